@@ -1,0 +1,37 @@
+#pragma once
+// Language names (keywords, identifiers, types, labels, ...) compare ordinally without
+// regard to case: each UTF-16 unit is upper-cased by its simple mapping, then compared.
+
+#include <QString>
+#include <QStringView>
+#include <cstddef>
+
+namespace ZavikBasic {
+
+// The simple upper-case mapping of one UTF-16 unit (surrogates map to themselves).
+inline char16_t UpperUnit(char16_t c) noexcept {
+    if (c < 0x80) return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+    return QChar::toUpper(char32_t(c)) <= 0xFFFF ? char16_t(QChar::toUpper(char32_t(c))) : c;
+}
+
+// <0, 0, >0 like strcmp, ignoring case ordinally.
+int CompareNames(QStringView a, QStringView b) noexcept;
+inline bool NamesEqual(QStringView a, QStringView b) noexcept {
+    return a.size() == b.size() && CompareNames(a, b) == 0;
+}
+std::size_t HashName(QStringView name) noexcept;
+
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(QStringView s) const noexcept { return HashName(s); }
+    std::size_t operator()(const QString& s) const noexcept { return HashName(s); }
+};
+struct NameEqual {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept { return NamesEqual(a, b); }
+};
+struct NameLess {
+    bool operator()(QStringView a, QStringView b) const noexcept { return CompareNames(a, b) < 0; }
+};
+
+}  // namespace ZavikBasic
