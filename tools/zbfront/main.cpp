@@ -1,1 +1,51 @@
-int main() { return 0; }
+// zbfront: prints what each phase of the toolchain makes of a source file.
+
+#include "Commands.h"
+#include "compiler/syntax/SyntaxErrorException.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <exception>
+
+using namespace ZavikBasic;
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(const QString& file);
+};
+
+const Command Commands[] = {
+    {"tokens", Front::RunTokens},
+    {"lines", Front::RunLines},
+};
+
+int Usage() {
+    std::fputs("usage: zbfront COMMAND FILE\ncommands:", stderr);
+    for (const Command& c : Commands) std::fprintf(stderr, " %s", c.name);
+    std::fputs("\nFILE may be - to read an editor text from standard input.\n", stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) return Usage();
+    for (const Command& command : Commands) {
+        if (args[1] != QLatin1String(command.name)) continue;
+        try {
+            return command.run(args[2]);
+        } catch (const Compiler::SyntaxErrorException& e) {
+            Front::PrintLine(e.Message());
+            return 1;
+        } catch (const std::exception& e) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "zbfront: %s\n", e.what());
+            return 2;
+        }
+    }
+    return Usage();
+}

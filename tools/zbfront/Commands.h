@@ -1,0 +1,20 @@
+#pragma once
+// The development driver's shared helpers and its commands. Each command takes the
+// FILE argument and returns the process exit code; errors are thrown.
+
+#include "compiler/syntax/SourceLineLoader.h"
+
+#include <QString>
+
+namespace ZavikBasic::Front {
+
+// Writes one line to standard output as UTF-8.
+void PrintLine(const QString& line);
+
+// Loads FILE ("-" reads an editor text from standard input).
+Compiler::SourceLineSequence LoadInput(const QString& file);
+
+int RunTokens(const QString& file);
+int RunLines(const QString& file);
+
+}  // namespace ZavikBasic::Front

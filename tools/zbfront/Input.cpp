@@ -1,0 +1,26 @@
+#include "Commands.h"
+
+#include "common/Paths.h"
+#include "common/SourceText.h"
+
+#include <QFile>
+#include <cstdio>
+
+namespace ZavikBasic::Front {
+
+void PrintLine(const QString& line) {
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+}
+
+Compiler::SourceLineSequence LoadInput(const QString& file) {
+    if (file == QLatin1String("-")) {
+        QFile in;
+        in.open(stdin, QIODevice::ReadOnly);
+        return Compiler::SourceLineLoader::LoadFromSource(DecodeSourceBytes(in.readAll()), QString());
+    }
+    return Compiler::SourceLineLoader::LoadFromFile(Paths::GetFullPath(file));
+}
+
+}  // namespace ZavikBasic::Front
