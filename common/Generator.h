@@ -21,8 +21,14 @@ public:
         Generator get_return_object() { return Generator(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
-        std::suspend_always yield_value(T v) {
-            value = std::move(v);
+        // Yield named values (co_yield std::move(local)): g++ 12 mis-destroys temporaries
+        // built inside a co_yield expression.
+        std::suspend_always yield_value(T&& v) {
+            value.emplace(std::move(v));
+            return {};
+        }
+        std::suspend_always yield_value(const T& v) {
+            value.emplace(v);
             return {};
         }
         void return_void() noexcept {}

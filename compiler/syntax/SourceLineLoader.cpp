@@ -209,7 +209,8 @@ SourceLineSequence LoadFromLinesCore(QString fileName, std::vector<QString> line
                 LoadFromLinesCore(imported, ReadLines(*overrides, imported), chain, overrides);
             while (importedLines.Next()) co_yield std::move(importedLines.Current());
         } else {
-            co_yield SourceLine{fileName, number, std::move(text), std::move(tokens)};
+            SourceLine produced{fileName, number, std::move(text), std::move(tokens)};
+            co_yield std::move(produced);
         }
     }
 
