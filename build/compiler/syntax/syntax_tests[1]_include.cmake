@@ -1,5 +1,0 @@
-if(EXISTS "/work/main/build/compiler/syntax/syntax_tests[1]_tests.cmake")
-  include("/work/main/build/compiler/syntax/syntax_tests[1]_tests.cmake")
-else()
-  add_test(syntax_tests_NOT_BUILT syntax_tests_NOT_BUILT)
-endif()
