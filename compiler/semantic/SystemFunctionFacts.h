@@ -1,0 +1,66 @@
+#pragma once
+// The catalogue of the system functions: for every member of eSystemFunction its argument
+// lists (overloads) with parameter names and types, its result, its display name and the
+// slug of its help page. Built once on first use, then only read (from any thread).
+
+#include "SemanticType.h"
+#include "compiler/syntax/Token.h"
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ZavikBasic::Compiler {
+
+struct SystemFunctionParameter {
+    QString Name;  // as parameter hints show it
+    eSemanticType Type = eSemanticType::Unknown;  // for an array parameter the element type
+    std::int32_t ArrayRank = 0;
+
+    bool operator==(const SystemFunctionParameter&) const = default;
+    std::size_t Hash() const noexcept;
+    QString ToString() const;
+};
+
+using SystemFunctionParameterList = std::shared_ptr<const std::vector<SystemFunctionParameter>>;
+
+struct SystemFunctionSignature {
+    eSystemFunction Function = eSystemFunction::Cls;
+    eSemanticType ResultType = eSemanticType::Void;
+    SystemFunctionParameterList Parameters;  // compared by identity
+    std::optional<QString> ResultUserDefinedTypeName;  // only LoadTiledMap has one
+
+    bool operator==(const SystemFunctionSignature&) const = default;
+    std::size_t Hash() const noexcept;
+    QString ToString() const;
+};
+
+using SystemFunctionSignatureList = std::shared_ptr<const std::vector<SystemFunctionSignature>>;
+
+class SystemFunctionFacts {
+public:
+    SystemFunctionFacts() = delete;
+
+    // The member's overloads in ascending parameter count; the same list on every call.
+    // Throws InvalidOperationException for a value that names no member.
+    static const SystemFunctionSignatureList& GetSignatures(eSystemFunction function);
+
+    // argumentCount itself when an overload takes exactly that many, else the largest count.
+    static std::int32_t GetExpectedArgumentCount(eSystemFunction function, std::int32_t argumentCount);
+    static eSemanticType GetResultType(eSystemFunction function);
+    static std::optional<QString> GetResultUserDefinedTypeName(eSystemFunction function);
+
+    // The name as written in source, with its type suffix ("AppDir$"); never fails.
+    static QString GetDisplayName(eSystemFunction function);
+    // "load-tiled-map" for LoadTiledMap; never fails.
+    static QString GetHelpSlug(eSystemFunction function);
+
+    // Any letter case of a member name, or one of the suffixed display names exactly.
+    // On false, function is Cls.
+    static bool TryGetFunction(const QString& name, eSystemFunction& function);
+};
+
+}  // namespace ZavikBasic::Compiler
