@@ -173,7 +173,7 @@ SourceLineSequence LoadFromLinesCore(QString fileName, std::vector<QString> line
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const QString& line = lines[index];
         const auto n = std::int32_t(index + 1);
-        const QString trimmed = line.trimmed();
+        const QStringView trimmed = QStringView(line).trimmed();
         if (inBlockComment) {
             if (NamesEqual(trimmed, u"End Rem")) inBlockComment = false;
             continue;

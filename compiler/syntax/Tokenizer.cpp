@@ -193,6 +193,7 @@ const NameTable<QString>& Tokenizer::RequiredSystemFunctionSuffixes() {
 
 std::vector<Token> TokenSequence::ToVector() const {
     std::vector<Token> tokens;
+    tokens.reserve(std::size_t(m_text.size() / 4 + 1));
     TokenCursor cursor = Cursor();
     while (auto token = cursor.Next()) tokens.push_back(std::move(*token));
     return tokens;
