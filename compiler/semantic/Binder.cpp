@@ -1,0 +1,607 @@
+#include "Binder.h"
+
+#include "IdentifierTypeFacts.h"
+#include "SystemFunctionFacts.h"
+#include "common/Errors.h"
+#include "common/Names.h"
+
+#include <QHashFunctions>
+#include <deque>
+#include <unordered_map>
+
+namespace ZavikBasic::Compiler {
+
+namespace {
+
+template <class V>
+using NameMap = std::unordered_map<QString, V, NameHash, NameEqual>;
+
+// (name, kind, file, line, column): how the binder finds the model's symbol of a declaration.
+struct SymbolKey {
+    QString Name;
+    eDeclaredSymbolKind Kind;
+    QString FileName;
+    std::int32_t LineNumber;
+    std::int32_t ColumnNumber;
+    bool operator==(const SymbolKey&) const = default;
+};
+struct SymbolKeyHash {
+    std::size_t operator()(const SymbolKey& k) const noexcept {
+        return ::qHash(QStringView(k.Name), 0) ^ (::qHash(QStringView(k.FileName), 0) * 31) ^ (std::size_t(k.Kind) << 3) ^
+               (std::size_t(k.LineNumber) * 1000003u) ^ std::size_t(k.ColumnNumber);
+    }
+};
+
+// A scope of names; a root scope (no parent) receives the implicit variables.
+class Scope {
+public:
+    explicit Scope(Scope* parent = nullptr) : m_parent(parent) {}
+
+    void Declare(const SymbolPtr& symbol) { m_table[symbol->Name] = symbol; }
+
+    bool TryResolveClassicSuffixVariant(const QString& name, SymbolPtr& symbol) const {
+        for (QChar suffix : {QLatin1Char('$'), QLatin1Char('%'), QLatin1Char('!'), QLatin1Char('#')}) {
+            auto it = m_table.find(name + suffix);
+            if (it != m_table.end()) {
+                symbol = it->second;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    SymbolPtr Resolve(const QString& name) {
+        for (Scope* scope = this;; scope = scope->m_parent) {
+            if (auto it = scope->m_table.find(name); it != scope->m_table.end()) return it->second;
+            SymbolPtr variant;
+            if (!name.isEmpty() && scope->TryResolveClassicSuffixVariant(name, variant)) return variant;
+            if (!scope->m_parent) {
+                auto implicit = std::make_shared<const DeclaredSymbol>(DeclaredSymbol{
+                    name, eDeclaredSymbolKind::Variable, IdentifierTypeFacts::GetTypeFromIdentifierSuffix(name),
+                    QLatin1String(""), 0, 0, std::nullopt, 0});
+                scope->Declare(implicit);
+                return implicit;
+            }
+        }
+    }
+
+private:
+    Scope* m_parent;
+    NameMap<SymbolPtr> m_table;
+};
+
+template <class T>
+std::shared_ptr<const T> Element(const std::shared_ptr<const std::vector<T>>& list, std::size_t index) {
+    return std::shared_ptr<const T>(list, &(*list)[index]);  // shares the model's list, copies nothing
+}
+
+BoundSourceLocation LocationOf(const StatementSyntax& s) {
+    return BoundSourceLocation{s.FileName(), s.LineNumber(), s.ColumnNumber()};
+}
+
+// Where a statement stands: directly in top-level code, in a block nested in top-level
+// code, or in a routine body. Const and Dim symbols of top-level blocks are not in the model.
+enum class eContext { TopLevel, TopLevelBlock, Routine };
+eContext Nested(eContext context) { return context == eContext::Routine ? eContext::Routine : eContext::TopLevelBlock; }
+
+class State {
+public:
+    explicit State(ModelPtr model) : m_model(std::move(model)) {
+        const SemanticModel& m = *m_model;
+        for (std::size_t i = 0; i < m.Routines->size(); ++i) AddUnique(m_routines, Element(m.Routines, i), "routine");
+        for (std::size_t i = 0; i < m.Types->size(); ++i) AddUnique(m_types, Element(m.Types, i), "type");
+        for (std::size_t i = 0; i < m.Enums->size(); ++i) AddUnique(m_enums, Element(m.Enums, i), "enumeration");
+        auto addSymbols = [&](const SymbolList<DeclaredSymbol>& list) {
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                SymbolPtr symbol = Element(list, i);
+                SymbolKey key{symbol->Name, symbol->Kind, symbol->FileName, symbol->LineNumber, symbol->ColumnNumber};
+                if (!m_declared.emplace(std::move(key), symbol).second)
+                    throw InvalidOperationException(QStringLiteral("Duplicate symbol '") + symbol->Name +
+                                                    QStringLiteral("' in semantic model"));
+            }
+        };
+        addSymbols(m.GlobalSymbols);
+        for (const RoutineSymbol& routine : *m.Routines) {
+            addSymbols(routine.Parameters);
+            addSymbols(routine.Locals);
+        }
+    }
+
+    BoundPtr<BoundProgram> BindProgram() {
+        Scope& global = NewRootScope();
+        const StatementList& statements = m_model->Program->Statements();
+        DeclareStatementSymbols(*statements, global, eContext::TopLevel);
+        std::vector<BoundStatementPtr> bound;
+        std::vector<BoundPtr<BoundRoutine>> routines;
+        for (const StatementPtr& statement : *statements) {
+            if (statement->Is<TypeDeclarationStatementSyntax>() || statement->Is<EnumDeclarationStatementSyntax>())
+                continue;
+            if (auto function = statement->As<FunctionDeclarationStatementSyntax>())
+                routines.push_back(BindRoutine(function->Name(), *function->Parameters(), *function->Body()));
+            else if (auto sub = statement->As<SubDeclarationStatementSyntax>())
+                routines.push_back(BindRoutine(sub->Name(), *sub->Parameters(), *sub->Body()));
+            else
+                bound.push_back(BindStatement(*statement, global, eContext::TopLevel));
+        }
+        return std::make_shared<const BoundProgram>(m_model, MakeBoundList(std::move(bound)),
+                                                    MakeBoundList(std::move(routines)));
+    }
+
+private:
+    template <class T>
+    static void AddUnique(NameMap<std::shared_ptr<const T>>& table, std::shared_ptr<const T> item, const char* what) {
+        if (!table.emplace(item->Name, item).second)
+            throw InvalidOperationException(QStringLiteral("Duplicate ") + QLatin1String(what) + QStringLiteral(" '") +
+                                            item->Name + QStringLiteral("' in semantic model"));
+    }
+
+    Scope& NewRootScope() {
+        Scope& scope = m_scopes.emplace_back();
+        const auto& globals = m_model->GlobalSymbols;
+        for (std::size_t i = 0; i < globals->size(); ++i) scope.Declare(Element(globals, i));
+        return scope;
+    }
+
+    SymbolPtr GetDeclaredSymbol(const QString& name, eDeclaredSymbolKind kind, const QString& file, std::int32_t line,
+                                std::int32_t column) const {
+        auto it = m_declared.find(SymbolKey{name, kind, file, line, column});
+        if (it == m_declared.end())
+            throw InvalidOperationException(QStringLiteral("Missing symbol '") + name + QStringLiteral("' in semantic model"));
+        return it->second;
+    }
+
+    // The declared type of a name with an optional As clause: a scalar type name, an
+    // enumeration (Enum), any other name a record (UserDefined); without a clause, the suffix.
+    std::pair<eSemanticType, std::optional<QString>> GetDeclaredType(const QString& name,
+                                                                     const SyntaxPtr<TypeClauseSyntax>& clause) const {
+        if (!clause) return {IdentifierTypeFacts::GetTypeFromIdentifierSuffix(name), std::nullopt};
+        const eSemanticType scalar = SemanticTypeExtensions::ToSemanticType(clause->Name());
+        if (scalar != eSemanticType::Unknown) return {scalar, std::nullopt};
+        if (m_enums.count(clause->Name())) return {eSemanticType::Enum, clause->Name()};
+        return {eSemanticType::UserDefined, clause->Name()};
+    }
+
+    static std::pair<eSemanticType, std::optional<QString>> GetInferredExpressionType(const ExpressionSyntax& value) {
+        if (auto literal = value.As<LiteralExpressionSyntax>()) return {BoundLiteralExpression::TypeOf(literal->Value()), std::nullopt};
+        if (auto created = value.As<NewExpressionSyntax>()) return {eSemanticType::UserDefined, created->TypeName()};
+        if (auto call = value.As<SystemFunctionCallExpressionSyntax>())
+            return {SystemFunctionFacts::GetResultType(call->Function()),
+                    SystemFunctionFacts::GetResultUserDefinedTypeName(call->Function())};
+        return {eSemanticType::Unknown, std::nullopt};
+    }
+
+    // A Const or Dim inside a block of top-level code has no symbol in the model: the
+    // symbol is made from the declarator, as the analyzer types declarations.
+    SymbolPtr MakeBlockConstant(const ConstantDeclaratorSyntax& d) const {
+        auto [type, typeName] = d.TypeClause() ? GetDeclaredType(d.Name(), d.TypeClause())
+                                               : GetDeclaredType(d.Name(), nullptr);
+        if (type == eSemanticType::Unknown) std::tie(type, typeName) = GetInferredExpressionType(*d.Value());
+        return std::make_shared<const DeclaredSymbol>(DeclaredSymbol{d.Name(), eDeclaredSymbolKind::Constant, type,
+                                                                     d.FileName(), d.LineNumber(), d.ColumnNumber(),
+                                                                     typeName, 0});
+    }
+    SymbolPtr MakeBlockVariable(const VariableDeclaratorSyntax& d) const {
+        auto [type, typeName] = GetDeclaredType(d.Name(), d.TypeClause());
+        std::int32_t rank = std::int32_t(d.Dimensions()->size());
+        if (d.IsExplicitArray() && rank < 1) rank = 1;
+        return std::make_shared<const DeclaredSymbol>(DeclaredSymbol{d.Name(), eDeclaredSymbolKind::Variable, type,
+                                                                     d.FileName(), d.LineNumber(), d.ColumnNumber(),
+                                                                     typeName, rank});
+    }
+
+    // Declares the Const and Dim symbols of the statements that stand directly in a list.
+    void DeclareStatementSymbols(const std::vector<StatementPtr>& statements, Scope& scope, eContext context) {
+        for (const StatementPtr& statement : statements) {
+            if (auto constants = statement->As<ConstStatementSyntax>()) {
+                for (const auto& d : *constants->Constants()) scope.Declare(ConstantSymbol(*d, context));
+            } else if (auto variables = statement->As<DimStatementSyntax>()) {
+                for (const auto& d : *variables->Variables()) scope.Declare(VariableSymbol(*d, context));
+            }
+        }
+    }
+    SymbolPtr ConstantSymbol(const ConstantDeclaratorSyntax& d, eContext context) {
+        if (context == eContext::TopLevelBlock) return BlockSymbol(d, [&] { return MakeBlockConstant(d); });
+        return GetDeclaredSymbol(d.Name(), eDeclaredSymbolKind::Constant, d.FileName(), d.LineNumber(), d.ColumnNumber());
+    }
+    SymbolPtr VariableSymbol(const VariableDeclaratorSyntax& d, eContext context) {
+        if (context == eContext::TopLevelBlock) return BlockSymbol(d, [&] { return MakeBlockVariable(d); });
+        return GetDeclaredSymbol(d.Name(), eDeclaredSymbolKind::Variable, d.FileName(), d.LineNumber(), d.ColumnNumber());
+    }
+    // One symbol per declarator, shared by its declaration and its statement.
+    template <class Make>
+    SymbolPtr BlockSymbol(const DeclaratorSyntax& d, Make make) {
+        auto it = m_blockSymbols.find(&d);
+        if (it != m_blockSymbols.end()) return it->second;
+        SymbolPtr symbol = make();
+        m_blockSymbols.emplace(&d, symbol);
+        return symbol;
+    }
+
+    BoundPtr<BoundRoutine> BindRoutine(const QString& name, const std::vector<SyntaxPtr<ParameterSyntax>>& parameters,
+                                       const BlockSyntax& body) {
+        auto it = m_routines.find(name);
+        if (it == m_routines.end())
+            throw InvalidOperationException(QStringLiteral("Missing routine '") + name + QStringLiteral("' in semantic model"));
+        const RoutinePtr& routine = it->second;
+        Scope& root = NewRootScope();
+        for (const auto& p : parameters)
+            root.Declare(GetDeclaredSymbol(p->Name(), eDeclaredSymbolKind::Parameter, p->FileName(), p->LineNumber(),
+                                           p->ColumnNumber()));
+        // A Function with a type has a result variable of that type, local to each call.
+        if (routine->Kind == eRoutineKind::Function && routine->ReturnType != eSemanticType::Unknown &&
+            routine->ReturnType != eSemanticType::Void) {
+            root.Declare(std::make_shared<const DeclaredSymbol>(
+                DeclaredSymbol{QStringLiteral("Result"), eDeclaredSymbolKind::Variable, routine->ReturnType,
+                               QLatin1String(""), 0, 0, routine->ReturnUserDefinedTypeName, 0}));
+        }
+        DeclareStatementSymbols(*body.Statements(), root, eContext::Routine);
+        return std::make_shared<const BoundRoutine>(routine, BindBlockStatements(*body.Statements(), root, eContext::Routine));
+    }
+
+    // Binds a list as a block in the given scope (its symbols already declared).
+    BoundBlockPtr BindBlockStatements(const std::vector<StatementPtr>& statements, Scope& scope, eContext context) {
+        std::vector<BoundStatementPtr> bound;
+        bound.reserve(statements.size());
+        for (const StatementPtr& statement : statements) bound.push_back(BindStatement(*statement, scope, context));
+        BoundSourceLocation location = statements.empty() ? BoundSourceLocation::Empty() : LocationOf(*statements.front());
+        return std::make_shared<const BoundBlockStatement>(std::move(location), MakeBoundList(std::move(bound)));
+    }
+
+    // A nested block: a child scope with the block's own declarations.
+    BoundBlockPtr BindNestedBlock(const BlockSyntax& block, Scope& parent, eContext outer) {
+        Scope child(&parent);
+        const eContext context = Nested(outer);
+        DeclareStatementSymbols(*block.Statements(), child, context);
+        return BindBlockStatements(*block.Statements(), child, context);
+    }
+
+    BoundStatementPtr BindStatement(const StatementSyntax& statement, Scope& scope, eContext context) {
+        BoundSourceLocation location = LocationOf(statement);
+        switch (statement.Kind()) {
+        case eSyntaxKind::ExpressionStatementSyntax: {
+            const auto& s = static_cast<const ExpressionStatementSyntax&>(statement);
+            BoundExpressionPtr expression;
+            if (auto invocation = s.Expression()->As<InvocationExpressionSyntax>())
+                expression = BindInvocation(*invocation, scope, /*isStatement=*/true);
+            else if (auto call = s.Expression()->As<SystemFunctionCallExpressionSyntax>())
+                expression = BindSystemFunctionCall(call->Function(), *call->Arguments(), scope);
+            else
+                expression = BindExpression(*s.Expression(), scope);
+            return std::make_shared<const BoundExpressionStatement>(std::move(location), std::move(expression));
+        }
+        case eSyntaxKind::AssignmentStatementSyntax: {
+            const auto& s = static_cast<const AssignmentStatementSyntax&>(statement);
+            BoundExpressionPtr target = BindExpression(*s.Target(), scope);
+            BoundExpressionPtr value = BindExpression(*s.Value(), scope);
+            return std::make_shared<const BoundAssignmentStatement>(std::move(location), std::move(target), std::move(value));
+        }
+        case eSyntaxKind::LabelStatementSyntax:
+            return std::make_shared<const BoundLabelStatement>(std::move(location),
+                                                               static_cast<const LabelStatementSyntax&>(statement).Name());
+        case eSyntaxKind::GotoStatementSyntax:
+            return std::make_shared<const BoundGotoStatement>(std::move(location),
+                                                              static_cast<const GotoStatementSyntax&>(statement).LabelName());
+        case eSyntaxKind::ConstStatementSyntax: {
+            const auto& s = static_cast<const ConstStatementSyntax&>(statement);
+            std::vector<BoundPtr<BoundConstantDeclaration>> constants;
+            for (const auto& d : *s.Constants()) {
+                SymbolPtr symbol = ConstantSymbol(*d, context);
+                constants.push_back(std::make_shared<const BoundConstantDeclaration>(symbol, BindExpression(*d->Value(), scope)));
+            }
+            return std::make_shared<const BoundConstStatement>(std::move(location), MakeBoundList(std::move(constants)));
+        }
+        case eSyntaxKind::DimStatementSyntax: {
+            const auto& s = static_cast<const DimStatementSyntax&>(statement);
+            std::vector<BoundPtr<BoundVariableDeclaration>> variables;
+            for (const auto& d : *s.Variables()) {
+                SymbolPtr symbol = VariableSymbol(*d, context);
+                variables.push_back(std::make_shared<const BoundVariableDeclaration>(symbol, BindExpressions(*d->Dimensions(), scope)));
+            }
+            return std::make_shared<const BoundDimStatement>(std::move(location), MakeBoundList(std::move(variables)));
+        }
+        case eSyntaxKind::IfStatementSyntax: {
+            const auto& s = static_cast<const IfStatementSyntax&>(statement);
+            // ElseIf clauses first: a name first met there keeps the form written there.
+            std::vector<BoundPtr<BoundElseIfClause>> clauses;
+            for (const auto& clause : *s.ElseIfClauses()) {
+                BoundExpressionPtr condition = BindExpression(*clause->Condition(), scope);
+                clauses.push_back(std::make_shared<const BoundElseIfClause>(
+                    std::move(condition), BindNestedBlock(*clause->Body(), scope, context)));
+            }
+            BoundExpressionPtr condition = BindExpression(*s.Condition(), scope);
+            BoundBlockPtr thenBlock = BindNestedBlock(*s.ThenBlock(), scope, context);
+            BoundBlockPtr elseBlock = s.ElseBlock() ? BindNestedBlock(*s.ElseBlock(), scope, context) : nullptr;
+            return std::make_shared<const BoundIfStatement>(std::move(location), std::move(condition), std::move(thenBlock),
+                                                            MakeBoundList(std::move(clauses)), std::move(elseBlock));
+        }
+        case eSyntaxKind::WhileStatementSyntax: {
+            const auto& s = static_cast<const WhileStatementSyntax&>(statement);
+            BoundExpressionPtr condition = BindExpression(*s.Condition(), scope);
+            return std::make_shared<const BoundWhileStatement>(std::move(location), std::move(condition),
+                                                               BindNestedBlock(*s.Body(), scope, context));
+        }
+        case eSyntaxKind::ForStatementSyntax: {
+            const auto& s = static_cast<const ForStatementSyntax&>(statement);
+            Scope child(&scope);
+            const IdentifierExpressionSyntax& v = *s.Variable();
+            SymbolPtr variable = GetLoopVariableSymbol(v);
+            child.Declare(variable);
+            DeclareStatementSymbols(*s.Body()->Statements(), child, Nested(context));
+            BoundExpressionPtr start = BindExpression(*s.StartValue(), scope);
+            BoundExpressionPtr end = BindExpression(*s.EndValue(), scope);
+            BoundExpressionPtr step = s.StepValue() ? BindExpression(*s.StepValue(), scope) : nullptr;
+            BoundBlockPtr body = BindBlockStatements(*s.Body()->Statements(), child, Nested(context));
+            return std::make_shared<const BoundForStatement>(std::move(location), std::move(variable), std::move(start),
+                                                             std::move(end), std::move(step), std::move(body));
+        }
+        case eSyntaxKind::RepeatStatementSyntax: {
+            const auto& s = static_cast<const RepeatStatementSyntax&>(statement);
+            BoundBlockPtr body = BindNestedBlock(*s.Body(), scope, context);
+            return std::make_shared<const BoundRepeatStatement>(std::move(location), std::move(body),
+                                                                BindExpression(*s.UntilCondition(), scope));
+        }
+        case eSyntaxKind::DoLoopStatementSyntax: {
+            const auto& s = static_cast<const DoLoopStatementSyntax&>(statement);
+            BoundBlockPtr body = BindNestedBlock(*s.Body(), scope, context);
+            BoundExpressionPtr condition = s.Condition() ? BindExpression(*s.Condition(), scope) : nullptr;
+            return std::make_shared<const BoundDoLoopStatement>(std::move(location), std::move(body), s.ConditionPlacement(),
+                                                                s.ConditionKind(), std::move(condition));
+        }
+        case eSyntaxKind::SelectStatementSyntax: {
+            const auto& s = static_cast<const SelectStatementSyntax&>(statement);
+            std::vector<BoundPtr<BoundCaseClause>> cases;
+            for (const auto& clause : *s.Cases()) {
+                std::vector<BoundPtr<BoundCaseItem>> items;
+                for (const auto& item : *clause->Items()) items.push_back(BindCaseItem(*item, scope));
+                cases.push_back(std::make_shared<const BoundCaseClause>(MakeBoundList(std::move(items)),
+                                                                        BindNestedBlock(*clause->Body(), scope, context)));
+            }
+            BoundExpressionPtr selector = BindExpression(*s.Expression(), scope);
+            BoundBlockPtr defaultCase = s.DefaultCase() ? BindNestedBlock(*s.DefaultCase(), scope, context) : nullptr;
+            return std::make_shared<const BoundSelectStatement>(std::move(location), std::move(selector),
+                                                                MakeBoundList(std::move(cases)), std::move(defaultCase));
+        }
+        case eSyntaxKind::ReturnStatementSyntax: {
+            const auto& s = static_cast<const ReturnStatementSyntax&>(statement);
+            return std::make_shared<const BoundReturnStatement>(
+                std::move(location), s.Expression() ? BindExpression(*s.Expression(), scope) : nullptr);
+        }
+        case eSyntaxKind::TypeDeclarationStatementSyntax:
+        case eSyntaxKind::EnumDeclarationStatementSyntax:
+        case eSyntaxKind::FunctionDeclarationStatementSyntax:
+        case eSyntaxKind::SubDeclarationStatementSyntax:
+            throw InvalidOperationException(QStringLiteral("Routine declarations must be bound through routine entry points"));
+        default:
+            throw InvalidOperationException(QStringLiteral("Unsupported statement '") + statement.RecordName() +
+                                            QLatin1Char('\''));
+        }
+    }
+
+    SymbolPtr GetLoopVariableSymbol(const IdentifierExpressionSyntax& v) const {
+        auto it = m_declared.find(SymbolKey{v.Name(), eDeclaredSymbolKind::Variable, v.FileName(), v.LineNumber(),
+                                            v.ColumnNumber()});
+        if (it != m_declared.end()) return it->second;
+        return std::make_shared<const DeclaredSymbol>(DeclaredSymbol{v.Name(), eDeclaredSymbolKind::Variable,
+                                                                     IdentifierTypeFacts::GetTypeFromIdentifierSuffix(v.Name()),
+                                                                     v.FileName(), v.LineNumber(), v.ColumnNumber(),
+                                                                     std::nullopt, 0});
+    }
+
+    BoundPtr<BoundCaseItem> BindCaseItem(const CaseItemSyntax& item, Scope& scope) {
+        if (auto value = item.As<CaseValueSyntax>())
+            return std::make_shared<const BoundCaseValue>(BindExpression(*value->Value(), scope));
+        if (auto range = item.As<CaseRangeSyntax>()) {
+            BoundExpressionPtr start = BindExpression(*range->Start(), scope);
+            return std::make_shared<const BoundCaseRange>(std::move(start), BindExpression(*range->End(), scope));
+        }
+        throw InvalidOperationException(QStringLiteral("Unsupported case item '") + item.RecordName() + QLatin1Char('\''));
+    }
+
+    BoundList<BoundExpression> BindExpressions(const std::vector<ExpressionPtr>& expressions, Scope& scope) {
+        std::vector<BoundExpressionPtr> bound;
+        bound.reserve(expressions.size());
+        for (const ExpressionPtr& e : expressions) bound.push_back(BindExpression(*e, scope));
+        return MakeBoundList(std::move(bound));
+    }
+
+    static eSemanticType BinaryResultType(eBinaryOperator op, eSemanticType left, eSemanticType right) {
+        if (left == eSemanticType::Enum) left = eSemanticType::Integer;
+        if (right == eSemanticType::Enum) right = eSemanticType::Integer;
+        switch (op) {
+        case eBinaryOperator::Or:
+        case eBinaryOperator::And:
+        case eBinaryOperator::Equal:
+        case eBinaryOperator::NotEqual:
+        case eBinaryOperator::Less:
+        case eBinaryOperator::LessOrEqual:
+        case eBinaryOperator::Greater:
+        case eBinaryOperator::GreaterOrEqual:
+            return eSemanticType::Boolean;
+        default:
+            break;
+        }
+        if (op == eBinaryOperator::Add && (left == eSemanticType::String || right == eSemanticType::String))
+            return eSemanticType::String;
+        if (left == eSemanticType::Double || right == eSemanticType::Double) return eSemanticType::Double;
+        if (left == eSemanticType::Float || right == eSemanticType::Float) return eSemanticType::Float;
+        if (left == eSemanticType::Integer && right == eSemanticType::Integer) return eSemanticType::Integer;
+        return eSemanticType::Unknown;
+    }
+
+    BoundExpressionPtr BindExpression(const ExpressionSyntax& expression, Scope& scope) {
+        switch (expression.Kind()) {
+        case eSyntaxKind::LiteralExpressionSyntax:
+            return std::make_shared<const BoundLiteralExpression>(static_cast<const LiteralExpressionSyntax&>(expression).Value());
+        case eSyntaxKind::IdentifierExpressionSyntax:
+            return std::make_shared<const BoundVariableExpression>(
+                scope.Resolve(static_cast<const IdentifierExpressionSyntax&>(expression).Name()));
+        case eSyntaxKind::NewExpressionSyntax:
+            return std::make_shared<const BoundNewExpression>(static_cast<const NewExpressionSyntax&>(expression).TypeName());
+        case eSyntaxKind::SystemFunctionReferenceExpressionSyntax:
+            return std::make_shared<const BoundSystemFunctionReferenceExpression>(
+                static_cast<const SystemFunctionReferenceExpressionSyntax&>(expression).Function());
+        case eSyntaxKind::ParenthesizedExpressionSyntax:
+            return BindExpression(*static_cast<const ParenthesizedExpressionSyntax&>(expression).Expression(), scope);
+        case eSyntaxKind::MemberAccessExpressionSyntax:
+            return BindMemberAccess(static_cast<const MemberAccessExpressionSyntax&>(expression), scope);
+        case eSyntaxKind::IndexExpressionSyntax: {
+            const auto& e = static_cast<const IndexExpressionSyntax&>(expression);
+            BoundExpressionPtr target = BindExpression(*e.Target(), scope);
+            BoundList<BoundExpression> indices = BindExpressions(*e.Indices(), scope);
+            const eSemanticType type = target->Type;
+            std::optional<QString> typeName = target->UserDefinedTypeName;
+            return std::make_shared<const BoundIndexExpression>(std::move(target), std::move(indices), type, std::move(typeName));
+        }
+        case eSyntaxKind::InvocationExpressionSyntax:
+            return BindInvocation(static_cast<const InvocationExpressionSyntax&>(expression), scope, false);
+        case eSyntaxKind::SystemFunctionCallExpressionSyntax: {
+            const auto& e = static_cast<const SystemFunctionCallExpressionSyntax&>(expression);
+            return BindSystemFunctionCall(e.Function(), *e.Arguments(), scope);
+        }
+        case eSyntaxKind::UnaryExpressionSyntax: {
+            const auto& e = static_cast<const UnaryExpressionSyntax&>(expression);
+            BoundExpressionPtr operand = BindExpression(*e.Operand(), scope);
+            eSemanticType type = e.Operator() == eUnaryOperator::Not ? eSemanticType::Boolean : operand->Type;
+            std::optional<QString> typeName;
+            if (type == eSemanticType::UserDefined) typeName = operand->UserDefinedTypeName;
+            return std::make_shared<const BoundUnaryExpression>(e.Operator(), std::move(operand), type, std::move(typeName));
+        }
+        case eSyntaxKind::BinaryExpressionSyntax: {
+            const auto& e = static_cast<const BinaryExpressionSyntax&>(expression);
+            BoundExpressionPtr left = BindExpression(*e.Left(), scope);
+            BoundExpressionPtr right = BindExpression(*e.Right(), scope);
+            const eSemanticType type = BinaryResultType(e.Operator(), left->Type, right->Type);
+            return std::make_shared<const BoundBinaryExpression>(std::move(left), e.Operator(), std::move(right), type,
+                                                                 std::nullopt);
+        }
+        default:
+            throw InvalidOperationException(QStringLiteral("Unsupported expression '") + expression.RecordName() +
+                                            QLatin1Char('\''));
+        }
+    }
+
+    BoundExpressionPtr BindMemberAccess(const MemberAccessExpressionSyntax& e, Scope& scope) {
+        if (auto identifier = e.Target()->As<IdentifierExpressionSyntax>()) {
+            auto it = m_enums.find(identifier->Name());
+            if (it != m_enums.end()) {
+                const EnumPtr& enumSymbol = it->second;
+                for (std::size_t i = 0; i < enumSymbol->Members->size(); ++i) {
+                    if (NamesEqual((*enumSymbol->Members)[i].Name, e.MemberName()))
+                        return std::make_shared<const BoundEnumMemberExpression>(enumSymbol, Element(enumSymbol->Members, i));
+                }
+            }
+        }
+        BoundExpressionPtr target = BindExpression(*e.Target(), scope);
+        FieldPtr field;
+        if (target->Type == eSemanticType::UserDefined && target->UserDefinedTypeName) {
+            auto it = m_types.find(*target->UserDefinedTypeName);
+            if (it != m_types.end()) {
+                const auto& fields = it->second->Fields;
+                for (std::size_t i = 0; i < fields->size() && !field; ++i)
+                    if (NamesEqual((*fields)[i].Name, e.MemberName())) field = Element(fields, i);
+            }
+        }
+        if (!field) {
+            field = std::make_shared<const FieldSymbol>(FieldSymbol{
+                e.MemberName(), eSemanticType::Unknown, e.FileName(), e.LineNumber(), e.ColumnNumber(), std::nullopt, 0,
+                std::make_shared<const std::vector<std::int64_t>>(), false});
+        }
+        return std::make_shared<const BoundMemberAccessExpression>(std::move(target), std::move(field));
+    }
+
+    BoundExpressionPtr BindInvocation(const InvocationExpressionSyntax& e, Scope& scope, bool isStatement) {
+        if (auto identifier = e.Target()->As<IdentifierExpressionSyntax>()) {
+            const QString& name = identifier->Name();
+            auto it = m_routines.find(name);
+            if (it == m_routines.end()) {
+                // A statement call of a bare base name (Rnd, Trim s) is the system function.
+                eSystemFunction function;
+                if (isStatement && SystemFunctionFacts::TryGetFunction(name, function))
+                    return BindSystemFunctionCall(function, *e.Arguments(), scope);
+            }
+            BoundList<BoundExpression> arguments = BindExpressions(*e.Arguments(), scope);
+            if (it != m_routines.end()) {
+                const RoutinePtr& routine = it->second;
+                eSemanticType type = (isStatement || routine->Kind == eRoutineKind::Sub) ? eSemanticType::Void
+                                                                                          : routine->ReturnType;
+                std::optional<QString> typeName;
+                if (type == eSemanticType::UserDefined) typeName = routine->ReturnUserDefinedTypeName;
+                return std::make_shared<const BoundInvocationExpression>(
+                    std::make_shared<const BoundRoutineReferenceExpression>(routine), std::move(arguments), type,
+                    std::move(typeName));
+            }
+            const eSemanticType suffixType = IdentifierTypeFacts::GetTypeFromIdentifierSuffix(name);
+            auto external = std::make_shared<const RoutineSymbol>(RoutineSymbol{
+                name, eRoutineKind::Function, suffixType, std::make_shared<const std::vector<DeclaredSymbol>>(),
+                std::make_shared<const std::vector<DeclaredSymbol>>(), identifier->FileName(), identifier->LineNumber(),
+                identifier->ColumnNumber(), std::nullopt});
+            return std::make_shared<const BoundInvocationExpression>(
+                std::make_shared<const BoundRoutineReferenceExpression>(std::move(external)), std::move(arguments),
+                isStatement ? eSemanticType::Void : suffixType, std::nullopt);
+        }
+        BoundList<BoundExpression> arguments = BindExpressions(*e.Arguments(), scope);
+        BoundExpressionPtr target = BindExpression(*e.Target(), scope);
+        return std::make_shared<const BoundInvocationExpression>(std::move(target), std::move(arguments),
+                                                                 eSemanticType::Unknown, std::nullopt);
+    }
+
+    BoundExpressionPtr BindSystemFunctionCall(eSystemFunction function, const std::vector<ExpressionPtr>& written,
+                                              Scope& scope) {
+        std::vector<BoundExpressionPtr> arguments;
+        for (const ExpressionPtr& e : written) arguments.push_back(BindExpression(*e, scope));
+        AddDefaultArguments(function, arguments);
+        return std::make_shared<const BoundSystemFunctionCallExpression>(
+            function, MakeBoundList(std::move(arguments)), SystemFunctionFacts::GetResultType(function),
+            SystemFunctionFacts::GetResultUserDefinedTypeName(function));
+    }
+
+    // Completes calls of the shorter overloads, so every call carries the full parameter
+    // list of the runtime's prototype.
+    static void AddDefaultArguments(eSystemFunction function, std::vector<BoundExpressionPtr>& arguments) {
+        using F = eSystemFunction;
+        auto literal = [](LiteralValue value) { return std::make_shared<const BoundLiteralExpression>(std::move(value)); };
+        auto append = [&](LiteralValue value) { arguments.push_back(literal(std::move(value))); };
+        auto prepend = [&](LiteralValue value) { arguments.insert(arguments.begin(), literal(std::move(value))); };
+        const std::size_t n = arguments.size();
+        switch (function) {
+        case F::Graphics: if (n == 2) append(false); break;
+        case F::OpenFile: if (n == 1) append(false); break;
+        case F::Terminate: if (n == 0) append(qint64(0)); break;
+        case F::PlayBGM: if (n == 1) append(true); break;
+        case F::Rnd:
+            if (n == 0) {
+                append(0.0);
+                append(1.0);
+            } else if (n == 1) {
+                prepend(0.0);
+            }
+            break;
+        case F::Rand: if (n == 1) prepend(qint64(1)); break;
+        case F::PlayVideo: if (n == 1) append(false); break;
+        case F::StrPos:
+        case F::ChrPos: if (n == 2) append(false); break;
+        case F::DrawNineSlice: if (n == 9) append(false); break;
+        case F::DrawImageEx: if (n == 4) append(1.0); break;
+        case F::DrawSpriteEx: if (n == 5) append(1.0); break;
+        case F::SetDrawColor: if (n == 3) append(qint64(255)); break;
+        default: break;
+        }
+    }
+
+    ModelPtr m_model;
+    NameMap<RoutinePtr> m_routines;
+    NameMap<std::shared_ptr<const TypeSymbol>> m_types;
+    NameMap<EnumPtr> m_enums;
+    std::unordered_map<SymbolKey, SymbolPtr, SymbolKeyHash> m_declared;
+    std::unordered_map<const DeclaratorSyntax*, SymbolPtr> m_blockSymbols;
+    std::deque<Scope> m_scopes;  // root scopes (one per routine and the top level); child scopes live on the stack
+};
+
+}  // namespace
+
+BoundPtr<BoundProgram> Binder::Bind(const ModelPtr& semanticModel) {
+    if (!semanticModel) throw ArgumentNullException(QStringLiteral("semanticModel"));
+    return State(semanticModel).BindProgram();
+}
+
+}  // namespace ZavikBasic::Compiler
