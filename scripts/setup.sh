@@ -13,7 +13,7 @@ PACKAGES=(
   libgl-dev nlohmann-json3-dev
   # runtime library
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libstb-dev libchipmunk-dev libcjson-dev
-  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libgc-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libgc-dev zlib1g-dev
   # assistant shell, desktop tests, fonts, icons
   zsh xvfb xauth imagemagick xdotool fonts-dejavu-core
 )
