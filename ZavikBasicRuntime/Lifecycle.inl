@@ -88,6 +88,7 @@ void ZavikBasicRuntime_Initialize(void)
 
 void ZavikBasicRuntime_Finalize(void)
 {
+    zbrt_RunFinalizers();
     zbrt_CloseAllFiles();
     fflush(stdout);
 }

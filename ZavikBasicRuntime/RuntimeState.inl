@@ -12,6 +12,9 @@
  *     should not allocate or take locks that the interrupted code may hold.
  *   - Threads of its own must not keep the only reference to collector memory: only the
  *     main thread's stack and the program's data are scanned by the collector.
+ *
+ * For every part that holds resources (windows, audio, connections): zbrt_OnFinalize(f)
+ * has f called when the program ends normally or by Terminate, latest registration first.
  */
 
 #ifdef ZAVIKBASIC_RUNTIME_USE_GC
@@ -136,6 +139,30 @@ static _Noreturn void zbrt_Fail(const char* format, ...)
     va_list arguments;
     va_start(arguments, format);
     zbrt_FailAtV(NULL, 0, 0, format, arguments);
+}
+
+/* ---- Releasing resources at the end ------------------------------------------------- */
+
+enum { ZBRT_MAX_FINALIZERS = 32 };
+static void (*zbrtFinalizers[ZBRT_MAX_FINALIZERS])(void);
+static int zbrtFinalizerCount;
+
+__attribute__((unused)) static void zbrt_OnFinalize(void (*release)(void))
+{
+    for (int i = 0; i < zbrtFinalizerCount; ++i)
+        if (zbrtFinalizers[i] == release)
+            return;
+    if (zbrtFinalizerCount < ZBRT_MAX_FINALIZERS)
+        zbrtFinalizers[zbrtFinalizerCount++] = release;
+}
+
+static void zbrt_RunFinalizers(void)
+{
+    while (zbrtFinalizerCount > 0)
+    {
+        void (*release)(void) = zbrtFinalizers[--zbrtFinalizerCount];
+        release();
+    }
 }
 
 /* ---- Memory ------------------------------------------------------------------------

@@ -32,7 +32,7 @@ typedef struct zbrtLoadedMap
 } zbrtLoadedMap;
 
 /* Layers and chunks above this many tiles are refused rather than allocated. */
-#define ZBRT_TILED_MAX_TILES (1ll << 28)
+#define ZBRT_TILED_MAX_TILES (1ll << 26)
 
 typedef struct zbrtTiledReader
 {
