@@ -2,10 +2,6 @@
 
 namespace ZavikBasic::Compiler {
 
-RuntimeConstantNameSet::RuntimeConstantNameSet(std::vector<QString> names) : m_names(std::move(names)) {
-    for (const QString& name : m_names) m_lookup.insert(QStringView(name));
-}
-
 namespace {
 
 std::vector<QString> BuildNames() {
@@ -55,8 +51,8 @@ std::vector<QString> BuildNames() {
 
 }  // namespace
 
-const RuntimeConstantNameSet& RuntimeConstants::Names() {
-    static const RuntimeConstantNameSet names(BuildNames());
+const NameSet& RuntimeConstants::Names() {
+    static const NameSet names(BuildNames());
     return names;
 }
 
