@@ -35,3 +35,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${SUDO[@]}" apt-get update -qq
   "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The toolchain folder that programs are built with: links to Debian's clang 14 tools, so a
+# fresh clone builds programs at once. The runtime library is built into its lib folder on
+# the first build. A file that is not a link (a tool of the user's own) is left alone.
+toolchain_bin="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/Toolchain/linux-x64/bin"
+mkdir -p "$toolchain_bin"
+for tool in clang llvm-ar llvm-strip; do
+  target="$(command -v "$tool-14" || true)"
+  link="$toolchain_bin/$tool"
+  if [ -n "$target" ] && { [ -L "$link" ] || [ ! -e "$link" ]; }; then
+    [ "$(readlink "$link" 2>/dev/null)" = "$target" ] || ln -sfn "$target" "$link"
+  fi
+done
