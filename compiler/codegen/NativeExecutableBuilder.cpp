@@ -26,6 +26,7 @@ namespace {
 const QString kRuntimeFolderName = QStringLiteral("ZavikBasicRuntime");
 const QString kRuntimeHeaderName = QStringLiteral("ZavikBasicRuntime.h");
 const QString kLinkLibrariesName = QStringLiteral("link-libraries.txt");
+const QString kCompileFlagsName = QStringLiteral("compile-flags.txt");
 const QString kRuntimeLibraryName = QStringLiteral("libZavikBasicRuntime.a");
 const QString kFingerprintSuffix = QStringLiteral(".inputs.sha256");
 // Marks the fingerprint's layout; a change of the algorithm changes it.
@@ -271,13 +272,14 @@ QString NativeExecutableBuilder::ResolveRuntimeSourcePath(const Environment& env
 
 QStringList NativeExecutableBuilder::GetRuntimeInputPaths(const QString& runtimeDirectory) {
     // Every source of the runtime folder itself (not of its sub-folders, such as its tests),
-    // so that a new part counts without a change here. Ordinal order keeps it stable.
+    // so that a new part counts without a change here, and the compiler arguments. Ordinal
+    // order keeps the list stable.
     QStringList names;
     const QFileInfoList entries = QDir(runtimeDirectory).entryInfoList(QDir::Files);
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
         if (name.endsWith(QLatin1String(".h")) || name.endsWith(QLatin1String(".c")) ||
-            name.endsWith(QLatin1String(".inl")))
+            name.endsWith(QLatin1String(".inl")) || name == kCompileFlagsName)
             names << name;
     }
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return QString::compare(a, b) < 0; });
@@ -296,14 +298,20 @@ std::optional<QString> NativeExecutableBuilder::LoadRuntimeHeaderText(const std:
 QStringList NativeExecutableBuilder::LoadRuntimeLinkLibraries(const std::optional<QString>& workspaceRoot) {
     if (workspaceRoot) {
         const QString path = Combine(Combine(*workspaceRoot, kRuntimeFolderName), kLinkLibrariesName);
-        if (QFileInfo(path).isFile()) return ParseLinkLibraries(ReadSourceText(path));
+        if (QFileInfo(path).isFile()) return ParseToolArguments(ReadSourceText(path));
     }
     if (const std::optional<QByteArray> embedded = EmbeddedRuntimeLinkLibraries())
-        return ParseLinkLibraries(DecodeSourceBytes(*embedded));
+        return ParseToolArguments(DecodeSourceBytes(*embedded));
     return {};
 }
 
-QStringList NativeExecutableBuilder::ParseLinkLibraries(const QString& text) {
+QStringList NativeExecutableBuilder::LoadRuntimeCompileFlags(const QString& runtimeDirectory) {
+    const QString path = Combine(runtimeDirectory, kCompileFlagsName);
+    if (!QFileInfo(path).isFile()) return {};
+    return ParseToolArguments(ReadSourceText(path));
+}
+
+QStringList NativeExecutableBuilder::ParseToolArguments(const QString& text) {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QStringList arguments;
@@ -429,8 +437,9 @@ void NativeExecutableBuilder::BuildRuntimeLibraryForLinux(const QString& clangPa
     Report(output, QStringLiteral("Compiling runtime library '") + libraryPath + QStringLiteral("'."));
     QStringList compileArguments;
     AddLinuxClangCompilationArguments(compileArguments);
-    compileArguments << QStringLiteral("-I") << sdlInclude << QStringLiteral("-I") << runtimeDirectory
-                     << QStringLiteral("-c") << runtimeSourcePath << QStringLiteral("-o") << objectPath;
+    compileArguments << QStringLiteral("-I") << sdlInclude << QStringLiteral("-I") << runtimeDirectory;
+    compileArguments << LoadRuntimeCompileFlags(runtimeDirectory);
+    compileArguments << QStringLiteral("-c") << runtimeSourcePath << QStringLiteral("-o") << objectPath;
     RunTool(clangPath, compileArguments, libraryPath, output);
 
     Report(output, QStringLiteral("Archiving runtime library '") + libraryPath + QStringLiteral("'."));

@@ -7,15 +7,18 @@
 // Folder layout (ws: the workspace root, app: the application folder, tc: the toolchain):
 //   ws                       holds CMakeLists.txt and the folders Toolchain and ZavikBasicRuntime
 //   (ws or app)/ZavikBasicRuntime/ZavikBasicRuntime.Linux.c   the runtime's main source
-//   ws/ZavikBasicRuntime/*.h, *.c, *.inl                      the runtime's inputs
+//   ws/ZavikBasicRuntime/*.h, *.c, *.inl, compile-flags.txt   the runtime's inputs
+//   ws/ZavikBasicRuntime/compile-flags.txt                    compiler arguments of the runtime
 //   ws/ZavikBasicRuntime/link-libraries.txt                   linker arguments of programs
 //   tc                       (ws or app)/Toolchain/linux-x64 unless overridden
 //   tc/bin/clang, llvm-ar, llvm-strip                         else found on PATH
 //   tc/lib/libZavikBasicRuntime.a (+ .inputs.sha256)          the runtime library
 //
-// link-libraries.txt names what a program must link besides the runtime library: its words
-// are linker arguments (such as -lSDL2), '#' begins a comment line. The copy in a workspace
-// is used when there is one, else the copy built into the toolchain.
+// Both text files hold arguments, separated by white space; a line beginning with '#' is a
+// comment. compile-flags.txt adds to the compilation of the runtime library (include folders
+// and defines it needs). link-libraries.txt names what a program links besides the runtime
+// library (such as -lSDL2); the copy in a workspace is used when there is one, else the copy
+// built into the toolchain.
 
 #include <QString>
 #include <QStringList>
@@ -79,7 +82,8 @@ protected:
     static QStringList GetRuntimeInputPaths(const QString& runtimeDirectory);
     static std::optional<QString> LoadRuntimeHeaderText(const std::optional<QString>& workspaceHeaderPath);
     static QStringList LoadRuntimeLinkLibraries(const std::optional<QString>& workspaceRoot);
-    static QStringList ParseLinkLibraries(const QString& text);
+    static QStringList LoadRuntimeCompileFlags(const QString& runtimeDirectory);
+    static QStringList ParseToolArguments(const QString& text);
 
     // The compiler's input and arguments.
     static QString PrepareCompilationSource(const QString& cSource, const QString& headerText);

@@ -148,12 +148,14 @@ TEST_F(FingerprintTest, InputsAreTheRuntimeFolderSourcesSortedOrdinally) {
     m_folder.Write(QStringLiteral("rt/Strings.inl"), "");
     m_folder.Write(QStringLiteral("rt/a.inl"), "");
     m_folder.Write(QStringLiteral("rt/link-libraries.txt"), "-lm\n");
+    m_folder.Write(QStringLiteral("rt/compile-flags.txt"), "-DX\n");
     m_folder.Write(QStringLiteral("rt/notes.hpp"), "");
     m_folder.Write(QStringLiteral("rt/tests/Test.c"), "");
     m_folder.Write(QStringLiteral("rt/.hidden.c"), "");
     const QString rt = m_folder.Path(QStringLiteral("rt"));
     EXPECT_EQ(Inputs(), QStringList({rt + QStringLiteral("/Strings.inl"), rt + QStringLiteral("/ZavikBasicRuntime.Linux.c"),
-                                     rt + QStringLiteral("/ZavikBasicRuntime.h"), rt + QStringLiteral("/a.inl")}));
+                                     rt + QStringLiteral("/ZavikBasicRuntime.h"), rt + QStringLiteral("/a.inl"),
+                                     rt + QStringLiteral("/compile-flags.txt")}));
 }
 
 TEST_F(FingerprintTest, DependsOnContentsAndNamesOnly) {
@@ -261,9 +263,9 @@ TEST(CompilerInputTest, LinkArgumentsReadStdinThenTheRuntimeThenItsLibraries) {
 }
 
 TEST(LinkLibrariesTest, WordsOfNonCommentLinesAreArguments) {
-    EXPECT_EQ(Steps::ParseLinkLibraries(QStringLiteral("# comment\r\n-lSDL2  -lSDL2_ttf\n\n  # indented comment\n\t-lm \n")),
+    EXPECT_EQ(Steps::ParseToolArguments(QStringLiteral("# comment\r\n-lSDL2  -lSDL2_ttf\n\n  # indented comment\n\t-lm \n")),
               QStringList({QStringLiteral("-lSDL2"), QStringLiteral("-lSDL2_ttf"), QStringLiteral("-lm")}));
-    EXPECT_TRUE(Steps::ParseLinkLibraries(QString()).isEmpty());
+    EXPECT_TRUE(Steps::ParseToolArguments(QString()).isEmpty());
 }
 
 TEST(LinkLibrariesTest, WorkspaceCopyWinsOverTheBuiltInOne) {
@@ -272,9 +274,9 @@ TEST(LinkLibrariesTest, WorkspaceCopyWinsOverTheBuiltInOne) {
     EXPECT_EQ(Steps::LoadRuntimeLinkLibraries(folder.Path(QStringLiteral("ws"))), QStringList({QStringLiteral("-lfoo")}));
     // Without a workspace file the built-in copy of the repository's list is used.
     const QByteArray repositoryList = ReadBytes(QStringLiteral(ZB_SOURCE_DIR "/ZavikBasicRuntime/link-libraries.txt"));
-    EXPECT_EQ(Steps::LoadRuntimeLinkLibraries(std::nullopt), Steps::ParseLinkLibraries(QString::fromUtf8(repositoryList)));
+    EXPECT_EQ(Steps::LoadRuntimeLinkLibraries(std::nullopt), Steps::ParseToolArguments(QString::fromUtf8(repositoryList)));
     EXPECT_EQ(Steps::LoadRuntimeLinkLibraries(folder.Path(QStringLiteral("none"))),
-              Steps::ParseLinkLibraries(QString::fromUtf8(repositoryList)));
+              Steps::ParseToolArguments(QString::fromUtf8(repositoryList)));
 }
 
 TEST(RuntimeHeaderTextTest, WorkspaceHeaderElseTheBuiltInCopy) {

@@ -31,7 +31,7 @@ struct Steps : NativeExecutableBuilder {
     using NativeExecutableBuilder::GetRuntimeInputPaths;
     using NativeExecutableBuilder::LoadRuntimeHeaderText;
     using NativeExecutableBuilder::LoadRuntimeLinkLibraries;
-    using NativeExecutableBuilder::ParseLinkLibraries;
+    using NativeExecutableBuilder::ParseToolArguments;
     using NativeExecutableBuilder::PrepareCompilationSource;
     using NativeExecutableBuilder::RemoveRuntimeHeaderInclude;
     using NativeExecutableBuilder::ResolveToolchainRoot;

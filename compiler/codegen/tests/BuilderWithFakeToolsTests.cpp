@@ -48,6 +48,7 @@ protected:
         m_folder.Write(QStringLiteral("ws/ZavikBasicRuntime/ZavikBasicRuntime.Linux.c"), "int x;\n");
         m_folder.Write(QStringLiteral("ws/ZavikBasicRuntime/Part.inl"), "\n");
         m_folder.Write(QStringLiteral("ws/ZavikBasicRuntime/link-libraries.txt"), "# libraries\n-lfromworkspace  -lm\n");
+        m_folder.Write(QStringLiteral("ws/ZavikBasicRuntime/compile-flags.txt"), "# flags\n-DUSE_X -I/opt/x\n");
         m_folder.MakeFolder(QStringLiteral("ws/build/app"));
         m_folder.MakeFolder(QStringLiteral("sdl2"));
         m_folder.MakeFolder(QStringLiteral("logs"));
@@ -128,7 +129,8 @@ TEST_F(FakeToolsBuildTest, FirstBuildRebuildsTheRuntimeThenLinksAndStrips) {
     EXPECT_EQ(calls[0].mid(1), QStringList({QStringLiteral("-target"), QStringLiteral("x86_64-pc-linux-gnu"),
                                             QStringLiteral("-O3"), QStringLiteral("-std=c17"), QStringLiteral("-fno-trigraphs"),
                                             QStringLiteral("-Wno-gnu-folding-constant"), QStringLiteral("-I"), P("sdl2"),
-                                            QStringLiteral("-I"), P("ws/ZavikBasicRuntime"), QStringLiteral("-c"),
+                                            QStringLiteral("-I"), P("ws/ZavikBasicRuntime"), QStringLiteral("-DUSE_X"),
+                                            QStringLiteral("-I/opt/x"), QStringLiteral("-c"),
                                             P("ws/ZavikBasicRuntime/ZavikBasicRuntime.Linux.c"), QStringLiteral("-o"), object}));
     EXPECT_EQ(calls[1].mid(1), QStringList({QStringLiteral("rcs"), Library(), object}));
     EXPECT_EQ(calls[2].mid(1).mid(6), QStringList({QStringLiteral("-x"), QStringLiteral("c"), QStringLiteral("-"),
@@ -156,10 +158,12 @@ TEST_F(FakeToolsBuildTest, UnchangedRuntimeIsNotRebuiltAndAChangedOneIs) {
     EXPECT_TRUE(Lines(writer).first().startsWith(QStringLiteral("Using toolchain '")));
     EXPECT_EQ(Modes(), QStringList({QStringLiteral("link"), QStringLiteral("strip")}));
 
-    QFile::remove(P("logs/calls.log"));
-    m_folder.Write(QStringLiteral("ws/ZavikBasicRuntime/Part.inl"), "/* changed */\n");
-    ASSERT_EQ(BuildFailure(), QString());
-    EXPECT_EQ(Modes().first(), QStringLiteral("compile"));
+    for (const char* input : {"ws/ZavikBasicRuntime/Part.inl", "ws/ZavikBasicRuntime/compile-flags.txt"}) {
+        QFile::remove(P("logs/calls.log"));
+        m_folder.Write(QString::fromUtf8(input), "\n-DCHANGED\n");
+        ASSERT_EQ(BuildFailure(), QString());
+        EXPECT_EQ(Modes().first(), QStringLiteral("compile")) << input;
+    }
 }
 
 TEST_F(FakeToolsBuildTest, ToolOutputOfSuccessfulStepsIsReportedTrimmed) {
@@ -355,7 +359,7 @@ TEST_F(FakeToolsBuildTest, OutsideAWorkspaceTheLibraryMustExistAndTheBuiltInHead
     const QStringList link = Calls()[0];
     const qsizetype start = link.indexOf(Library()) + 1;
     EXPECT_EQ(link.mid(start, link.indexOf(QStringLiteral("-o")) - start),
-              Steps::ParseLinkLibraries(QString::fromUtf8(ReadBytes(QStringLiteral(ZB_SOURCE_DIR "/ZavikBasicRuntime/link-libraries.txt")))));
+              Steps::ParseToolArguments(QString::fromUtf8(ReadBytes(QStringLiteral(ZB_SOURCE_DIR "/ZavikBasicRuntime/link-libraries.txt")))));
 }
 
 TEST(BuilderArgumentsTest, BlankProgramOrExecutableIsAnArgumentError) {
