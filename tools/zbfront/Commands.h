@@ -16,5 +16,6 @@ Compiler::SourceLineSequence LoadInput(const QString& file);
 
 int RunTokens(const QString& file);
 int RunLines(const QString& file);
+int RunCheck(const QString& file);
 
 }  // namespace ZavikBasic::Front

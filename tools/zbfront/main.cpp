@@ -1,6 +1,7 @@
 // zbfront: prints what each phase of the toolchain makes of a source file.
 
 #include "Commands.h"
+#include "compiler/semantic/SemanticErrorException.h"
 #include "compiler/syntax/SyntaxErrorException.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ struct Command {
 const Command Commands[] = {
     {"tokens", Front::RunTokens},
     {"lines", Front::RunLines},
+    {"check", Front::RunCheck},
 };
 
 int Usage() {
@@ -39,6 +41,9 @@ int main(int argc, char** argv) {
         try {
             return command.run(args[2]);
         } catch (const Compiler::SyntaxErrorException& e) {
+            Front::PrintLine(e.Message());
+            return 1;
+        } catch (const Compiler::SemanticErrorException& e) {
             Front::PrintLine(e.Message());
             return 1;
         } catch (const std::exception& e) {
