@@ -35,6 +35,12 @@
 #include "Strings.inl"
 #include "Files.inl"
 #include "TiledMaps.inl"
+#include "GraphicsWindow.inl"
+#include "Input.inl"
+#include "GraphicsDraw.inl"
+#include "ImageSprites.inl"
+#include "FontText.inl"
+#include "GraphicsTestHooks.inl"
 
 /* Last: starting and ending the program touches every other part. */
 #include "Lifecycle.inl"
