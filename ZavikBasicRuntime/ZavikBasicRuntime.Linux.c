@@ -41,6 +41,10 @@
 #include "ImageSprites.inl"
 #include "FontText.inl"
 #include "GraphicsTestHooks.inl"
+#include "MediaAudio.inl"
+#include "MediaVideo.inl"
+#include "Particles.inl"
+#include "Physics.inl"
 
 /* Last: starting and ending the program touches every other part. */
 #include "Lifecycle.inl"
