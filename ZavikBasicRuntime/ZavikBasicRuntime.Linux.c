@@ -45,6 +45,7 @@
 #include "MediaVideo.inl"
 #include "Particles.inl"
 #include "Physics.inl"
+#include "DebugPipe.inl"
 
 /* Last: starting and ending the program touches every other part. */
 #include "Lifecycle.inl"
