@@ -17,5 +17,6 @@ Compiler::SourceLineSequence LoadInput(const QString& file);
 int RunTokens(const QString& file);
 int RunLines(const QString& file);
 int RunCheck(const QString& file);
+int RunEmit(const QString& file);
 
 }  // namespace ZavikBasic::Front

@@ -21,6 +21,7 @@ const Command Commands[] = {
     {"tokens", Front::RunTokens},
     {"lines", Front::RunLines},
     {"check", Front::RunCheck},
+    {"emit", Front::RunEmit},
 };
 
 int Usage() {

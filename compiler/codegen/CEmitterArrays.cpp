@@ -1,0 +1,373 @@
+// Arrays: the array at the root of a reference, the length of each dimension, checked
+// indexing, ArrayLen, arrays passed to routines (storage pointer and one length per open
+// dimension) and the runtime-managed arrays with their resize, image pixel calls and release.
+
+#include "CEmitterState.h"
+
+#include "common/Errors.h"
+
+#include <cmath>
+
+namespace ZavikBasic::Compiler {
+
+bool CEmitter::State::IsResizableVariable(const DeclaredSymbol& symbol) const {
+    return symbol.ArrayRank == 1 && m_resizedVariables.count(symbol) != 0;
+}
+
+bool CEmitter::State::IsResizableArrayField(const FieldSymbol& field) const {
+    return field.ArrayRank == 1 && (m_resizedFields.count(field) != 0 || field.IsRuntimeManagedArray);
+}
+
+QString CEmitter::State::GetResizableArrayLengthVariableName(const QString& arrayCName) {
+    return QStringLiteral("__zavik_basic_len_") + arrayCName;
+}
+
+QString CEmitter::State::EmitArrayElementExpression(const QString& expression, int count) {
+    QString text = expression;
+    for (int i = 0; i < count; ++i) text += QStringLiteral("[0]");
+    return text;
+}
+
+bool CEmitter::State::TryGetIndexedArrayRoot(const BoundExpressionPtr& expression, ArrayRootInfo& root,
+                                             int& leadingIndices) {
+    if (const auto* variable = expression->As<BoundVariableExpression>()) {
+        const DeclaredSymbol& symbol = *variable->Symbol;
+        if (symbol.ArrayRank <= 0) return false;
+        root = ArrayRootInfo{};
+        root.Expression = VariableName(symbol);
+        root.Name = symbol.Name;
+        root.Rank = symbol.ArrayRank;
+        root.ElementType = symbol.Type;
+        root.ElementTypeName = symbol.UserDefinedTypeName;
+        leadingIndices = 0;
+        if (symbol.Kind == eDeclaredSymbolKind::Parameter) {
+            for (int d = 0; d < root.Rank; ++d) root.LengthExpressions.push_back(GetArrayParameterLengthName(root.Expression, d));
+            root.IsParameterArray = true;
+        } else if (IsResizableVariable(symbol)) {
+            const QString length = GetResizableArrayLengthVariableName(root.Expression);
+            root.LengthExpressions.push_back(length);
+            root.StorageAddress = QLatin1Char('&') + root.Expression;
+            root.LengthAddress = QLatin1Char('&') + length;
+        }
+        return true;
+    }
+    if (const auto* member = expression->As<BoundMemberAccessExpression>()) {
+        const FieldSymbol& field = *member->Field;
+        if (field.ArrayRank <= 0) return false;
+        root = ArrayRootInfo{};
+        root.Expression = EmitMemberAccessExpression(*member);
+        root.Name = field.Name;
+        root.Rank = field.ArrayRank;
+        root.ElementType = field.Type;
+        root.ElementTypeName = field.UserDefinedTypeName;
+        leadingIndices = 0;
+        if (IsResizableArrayField(field)) {
+            const QString length = EmitRequiredObjectExpression(member->Target) + QStringLiteral("->") +
+                                   GetResizableArrayLengthVariableName(FieldName(field));
+            root.LengthExpressions.push_back(length);
+            root.StorageAddress = QLatin1Char('&') + root.Expression;
+            root.LengthAddress = QLatin1Char('&') + length;
+        }
+        return true;
+    }
+    if (const auto* index = expression->As<BoundIndexExpression>()) {
+        if (!TryGetIndexedArrayRoot(index->Target, root, leadingIndices)) return false;
+        leadingIndices += int(index->Indices->size());
+        return true;
+    }
+    return false;
+}
+
+int CEmitter::State::GetIndexableArrayRank(const BoundExpression& expression) const {
+    if (const auto* variable = expression.As<BoundVariableExpression>()) return variable->Symbol->ArrayRank;
+    if (const auto* member = expression.As<BoundMemberAccessExpression>()) return member->Field->ArrayRank;
+    if (const auto* index = expression.As<BoundIndexExpression>())
+        return std::max(0, GetIndexableArrayRank(*index->Target) - int(index->Indices->size()));
+    return 0;
+}
+
+bool CEmitter::State::TryGetIntegerLiteral(const BoundExpression& expression, std::int64_t& value) {
+    const auto* literal = expression.As<BoundLiteralExpression>();
+    if (!literal) return false;
+    if (const qint64* i = std::get_if<qint64>(&literal->Value)) {
+        value = *i;
+        return true;
+    }
+    if (const double* d = std::get_if<double>(&literal->Value)) {
+        if (std::isfinite(*d) && std::trunc(*d) == *d && *d >= -9223372036854775808.0 && *d < 9223372036854775808.0) {
+            value = std::int64_t(*d);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString CEmitter::State::EmitSpecificArrayDimensionLengthExpression(const ArrayRootInfo& root, int dimension) const {
+    if (!root.LengthExpressions.isEmpty()) return root.LengthExpressions.at(dimension);
+    return QStringLiteral("((long long)(sizeof(") + EmitArrayElementExpression(root.Expression, dimension) +
+           QStringLiteral(") / sizeof(") + EmitArrayElementExpression(root.Expression, dimension + 1) +
+           QStringLiteral(")))");
+}
+
+QString CEmitter::State::EmitTotalArrayLengthExpression(const ArrayRootInfo& root) const {
+    if (!root.LengthExpressions.isEmpty()) {
+        QStringList parts;
+        for (const QString& length : root.LengthExpressions) parts.push_back(QLatin1Char('(') + length + QLatin1Char(')'));
+        return parts.join(QStringLiteral(" * "));
+    }
+    return QStringLiteral("((long long)(sizeof(") + root.Expression + QStringLiteral(") / sizeof(") +
+           EmitArrayElementExpression(root.Expression, root.Rank) + QStringLiteral(")))");
+}
+
+QString CEmitter::State::EmitArrayStrideExpression(const ArrayRootInfo& root, int dimension) const {
+    QStringList parts;
+    for (int d = dimension; d < root.Rank; ++d)
+        parts.push_back(QLatin1Char('(') + EmitSpecificArrayDimensionLengthExpression(root, d) + QLatin1Char(')'));
+    return parts.join(QStringLiteral(" * "));
+}
+
+QString CEmitter::State::EmitCheckedArrayIndexExpression(const ArrayRootInfo& root, const BoundExpressionPtr& index,
+                                                         int dimension) {
+    return QStringLiteral("ZavikBasicRuntime_CheckArrayIndex(") +
+           EmitCoercedExpression(index, eSemanticType::Integer, std::nullopt) + QStringLiteral(", ") +
+           EmitSpecificArrayDimensionLengthExpression(root, dimension) + QStringLiteral(", ") + StringLiteral(root.Name) +
+           QStringLiteral(", ") + QString::number(dimension) + QStringLiteral(", ") + CurrentLocationText() +
+           QLatin1Char(')');
+}
+
+QString CEmitter::State::EmitLinearArrayOffsetExpression(const ArrayRootInfo& root,
+                                                         const std::vector<BoundExpressionPtr>& indices,
+                                                         int startDimension) {
+    QStringList terms;
+    for (std::size_t j = 0; j < indices.size(); ++j) {
+        const int dimension = startDimension + int(j);
+        const QString checked = EmitCheckedArrayIndexExpression(root, indices[j], dimension);
+        if (dimension == root.Rank - 1)
+            terms.push_back(checked);
+        else
+            terms.push_back(QLatin1Char('(') + checked + QStringLiteral(") * ") + EmitArrayStrideExpression(root, dimension + 1));
+    }
+    return terms.isEmpty() ? QStringLiteral("0") : terms.join(QStringLiteral(" + "));
+}
+
+QString CEmitter::State::EmitIndexExpression(const BoundIndexExpression& expression) {
+    ArrayRootInfo root;
+    int leading = 0;
+    if (!TryGetIndexedArrayRoot(expression.Target, root, leading)) {
+        if (expression.Target->Type == eSemanticType::Unknown && GetIndexableArrayRank(*expression.Target) == 0)
+            ThrowSemanticError(QStringLiteral("indexer requires an array reference"));
+        throw InvalidOperationException(QStringLiteral("Unsupported indexed expression target '") +
+                                        expression.Target->RecordName() + QLatin1Char('\''));
+    }
+    QString text = EmitExpression(expression.Target);
+    const auto& indices = *expression.Indices;
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        const int dimension = leading + int(k);
+        const QString checked = EmitCheckedArrayIndexExpression(root, indices[k], dimension);
+        if (root.IsParameterArray && dimension != root.Rank - 1)
+            text = QLatin1Char('(') + text + QStringLiteral(" + (") + checked + QStringLiteral(") * ") +
+                   EmitArrayStrideExpression(root, dimension + 1) + QLatin1Char(')');
+        else
+            text += QLatin1Char('[') + checked + QLatin1Char(']');
+    }
+    return text;
+}
+
+QString CEmitter::State::EmitArrayLenExpression(const BoundSystemFunctionCallExpression& call) {
+    ArrayRootInfo root;
+    int leading = 0;
+    if (call.Arguments->empty() || !TryGetIndexedArrayRoot(call.Arguments->at(0), root, leading))
+        throw InvalidOperationException(QStringLiteral("System function 'ArrayLen' requires a bound array reference"));
+    if (call.Arguments->size() < 2) return EmitTotalArrayLengthExpression(root);
+    const BoundExpressionPtr& dimension = call.Arguments->at(1);
+    std::int64_t literal = 0;
+    if (TryGetIntegerLiteral(*dimension, literal) && literal >= 0 && literal < root.Rank)
+        return EmitSpecificArrayDimensionLengthExpression(root, int(literal));
+    QStringList lengths;
+    for (int d = 0; d < root.Rank; ++d) lengths.push_back(EmitSpecificArrayDimensionLengthExpression(root, d));
+    return QStringLiteral("((long long)((long long[]){ ") + lengths.join(QStringLiteral(", ")) +
+           QStringLiteral(" }[ZavikBasicRuntime_CheckArrayDimension(") +
+           EmitCoercedExpression(dimension, eSemanticType::Integer, std::nullopt) + QStringLiteral(", ") +
+           QString::number(root.Rank) + QStringLiteral(", ") + StringLiteral(root.Name) + QStringLiteral(", ") +
+           CurrentLocationText() + QStringLiteral(")]))");
+}
+
+// ---- Array arguments ----
+
+QString CEmitter::State::EmitFirstArrayElementAddress(const ArrayRootInfo& root) const {
+    return QLatin1Char('&') + EmitArrayElementExpression(root.Expression, root.Rank - 1) + QStringLiteral("[0]");
+}
+
+QString CEmitter::State::EmitArrayArgumentStorageExpression(const BoundExpressionPtr& argument, const ArrayRootInfo& root,
+                                                            int leadingIndices) {
+    if (root.IsParameterArray) {
+        if (leadingIndices == 0) return root.Expression;
+        std::vector<BoundExpressionPtr> indices;
+        std::vector<const BoundIndexExpression*> chain;
+        for (const BoundExpression* e = argument.get(); e && e->Is<BoundIndexExpression>();
+             e = static_cast<const BoundIndexExpression*>(e)->Target.get())
+            chain.push_back(static_cast<const BoundIndexExpression*>(e));
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            for (const auto& index : *(*it)->Indices) indices.push_back(index);
+        return QLatin1Char('(') + root.Expression + QStringLiteral(" + ") +
+               EmitLinearArrayOffsetExpression(root, indices, 0) + QLatin1Char(')');
+    }
+    if (leadingIndices == 0) return root.Rank == 1 ? root.Expression : EmitFirstArrayElementAddress(root);
+    // A sub-array of a fixed array; with more than one open dimension its first element's
+    // address has the element pointer type that the parameter takes.
+    const int open = root.Rank - leadingIndices;
+    const QString text = EmitExpression(argument);
+    return open > 1 ? QLatin1Char('&') + EmitArrayElementExpression(text, open - 1) + QStringLiteral("[0]") : text;
+}
+
+QStringList CEmitter::State::EmitArrayArgument(const BoundExpressionPtr& argument, int expectedRank,
+                                               const std::optional<DeclaredSymbol>& parameter) {
+    ArrayRootInfo root;
+    int leading = 0;
+    if (!TryGetIndexedArrayRoot(argument, root, leading))
+        throw InvalidOperationException(QStringLiteral("Array argument requires a bound array reference"));
+    const int open = root.Rank - leading;
+    if (open != expectedRank)
+        throw InvalidOperationException(QStringLiteral("Array argument rank ") + QString::number(open) +
+                                        QStringLiteral(" does not match expected rank ") + QString::number(expectedRank));
+    // The callee reads the storage as its own element type: the C types must agree.
+    if (parameter && MapType(root.ElementType, root.ElementTypeName) !=
+                         MapType(parameter->Type, parameter->UserDefinedTypeName)) {
+        const QString typeName = parameter->Type == eSemanticType::Enum || parameter->Type == eSemanticType::UserDefined
+                                     ? parameter->UserDefinedTypeName.value_or(QStringLiteral("Object"))
+                                     : SemanticTypeName(parameter->Type);
+        ThrowSemanticError(QStringLiteral("argument array element type does not match expected parameter type '") +
+                           typeName + QLatin1Char('\''));
+    }
+    QStringList texts{EmitArrayArgumentStorageExpression(argument, root, leading)};
+    for (int d = leading; d < root.Rank; ++d) texts.push_back(EmitSpecificArrayDimensionLengthExpression(root, d));
+    return texts;
+}
+
+// ---- Runtime-managed array calls ----
+
+namespace {
+
+void RequireIntegerElements(const CEmitter::State::ArrayRootInfo& root, const char* function,
+                            const std::function<void(const QString&)>& fail) {
+    if (root.ElementType == eSemanticType::Integer || root.ElementType == eSemanticType::Enum) return;
+    fail(QStringLiteral("system function '") + QLatin1String(function) +
+         QStringLiteral("' expects an array reference with element type 'Integer'"));
+}
+
+}  // namespace
+
+QString CEmitter::State::EmitResizeCall(const BoundSystemFunctionCallExpression& call) {
+    ArrayRootInfo root;
+    int leading = 0;
+    if (call.Arguments->size() < 2 || !TryGetIndexedArrayRoot(call.Arguments->at(0), root, leading) || leading != 0)
+        throw InvalidOperationException(QStringLiteral("System function 'Resize' requires an array variable or field reference"));
+    if (!root.StorageAddress || !root.LengthAddress)
+        throw InvalidOperationException(QStringLiteral("System function 'Resize' target is not runtime-managed"));
+    return QStringLiteral("ZavikBasicRuntime_ResizeArray((void**)") + *root.StorageAddress + QStringLiteral(", sizeof(") +
+           MapType(root.ElementType, root.ElementTypeName) + QStringLiteral("), ") + *root.LengthAddress +
+           QStringLiteral(", ") + EmitCoercedExpression(call.Arguments->at(1), eSemanticType::Integer, std::nullopt) +
+           QStringLiteral(", ") + StringLiteral(root.Name) + QStringLiteral(", ") + CurrentLocationText() + QLatin1Char(')');
+}
+
+QString CEmitter::State::EmitLoadImagePixelsCall(const BoundSystemFunctionCallExpression& call) {
+    ArrayRootInfo root;
+    int leading = 0;
+    if (call.Arguments->size() < 2 || !TryGetIndexedArrayRoot(call.Arguments->at(1), root, leading) || leading != 0 ||
+        !root.StorageAddress || !root.LengthAddress)
+        throw InvalidOperationException(QStringLiteral(
+            "System function 'LoadImagePixels' requires a runtime-managed array variable or field reference"));
+    RequireIntegerElements(root, "LoadImagePixels", [this](const QString& text) { ThrowSemanticError(text); });
+    return QStringLiteral("ZavikBasicRuntime_LoadImagePixels(") +
+           EmitCoercedExpression(call.Arguments->at(0), eSemanticType::Integer, std::nullopt) +
+           QStringLiteral(", (void**)") + *root.StorageAddress + QStringLiteral(", ") + *root.LengthAddress +
+           QStringLiteral(", ") + StringLiteral(root.Name) + QStringLiteral(", ") + CurrentLocationText() + QLatin1Char(')');
+}
+
+QString CEmitter::State::EmitUpdateImagePixelsCall(const BoundSystemFunctionCallExpression& call) {
+    ArrayRootInfo root;
+    int leading = 0;
+    if (call.Arguments->size() < 2 || !TryGetIndexedArrayRoot(call.Arguments->at(1), root, leading) ||
+        root.Rank - leading != 1)
+        throw InvalidOperationException(
+            QStringLiteral("System function 'UpdateImagePixels' requires a one-dimensional array reference"));
+    RequireIntegerElements(root, "UpdateImagePixels", [this](const QString& text) { ThrowSemanticError(text); });
+    return QStringLiteral("ZavikBasicRuntime_UpdateImagePixels(") +
+           EmitCoercedExpression(call.Arguments->at(0), eSemanticType::Integer, std::nullopt) + QStringLiteral(", ") +
+           EmitExpression(call.Arguments->at(1)) + QStringLiteral(", ") +
+           EmitSpecificArrayDimensionLengthExpression(root, leading) + QStringLiteral(", ") + StringLiteral(root.Name) +
+           QStringLiteral(", ") + CurrentLocationText() + QLatin1Char(')');
+}
+
+// ---- Declarations, initial sizes and release ----
+
+// Array sizes are integers, whatever the type of the expression that gives them.
+QString CEmitter::State::EmitDimensionExpression(const BoundExpressionPtr& dimension) {
+    return EmitCoercedExpression(dimension, eSemanticType::Integer, std::nullopt);
+}
+
+void CEmitter::State::EmitVariableDeclaration(const BoundVariableDeclaration& declaration, int level) {
+    const DeclaredSymbol& symbol = *declaration.Symbol;
+    if (IsResizableVariable(symbol)) {
+        WriteLine(level, EmitVariableDeclarator(symbol, declaration.Dimensions, false) + QStringLiteral(" = NULL;"));
+        WriteLine(level, QStringLiteral("long long ") + GetResizableArrayLengthVariableName(VariableName(symbol)) +
+                             QStringLiteral(" = 0;"));
+        EmitResizableArrayInitialization(declaration, level,
+                                         declaration.Dimensions->empty()
+                                             ? QStringLiteral("0")
+                                             : EmitDimensionExpression(declaration.Dimensions->front()));
+        return;
+    }
+    for (const auto& dimension : *declaration.Dimensions) {
+        const auto folded = FoldCoerced(*dimension, eSemanticType::Integer);
+        if (folded && folded->Known && folded->Integer < 0)
+            ThrowSemanticError(QStringLiteral("the size of array '") + symbol.Name + QStringLiteral("' must not be negative"));
+    }
+    QString line = EmitVariableDeclarator(symbol, declaration.Dimensions, false);
+    if (declaration.Dimensions->empty() && symbol.ArrayRank == 0)
+        line += QStringLiteral(" = ") + GetDefaultValueExpression(symbol.Type);
+    WriteLine(level, line + QLatin1Char(';'));
+}
+
+void CEmitter::State::EmitTopLevelResizableArrayInitialization(const BoundVariableDeclaration& declaration, int level) {
+    if (!IsResizableVariable(*declaration.Symbol)) return;
+    EmitResizableArrayInitialization(declaration, level,
+                                     declaration.Dimensions->empty()
+                                         ? QStringLiteral("0")
+                                         : EmitDimensionExpression(declaration.Dimensions->front()));
+}
+
+void CEmitter::State::EmitResizableArrayInitialization(const BoundVariableDeclaration& declaration, int level,
+                                                       const QString& initialLength) {
+    const DeclaredSymbol& symbol = *declaration.Symbol;
+    const QString name = VariableName(symbol);
+    WriteLine(level, QStringLiteral("ZavikBasicRuntime_ResizeArray((void**)&") + name + QStringLiteral(", sizeof(") +
+                         MapType(symbol.Type, symbol.UserDefinedTypeName) + QStringLiteral("), &") +
+                         GetResizableArrayLengthVariableName(name) + QStringLiteral(", ") + initialLength +
+                         QStringLiteral(", ") + StringLiteral(symbol.Name) + QStringLiteral(", ") +
+                         StringLiteral(symbol.FileName) + QStringLiteral(", ") + QString::number(symbol.LineNumber) +
+                         QStringLiteral(", ") + QString::number(symbol.ColumnNumber) + QStringLiteral(");"));
+}
+
+std::vector<const BoundVariableDeclaration*> CEmitter::State::GetResizableArrayDeclarations(
+    const BoundList<BoundStatement>& statements) const {
+    std::vector<const BoundVariableDeclaration*> result;
+    if (!statements) return result;
+    for (const auto& statement : *statements)
+        if (const auto* dim = statement->As<BoundDimStatement>())
+            for (const auto& variable : *dim->Variables)
+                if (variable->Symbol->ArrayRank > 0) result.push_back(variable.get());
+    return result;
+}
+
+void CEmitter::State::EmitResizableArrayCleanup(const std::vector<const BoundVariableDeclaration*>& declarations,
+                                                int level) {
+    for (const BoundVariableDeclaration* declaration : declarations) {
+        if (!IsResizableVariable(*declaration->Symbol)) continue;
+        const QString name = VariableName(*declaration->Symbol);
+        WriteLine(level, QStringLiteral("ZavikBasicRuntime_FreeArray((void**)&") + name + QStringLiteral(", &") +
+                             GetResizableArrayLengthVariableName(name) + QStringLiteral(");"));
+    }
+}
+
+}  // namespace ZavikBasic::Compiler

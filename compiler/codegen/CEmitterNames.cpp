@@ -1,0 +1,314 @@
+// Identifiers of the generated C: the sanitizer, string and comment escaping, and the C name
+// of every program entity. C is case-sensitive and has one namespace for variables,
+// functions and typedefs, while the language compares names ignoring case and allows names
+// that sanitize alike (a$ and a%): every entity gets one C name, spelled as declared, and a
+// name that would clash in C gets a numbered variant.
+
+#include "CEmitterState.h"
+
+#include "compiler/semantic/RuntimeConstants.h"
+
+#include <QChar>
+
+namespace ZavikBasic::Compiler {
+
+namespace {
+
+bool IsIdentifierLetter(QChar c) {
+    switch (c.category()) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Names that the generated program or the runtime header already uses, and C's own words.
+const std::unordered_set<QString>& ReservedCNames() {
+    static const std::unordered_set<QString> names = [] {
+        std::unordered_set<QString> set;
+        const char* const words[] = {
+            // C17 keywords, and words that later standards or common extensions reserve
+            "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum", "extern",
+            "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return", "short",
+            "signed", "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void", "volatile",
+            "while", "asm", "typeof", "alignas", "alignof", "static_assert", "thread_local", "nullptr",
+            "constexpr", "noreturn",
+            // stdbool.h and stddef.h
+            "bool", "true", "false", "NULL", "offsetof", "size_t", "ptrdiff_t", "wchar_t", "max_align_t",
+            // the entry point and the built-in record types of the header
+            "main", "TiledProperty", "TiledObject", "TiledLayer", "TiledTileset", "TiledMap",
+        };
+        for (const char* word : words) set.insert(QString::fromLatin1(word));
+        for (const QString& name : RuntimeConstants::Names()) set.insert(name);
+        return set;
+    }();
+    return names;
+}
+
+// Prefixes of the implementation (C's "__" and "_X") and of the names this writer makes.
+bool HasReservedPrefix(const QString& name) {
+    if (name.startsWith(QLatin1String("__"))) return true;
+    if (name.size() > 1 && name[0] == QLatin1Char('_') && name[1].isUpper()) return true;
+    return name.startsWith(QLatin1String("ZavikBasic")) || name.startsWith(QLatin1String("zavik_basic_"));
+}
+
+}  // namespace
+
+QString CEmitter::State::SanitizeIdentifier(const QString& name) {
+    if (name.trimmed().isEmpty()) return QStringLiteral("zb_generated");
+    QString result;
+    result.reserve(name.size() + 3);
+    if (name[0] != QLatin1Char('_') && !IsIdentifierLetter(name[0])) result += QStringLiteral("zb_");
+    for (QChar c : name) {
+        if (c == QLatin1Char('_') || IsIdentifierLetter(c) || c.category() == QChar::Number_DecimalDigit)
+            result += c;
+        else
+            result += QLatin1Char('_');
+    }
+    return result;
+}
+
+QString CEmitter::State::EscapeString(const QString& text) {
+    QString result = text;
+    result.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    result.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return result;
+}
+
+QString CEmitter::State::EscapeComment(const QString& text) {
+    QString result = text;
+    result.replace(QStringLiteral("*/"), QStringLiteral("*\\/"));
+    return result;
+}
+
+QString CEmitter::State::StringLiteral(const QString& text) {
+    return QLatin1Char('"') + EscapeString(text) + QLatin1Char('"');
+}
+
+bool CEmitter::State::IsReservedCName(const QString& name) {
+    return ReservedCNames().count(name) != 0 || HasReservedPrefix(name);
+}
+
+bool CEmitter::State::IsImplicitSymbol(const DeclaredSymbol& symbol) {
+    return symbol.FileName.isEmpty() && symbol.LineNumber == 0;
+}
+
+bool CEmitter::State::IsRuntimeConstantReference(const DeclaredSymbol& symbol) const {
+    return IsImplicitSymbol(symbol) && m_runtimeConstantNames.count(symbol.Name) != 0;
+}
+
+bool CEmitter::State::IsNullReference(const DeclaredSymbol& symbol) const {
+    return IsImplicitSymbol(symbol) && NamesEqual(symbol.Name, u"Null");
+}
+
+bool CEmitter::State::IsRuntimeConstantExpression(const BoundExpression& expression) const {
+    const auto* variable = expression.As<BoundVariableExpression>();
+    return variable && IsRuntimeConstantReference(*variable->Symbol);
+}
+
+bool CEmitter::State::IsNullExpression(const BoundExpression& expression) const {
+    const auto* variable = expression.As<BoundVariableExpression>();
+    return variable && IsNullReference(*variable->Symbol);
+}
+
+// A name that nothing in the program uses or wants: base with "_1", "_2", ... appended.
+QString CEmitter::State::FreshName(const QString& base) {
+    const QString stem = HasReservedPrefix(base) ? QStringLiteral("zb_") + base : base;
+    for (int n = 1;; ++n) {
+        QString candidate = stem + QLatin1Char('_') + QString::number(n);
+        if (m_allNames.count(candidate) == 0 && !IsReservedCName(candidate)) {
+            m_allNames.insert(candidate);
+            return candidate;
+        }
+    }
+}
+
+QString CEmitter::State::ClaimFileScopeName(const QString& natural, const QString& languageName, bool isVariable) {
+    QString name = natural;
+    if (IsReservedCName(name) || m_fileScopeEntities.count(name) != 0) name = FreshName(natural);
+    m_fileScopeEntities.emplace(name, isVariable ? languageName : QString());
+    if (isVariable) m_fileScopeVariableNames.insert(name);
+    m_allNames.insert(name);
+    return name;
+}
+
+// Order of the claims: the header's record types, external routines (their names are fixed
+// by whatever defines them), enumeration members (macros replace every token of their name,
+// so nothing else may use one), user record types, routines, then the globals in the order
+// of their declarations.
+void CEmitter::State::AssignFileScopeNames() {
+    for (const TypeSymbol& type : *m_model.Types) {
+        if (!type.IsBuiltIn) continue;
+        const QString name = SanitizeIdentifier(type.Name);
+        m_typeNames.emplace(type.Name, name);
+        m_types.emplace(type.Name, &type);
+        m_fileScopeEntities.emplace(name, QString());
+        for (const FieldSymbol& field : *type.Fields) m_fieldNames.emplace(field, SanitizeIdentifier(field.Name));
+    }
+
+    for (const ExternalRoutinePrototype& prototype : m_externalPrototypes) {
+        const QString name = SanitizeIdentifier(prototype.Name);
+        m_routineNames.emplace(prototype.Name, name);
+        m_fileScopeEntities.emplace(name, QString());
+    }
+
+    if (m_model.Enums) {
+        for (const EnumSymbol& enumSymbol : *m_model.Enums) {
+            for (const EnumMemberSymbol& member : *enumSymbol.Members) {
+                const QString natural = SanitizeIdentifier(enumSymbol.Name) + QLatin1Char('_') +
+                                        SanitizeIdentifier(member.Name);
+                const QString name = ClaimFileScopeName(natural, QString(), false);
+                m_macroNames.insert(name);
+                m_enumMemberNames[enumSymbol.Name].emplace(member.Name, name);
+            }
+        }
+    }
+
+    for (const TypeSymbol& type : *m_model.Types) {
+        if (type.IsBuiltIn) continue;
+        // The helpers that a type may get name their parameter "object".
+        QString natural = SanitizeIdentifier(type.Name);
+        if (natural == QLatin1String("object")) natural = FreshName(natural);
+        m_typeNames.emplace(type.Name, ClaimFileScopeName(natural, QString(), false));
+        m_types.emplace(type.Name, &type);
+        // Fields live in their structure's own namespace; only macros and C's words are in the way.
+        std::unordered_map<QString, QString> used;  // C name -> field name
+        for (const FieldSymbol& field : *type.Fields) {
+            QString name = SanitizeIdentifier(field.Name);
+            const auto taken = used.find(name);
+            if (IsReservedCName(name) || m_macroNames.count(name) != 0 ||
+                (taken != used.end() && !NamesEqual(taken->second, field.Name)))
+                name = FreshName(name);
+            used.emplace(name, field.Name);
+            m_allNames.insert(name);
+            m_fieldNames.emplace(field, name);
+        }
+    }
+
+    for (const auto& routine : *m_program.Routines) {
+        const RoutineSymbol& symbol = *routine->Symbol;
+        if (m_routineNames.count(symbol.Name) != 0) continue;
+        m_routineNames.emplace(symbol.Name, ClaimFileScopeName(SanitizeIdentifier(symbol.Name), QString(), false));
+    }
+}
+
+QString CEmitter::State::ClaimLocalName(FunctionNames& names, const DeclaredSymbol& symbol) {
+    const auto known = names.Locals.find(symbol);
+    if (known != names.Locals.end()) return known->second;
+    const auto global = m_globalNames.find(symbol);
+    if (global != m_globalNames.end()) return global->second;  // a top-level Dim or Const
+
+    const QString natural = SanitizeIdentifier(symbol.Name);
+    bool clash = IsReservedCName(natural) || m_macroNames.count(natural) != 0;
+    if (!clash) {
+        // A local may hide a global of its own name, as the language's scopes do; it may not
+        // hide a routine, a type or a global of another name.
+        const auto global = m_fileScopeEntities.find(natural);
+        if (global != m_fileScopeEntities.end())
+            clash = m_fileScopeVariableNames.count(natural) == 0 || !NamesEqual(global->second, symbol.Name);
+    }
+    if (!clash) {
+        const auto used = names.UsedBy.find(natural);
+        clash = used != names.UsedBy.end() && !NamesEqual(used->second, symbol.Name);
+    }
+    const QString name = clash ? FreshName(natural) : natural;
+    names.UsedBy.emplace(name, symbol.Name);
+    names.Locals.emplace(symbol, name);
+    m_allNames.insert(name);
+    return name;
+}
+
+// Names the parameters, the implicit locals, every symbol that the body declares (Dim, Const,
+// For) and the labels of one C function.
+void CEmitter::State::PrepareFunctionNames(FunctionNames& names, const std::vector<DeclaredSymbol>& parameters,
+                                           const BoundList<BoundStatement>& body,
+                                           const std::vector<DeclaredSymbol>& implicitLocals) {
+    for (const DeclaredSymbol& parameter : parameters) ClaimLocalName(names, parameter);
+    for (const DeclaredSymbol& local : implicitLocals) ClaimLocalName(names, local);
+
+    std::unordered_map<QString, QString> labelsUsed;  // C name -> label
+    WalkStatements(
+        body,
+        [&](const BoundStatement& statement) {
+            if (const auto* dim = statement.As<BoundDimStatement>()) {
+                for (const auto& variable : *dim->Variables) ClaimLocalName(names, *variable->Symbol);
+            } else if (const auto* constant = statement.As<BoundConstStatement>()) {
+                for (const auto& declaration : *constant->Constants) ClaimLocalName(names, *declaration->Symbol);
+            } else if (const auto* loop = statement.As<BoundForStatement>()) {
+                ClaimLocalName(names, *loop->Variable);
+            } else if (const auto* label = statement.As<BoundLabelStatement>()) {
+                if (names.Labels.count(label->Name) != 0) return;
+                QString name = SanitizeIdentifier(label->Name);
+                const auto taken = labelsUsed.find(name);
+                if (IsReservedCName(name) || m_macroNames.count(name) != 0 ||
+                    (taken != labelsUsed.end() && !NamesEqual(taken->second, label->Name)))
+                    name = FreshName(name);
+                labelsUsed.emplace(name, label->Name);
+                m_allNames.insert(name);
+                names.Labels.emplace(label->Name, name);
+            }
+        },
+        [](const BoundExpression&) {});
+}
+
+QString CEmitter::State::VariableName(const DeclaredSymbol& symbol) const {
+    if (m_function) {
+        const auto local = m_function->Locals.find(symbol);
+        if (local != m_function->Locals.end()) return local->second;
+    }
+    const auto global = m_globalNames.find(symbol);
+    if (global != m_globalNames.end()) return global->second;
+    return SanitizeIdentifier(symbol.Name);
+}
+
+const TypeSymbol* CEmitter::State::FindType(const std::optional<QString>& typeName) const {
+    if (!typeName) return nullptr;
+    const auto found = m_types.find(*typeName);
+    return found == m_types.end() ? nullptr : found->second;
+}
+
+QString CEmitter::State::TypeName(const std::optional<QString>& typeName) const {
+    if (!typeName) return QStringLiteral("AnonymousType");
+    const auto found = m_typeNames.find(*typeName);
+    return found != m_typeNames.end() ? found->second : SanitizeIdentifier(*typeName);
+}
+
+// The record type's name as declared, for texts that the runtime shows.
+QString CEmitter::State::TypeDisplayName(const std::optional<QString>& typeName) const {
+    const TypeSymbol* type = FindType(typeName);
+    return type ? type->Name : typeName.value_or(QStringLiteral("Object"));
+}
+
+QString CEmitter::State::FieldName(const FieldSymbol& field) const {
+    const auto found = m_fieldNames.find(field);
+    return found != m_fieldNames.end() ? found->second : SanitizeIdentifier(field.Name);
+}
+
+QString CEmitter::State::RoutineName(const QString& routine) const {
+    const auto found = m_routineNames.find(routine);
+    return found != m_routineNames.end() ? found->second : SanitizeIdentifier(routine);
+}
+
+QString CEmitter::State::EnumMemberMacroName(const EnumSymbol& enumSymbol, const EnumMemberSymbol& member) const {
+    const auto members = m_enumMemberNames.find(enumSymbol.Name);
+    if (members != m_enumMemberNames.end()) {
+        const auto found = members->second.find(member.Name);
+        if (found != members->second.end()) return found->second;
+    }
+    return SanitizeIdentifier(enumSymbol.Name) + QLatin1Char('_') + SanitizeIdentifier(member.Name);
+}
+
+QString CEmitter::State::LabelName(const QString& label) const {
+    if (m_function) {
+        const auto found = m_function->Labels.find(label);
+        if (found != m_function->Labels.end()) return found->second;
+    }
+    return SanitizeIdentifier(label);
+}
+
+}  // namespace ZavikBasic::Compiler

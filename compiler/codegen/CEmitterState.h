@@ -1,0 +1,322 @@
+#pragma once
+// The state of one CEmitter::Emit call and the operations that write each part of the C
+// program. The definitions are split by concern: CEmitterNames.cpp (identifiers, escaping,
+// C names), CEmitterTypes.cpp (C types, literals, conversions), CEmitterProgram.cpp (the
+// program walk and the sections of the translation unit), CEmitterStatements.cpp,
+// CEmitterExpressions.cpp, CEmitterSystemCalls.cpp, CEmitterArrays.cpp and
+// CEmitterConstants.cpp (values that C can fold at file scope).
+
+#include "CEmitter.h"
+#include "TextWriter.h"
+#include "compiler/semantic/BoundTree.h"
+#include "compiler/semantic/SemanticModel.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "common/Names.h"
+
+namespace ZavikBasic::Compiler {
+
+struct DeclaredSymbolHash {
+    std::size_t operator()(const DeclaredSymbol& s) const noexcept { return s.Hash(); }
+};
+struct FieldSymbolHash {
+    std::size_t operator()(const FieldSymbol& f) const noexcept { return f.Hash(); }
+};
+using DeclaredSymbolSet = std::unordered_set<DeclaredSymbol, DeclaredSymbolHash>;
+template <class V>
+using DeclaredSymbolMap = std::unordered_map<DeclaredSymbol, V, DeclaredSymbolHash>;
+using FieldSymbolSet = std::unordered_set<FieldSymbol, FieldSymbolHash>;
+template <class V>
+using LanguageNameMap = std::unordered_map<QString, V, NameHash, NameEqual>;
+using LanguageNameSet = std::unordered_set<QString, NameHash, NameEqual>;
+
+class CEmitter::State {
+public:
+    State(TextWriter& writer, std::shared_ptr<const BoundProgram> program, QString sourceFile);
+
+    void EmitProgram();
+
+    // ---- Text of identifiers and literals (CEmitterNames.cpp, CEmitterTypes.cpp) ----
+    static QString SanitizeIdentifier(const QString& name);
+    static QString EscapeString(const QString& text);
+    static QString EscapeComment(const QString& text);
+    // A C string literal: the escaped text between double quotes.
+    static QString StringLiteral(const QString& text);
+    static QString FormatDoubleLiteral(double value);
+    static QString EmitLiteral(const LiteralValue& value);
+    static QString GetDebugValueTypeName(eSemanticType type);
+    static QString GetDebugRegisterFunctionName(eSemanticType type);
+    static QString GetDefaultValueExpression(eSemanticType type);
+    static QString GetSystemFunctionName(eSystemFunction function);
+    // True for names that no program entity may take in C (keywords, the header's names).
+    static bool IsReservedCName(const QString& name);
+
+    // ---- Array roots (CEmitterArrays.cpp) ----
+    struct ArrayRootInfo {
+        QString Expression;
+        QString Name;
+        QStringList LengthExpressions;
+        std::optional<QString> StorageAddress;
+        std::optional<QString> LengthAddress;
+        std::optional<QString> ElementTypeName;
+        std::int32_t Rank = 0;
+        eSemanticType ElementType = eSemanticType::Unknown;
+        bool IsParameterArray = false;
+    };
+
+private:
+    // ---- Routine context and per-function names ----
+    struct RoutineContext {
+        QString ExitLabel;
+        std::optional<QString> ResultVariable;
+        QString ReturnText;
+        eSemanticType ReturnType = eSemanticType::Void;
+        std::optional<QString> ReturnTypeName;
+    };
+
+    // C names of one C function (a routine or the main program function).
+    struct FunctionNames {
+        DeclaredSymbolMap<QString> Locals;
+        LanguageNameMap<QString> Labels;          // label as written at its declaration -> C name
+        std::unordered_map<QString, QString> UsedBy;  // C name -> language name of its variable
+    };
+
+    // How a global constant is written (decisions on non-constant initialisers).
+    enum class eGlobalConstantForm { Enum, StaticConst, Deferred };
+
+    // A value that C can compute at file scope; Known is false for the header's constants.
+    struct FoldedValue {
+        bool Known = false;
+        bool IsFloating = false;
+        std::int64_t Integer = 0;
+        double Floating = 0;
+    };
+
+    // ---- Program walk (CEmitterProgram.cpp) ----
+    using StatementVisitor = std::function<void(const BoundStatement&)>;
+    using ExpressionVisitor = std::function<void(const BoundExpression&)>;
+    void WalkStatements(const BoundList<BoundStatement>& statements, const StatementVisitor& onStatement,
+                        const ExpressionVisitor& onExpression) const;
+    void WalkStatement(const BoundStatement& statement, const StatementVisitor& onStatement,
+                       const ExpressionVisitor& onExpression) const;
+    static void WalkExpression(const BoundExpressionPtr& expression, const ExpressionVisitor& onExpression);
+    void WalkProgram(const StatementVisitor& onStatement, const ExpressionVisitor& onExpression) const;
+
+    void CollectResizableArrays();
+    void CollectTypesWithResizableArrayFields();
+    void CollectExternalRoutinePrototypes();
+    std::vector<DeclaredSymbol> CollectImplicitSymbols(const BoundList<BoundStatement>& statements,
+                                                       const DeclaredSymbolSet& declared) const;
+    std::vector<DeclaredSymbol> CollectGlobalDebugSymbols() const;
+
+    // ---- Names (CEmitterNames.cpp) ----
+    void AssignFileScopeNames();
+    QString FreshName(const QString& base);
+    QString ClaimFileScopeName(const QString& natural, const QString& languageName, bool isVariable);
+    void PrepareFunctionNames(FunctionNames& names, const std::vector<DeclaredSymbol>& parameters,
+                              const BoundList<BoundStatement>& body, const std::vector<DeclaredSymbol>& implicitLocals);
+    QString ClaimLocalName(FunctionNames& names, const DeclaredSymbol& symbol);
+    QString VariableName(const DeclaredSymbol& symbol) const;
+    QString TypeName(const std::optional<QString>& typeName) const;
+    QString TypeDisplayName(const std::optional<QString>& typeName) const;
+    const TypeSymbol* FindType(const std::optional<QString>& typeName) const;
+    QString FieldName(const FieldSymbol& field) const;
+    QString RoutineName(const QString& routine) const;
+    QString EnumMemberMacroName(const EnumSymbol& enumSymbol, const EnumMemberSymbol& member) const;
+    QString LabelName(const QString& label) const;
+    bool IsRuntimeConstantReference(const DeclaredSymbol& symbol) const;
+    bool IsNullReference(const DeclaredSymbol& symbol) const;
+    static bool IsImplicitSymbol(const DeclaredSymbol& symbol);
+    bool IsRuntimeConstantExpression(const BoundExpression& expression) const;
+    bool IsNullExpression(const BoundExpression& expression) const;
+
+    // ---- Types, conversions and coercion (CEmitterTypes.cpp) ----
+    QString MapType(eSemanticType type, const std::optional<QString>& typeName) const;
+    QString MapConstantType(eSemanticType type, const std::optional<QString>& typeName) const;
+    QString GetDebugTypeDescriptorName(const QString& typeName) const;
+    // asOperand: the text becomes an operand of a larger C expression, so a bare comparison
+    // gets parentheses of its own.
+    QString EmitCoercedExpression(const BoundExpressionPtr& expression, eSemanticType target,
+                                  const std::optional<QString>& targetTypeName, bool asOperand = false);
+    bool RequiresCoercion(const BoundExpression& expression, eSemanticType target,
+                          const std::optional<QString>& targetTypeName) const;
+    bool CanEmitAsIntegerWithoutCoercion(const BoundExpression& expression) const;
+    void CheckConversion(const BoundExpression& expression, eSemanticType target,
+                         const std::optional<QString>& targetTypeName) const;
+    void CheckUntypedAssignment(const BoundExpression& target, const BoundExpression& value);
+    void CheckStringOperand(const BoundExpression& expression, const QString& what) const;
+    QString ValueTypeDisplayName(const BoundExpression& expression) const;
+    [[noreturn]] void ThrowSemanticError(const QString& text) const;
+
+    // ---- Layout (CEmitterProgram.cpp) ----
+    void EmitPrologue();
+    void EmitEnumDefinitions();
+    void EmitTypeDefinitions();
+    void EmitTypeObjectArrayHelpers();
+    void EmitDebugTypeDefinitions();
+    void EmitExternalRoutinePrototypes();
+    void EmitGlobalDeclarations();
+    void EmitGlobalConstant(const BoundConstantDeclaration& constant);
+    bool TryEmitGlobalConstantAsEnum(const BoundConstantDeclaration& constant, const QString& name);
+    void EmitGlobalVariable(const DeclaredSymbol& symbol, const BoundList<BoundExpression>& dimensions);
+    QString EmitVariableDeclarator(const DeclaredSymbol& symbol, const BoundList<BoundExpression>& dimensions,
+                                   bool global);
+    void EmitRoutinePrototypes();
+    QString EmitRoutineSignature(const RoutineSymbol& routine);
+    void EmitRoutineDefinitions();
+    void EmitRoutineDefinition(const BoundRoutine& routine);
+    int EmitRoutineBody(const BoundRoutine& routine);
+    void EmitMainFunction();
+    int EmitDebugVariableRegistrations(const std::vector<DeclaredSymbol>& symbols, int level);
+    bool EmitDebugVariableRegistration(const DeclaredSymbol& symbol, int level);
+    void WriteIndent(int level);
+    void WriteLine(int level, const QString& text);
+
+    // ---- Statements (CEmitterStatements.cpp) ----
+    int EmitStatements(const BoundList<BoundStatement>& statements, int level, bool topLevel);
+    int EmitStatement(const BoundStatement& statement, int level, bool topLevel);
+    void EmitBlock(const BoundBlockStatement& block, int level);
+    void EmitIfStatement(const BoundIfStatement& statement, int level);
+    void EmitForStatement(const BoundForStatement& statement, int level);
+    void EmitDoLoopStatement(const BoundDoLoopStatement& statement, int level);
+    void EmitSelectStatement(const BoundSelectStatement& statement, int level);
+    void EmitDebugStatementHook(const BoundStatement& statement, int level);
+    QString EmitCaseCondition(const BoundExpression& selector, const QString& selectorText,
+                              const BoundCaseClause& clause);
+    QString EmitCoercedLoopCondition(const BoundExpressionPtr& condition, eDoLoopConditionKind kind);
+    QString EmitCondition(const BoundExpressionPtr& condition);
+    void CheckJumpsIntoVariablySizedArrays(const BoundList<BoundStatement>& body);
+    bool IsVariablySized(const BoundVariableDeclaration& declaration) const;
+    void CheckNotArray(const BoundExpression& expression) const;
+
+    // ---- Expressions (CEmitterExpressions.cpp) ----
+    QString EmitExpression(const BoundExpressionPtr& expression);
+    QString EmitOperand(const BoundExpressionPtr& expression);
+    static bool IsPlainComparison(const BoundExpression& expression);
+    QString EmitUnaryExpression(const BoundUnaryExpression& expression);
+    QString EmitBinaryExpression(const BoundBinaryExpression& expression);
+    static QString MapBinaryOperator(eBinaryOperator op);
+    void CheckComparisonOperands(const BoundExpression& left, const BoundExpression& right) const;
+    void CheckArithmeticOperand(const BoundExpression& operand, eBinaryOperator op) const;
+    QString EmitMemberAccessExpression(const BoundMemberAccessExpression& expression);
+    QString EmitNewExpression(const BoundNewExpression& expression);
+    QString EmitInvocationExpression(const BoundInvocationExpression& expression);
+    QStringList EmitInvocationArguments(const BoundInvocationExpression& expression);
+    QStringList EmitRoutineArgument(const BoundExpressionPtr& argument, const DeclaredSymbol& parameter);
+    QString EmitRequiredObjectExpression(const BoundExpressionPtr& expression);
+    QString EmitAddressOfExpression(const BoundExpressionPtr& expression);
+    QString EmitFreeObjectCall(const BoundSystemFunctionCallExpression& call);
+    QString CurrentLocationText() const;
+    void EmitParameterList(const std::vector<DeclaredSymbol>& parameters);
+    void EmitSingleParameter(eSemanticType type, const std::optional<QString>& typeName, std::int32_t rank,
+                             const QString& name);
+    static QString GetArrayParameterLengthName(const QString& parameterName, int dimension);
+
+    // ---- System-function calls (CEmitterSystemCalls.cpp) ----
+    QString EmitSystemFunctionCall(const BoundSystemFunctionCallExpression& call);
+    QStringList EmitSystemFunctionArguments(const BoundSystemFunctionCallExpression& call);
+
+    // ---- Arrays (CEmitterArrays.cpp) ----
+    bool IsResizableVariable(const DeclaredSymbol& symbol) const;
+    bool IsResizableArrayField(const FieldSymbol& field) const;
+    static QString GetResizableArrayLengthVariableName(const QString& arrayCName);
+    bool TryGetIndexedArrayRoot(const BoundExpressionPtr& expression, ArrayRootInfo& root, int& leadingIndices);
+    int GetIndexableArrayRank(const BoundExpression& expression) const;
+    static bool TryGetIntegerLiteral(const BoundExpression& expression, std::int64_t& value);
+    QString EmitSpecificArrayDimensionLengthExpression(const ArrayRootInfo& root, int dimension) const;
+    QString EmitTotalArrayLengthExpression(const ArrayRootInfo& root) const;
+    QString EmitArrayStrideExpression(const ArrayRootInfo& root, int dimension) const;
+    static QString EmitArrayElementExpression(const QString& expression, int count);
+    QString EmitCheckedArrayIndexExpression(const ArrayRootInfo& root, const BoundExpressionPtr& index,
+                                            int dimension);
+    QString EmitLinearArrayOffsetExpression(const ArrayRootInfo& root, const std::vector<BoundExpressionPtr>& indices,
+                                            int startDimension);
+    QString EmitIndexExpression(const BoundIndexExpression& expression);
+    QString EmitArrayLenExpression(const BoundSystemFunctionCallExpression& call);
+    QStringList EmitArrayArgument(const BoundExpressionPtr& argument, int expectedRank,
+                                  const std::optional<DeclaredSymbol>& parameter);
+    QString EmitArrayArgumentStorageExpression(const BoundExpressionPtr& argument, const ArrayRootInfo& root,
+                                               int leadingIndices);
+    QString EmitFirstArrayElementAddress(const ArrayRootInfo& root) const;
+    QString EmitResizeCall(const BoundSystemFunctionCallExpression& call);
+    QString EmitLoadImagePixelsCall(const BoundSystemFunctionCallExpression& call);
+    QString EmitUpdateImagePixelsCall(const BoundSystemFunctionCallExpression& call);
+    void EmitVariableDeclaration(const BoundVariableDeclaration& declaration, int level);
+    void EmitTopLevelResizableArrayInitialization(const BoundVariableDeclaration& declaration, int level);
+    void EmitResizableArrayInitialization(const BoundVariableDeclaration& declaration, int level,
+                                          const QString& initialLength);
+    std::vector<const BoundVariableDeclaration*> GetResizableArrayDeclarations(
+        const BoundList<BoundStatement>& statements) const;
+    void EmitResizableArrayCleanup(const std::vector<const BoundVariableDeclaration*>& declarations, int level);
+    QString EmitDimensionExpression(const BoundExpressionPtr& dimension);
+
+    // ---- Constants that C folds (CEmitterConstants.cpp) ----
+    std::optional<FoldedValue> FoldConstant(const BoundExpression& expression) const;
+    std::optional<FoldedValue> FoldCoerced(const BoundExpression& expression, eSemanticType target) const;
+    bool IsFileScopeConstant(const BoundExpression& expression, eSemanticType target) const;
+    void CheckGlobalArrayDimension(const DeclaredSymbol& symbol, const BoundExpression& dimension) const;
+
+    // ---- Data ----
+    TextWriter& m_writer;
+    std::shared_ptr<const BoundProgram> m_programHolder;
+    const BoundProgram& m_program;
+    const SemanticModel& m_model;
+    QString m_sourceFile;
+
+    DeclaredSymbolSet m_resizedVariables;
+    FieldSymbolSet m_resizedFields;
+    LanguageNameSet m_typesWithResizedFields;
+
+    DeclaredSymbolSet m_emittedGlobals;
+    std::unordered_set<QString> m_enumConstantNames;  // C names of constants written in enum form
+    DeclaredSymbolMap<eGlobalConstantForm> m_globalConstantForms;
+    DeclaredSymbolMap<BoundExpressionPtr> m_globalConstantValues;
+    struct DeferredConstant {
+        DeclaredSymbol Symbol;
+        BoundExpressionPtr Value;
+        BoundSourceLocation Location;
+    };
+    std::vector<DeferredConstant> m_deferredConstants;
+    std::vector<DeclaredSymbol> m_implicitGlobals;
+    std::vector<CEmitter::ExternalRoutinePrototype> m_externalPrototypes;
+
+    // C names.
+    std::unordered_set<QString> m_allNames;                   // every name in use or wanted
+    std::unordered_map<QString, QString> m_fileScopeEntities;  // C name -> language name ("" for non-variables)
+    std::unordered_set<QString> m_fileScopeVariableNames;     // C names of global variables and constants
+    std::unordered_set<QString> m_macroNames;
+    LanguageNameMap<QString> m_typeNames;                      // type -> C name
+    LanguageNameMap<const TypeSymbol*> m_types;
+    LanguageNameMap<QString> m_routineNames;
+    LanguageNameMap<LanguageNameMap<QString>> m_enumMemberNames;  // enum -> member -> C name
+    std::unordered_map<FieldSymbol, QString, FieldSymbolHash> m_fieldNames;
+    DeclaredSymbolMap<QString> m_globalNames;
+    LanguageNameMap<QString> m_runtimeConstantNames;           // any case -> header spelling
+    LanguageNameSet m_definedRoutines;
+
+    // A routine's C function: its names and the locals that its body uses undeclared.
+    struct RoutineFunction {
+        FunctionNames Names;
+        std::vector<DeclaredSymbol> ImplicitLocals;
+    };
+    FunctionNames m_mainNames;
+    std::vector<RoutineFunction> m_routineFunctions;
+    FunctionNames* m_function = nullptr;
+    RoutineFunction* m_currentRoutine = nullptr;
+
+    RoutineContext m_routine;
+    BoundSourceLocation m_location;
+    std::int32_t m_exitLabelCounter = 0;
+};
+
+}  // namespace ZavikBasic::Compiler

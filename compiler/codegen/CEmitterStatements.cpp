@@ -1,0 +1,388 @@
+// Bound statements as C statements: control flow, declarations inside bodies, assignments,
+// calls, blocks with their release of runtime-managed arrays and debug unregistration, and
+// the debug hook in front of each statement.
+
+#include "CEmitterState.h"
+
+#include "common/Errors.h"
+
+#include <algorithm>
+
+namespace ZavikBasic::Compiler {
+
+namespace {
+
+class LocationScope {
+public:
+    LocationScope(BoundSourceLocation& slot, const BoundSourceLocation& location) : m_slot(slot), m_saved(slot) {
+        m_slot = location;
+    }
+    ~LocationScope() { m_slot = std::move(m_saved); }
+    LocationScope(const LocationScope&) = delete;
+    LocationScope& operator=(const LocationScope&) = delete;
+
+private:
+    BoundSourceLocation& m_slot;
+    BoundSourceLocation m_saved;
+};
+
+}  // namespace
+
+int CEmitter::State::EmitStatements(const BoundList<BoundStatement>& statements, int level, bool topLevel) {
+    int count = 0;
+    if (!statements) return count;
+    for (const auto& statement : *statements) count += EmitStatement(*statement, level, topLevel);
+    return count;
+}
+
+void CEmitter::State::EmitDebugStatementHook(const BoundStatement& statement, int level) {
+    const BoundSourceLocation& location = statement.Location;
+    if (location == BoundSourceLocation::Empty() || location.LineNumber < 1) return;
+    WriteLine(level, QStringLiteral("ZavikBasicRuntime_DebugStatement(") + StringLiteral(location.FileName) +
+                         QStringLiteral(", ") + QString::number(location.LineNumber) + QStringLiteral(", ") +
+                         QString::number(location.ColumnNumber) + QStringLiteral(");"));
+}
+
+QString CEmitter::State::EmitCondition(const BoundExpressionPtr& condition) {
+    return EmitCoercedExpression(condition, eSemanticType::Boolean, std::nullopt);
+}
+
+int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, bool topLevel) {
+    LocationScope location(m_location, statement.Location);
+    int count = 0;
+    switch (statement.Kind()) {
+    case eBoundKind::BoundExpressionStatement: {
+        const auto& s = static_cast<const BoundExpressionStatement&>(statement);
+        EmitDebugStatementHook(statement, level);
+        const auto* call = s.Expression->As<BoundSystemFunctionCallExpression>();
+        const QString text = call && call->Function == eSystemFunction::Resize ? EmitResizeCall(*call)
+                                                                                : EmitExpression(s.Expression);
+        WriteLine(level, text + QLatin1Char(';'));
+        break;
+    }
+    case eBoundKind::BoundAssignmentStatement: {
+        const auto& s = static_cast<const BoundAssignmentStatement&>(statement);
+        EmitDebugStatementHook(statement, level);
+        if (IsRuntimeConstantExpression(*s.Target))
+            ThrowSemanticError(QStringLiteral("cannot assign to runtime constant '") +
+                               s.Target->As<BoundVariableExpression>()->Symbol->Name + QLatin1Char('\''));
+        if (IsNullExpression(*s.Target)) ThrowSemanticError(QStringLiteral("cannot assign to 'Null'"));
+        CheckNotArray(*s.Target);
+        const QString target = EmitExpression(s.Target);
+        EmitExpression(s.Value);  // the value's own faults come first
+        CheckUntypedAssignment(*s.Target, *s.Value);
+        WriteLine(level, target + QStringLiteral(" = ") +
+                             EmitCoercedExpression(s.Value, s.Target->Type, s.Target->UserDefinedTypeName) +
+                             QLatin1Char(';'));
+        break;
+    }
+    case eBoundKind::BoundLabelStatement: {
+        const auto& s = static_cast<const BoundLabelStatement&>(statement);
+        WriteLine(std::max(level - 1, 0), LabelName(s.Name) + QLatin1Char(':'));
+        EmitDebugStatementHook(statement, level);
+        break;
+    }
+    case eBoundKind::BoundGotoStatement: {
+        const auto& s = static_cast<const BoundGotoStatement&>(statement);
+        EmitDebugStatementHook(statement, level);
+        WriteLine(level, QStringLiteral("goto ") + LabelName(s.LabelName) + QLatin1Char(';'));
+        break;
+    }
+    case eBoundKind::BoundConstStatement: {
+        const auto& s = static_cast<const BoundConstStatement&>(statement);
+        if (!topLevel) {
+            for (const auto& constant : *s.Constants) {
+                const DeclaredSymbol& symbol = *constant->Symbol;
+                WriteLine(level, MapConstantType(symbol.Type, symbol.UserDefinedTypeName) + QLatin1Char(' ') +
+                                     VariableName(symbol) + QStringLiteral(" = ") +
+                                     EmitCoercedExpression(constant->Value, symbol.Type, symbol.UserDefinedTypeName) +
+                                     QLatin1Char(';'));
+                if (EmitDebugVariableRegistration(symbol, level)) ++count;
+            }
+        }
+        EmitDebugStatementHook(statement, level);
+        break;
+    }
+    case eBoundKind::BoundDimStatement: {
+        const auto& s = static_cast<const BoundDimStatement&>(statement);
+        if (topLevel) {
+            EmitDebugStatementHook(statement, level);
+            for (const auto& variable : *s.Variables) EmitTopLevelResizableArrayInitialization(*variable, level);
+            break;
+        }
+        for (const auto& variable : *s.Variables) {
+            EmitVariableDeclaration(*variable, level);
+            if (variable->Dimensions->empty() && EmitDebugVariableRegistration(*variable->Symbol, level)) ++count;
+        }
+        EmitDebugStatementHook(statement, level);
+        break;
+    }
+    case eBoundKind::BoundIfStatement:
+        EmitDebugStatementHook(statement, level);
+        EmitIfStatement(static_cast<const BoundIfStatement&>(statement), level);
+        break;
+    case eBoundKind::BoundWhileStatement: {
+        const auto& s = static_cast<const BoundWhileStatement&>(statement);
+        EmitDebugStatementHook(statement, level);
+        WriteLine(level, QStringLiteral("while (") + EmitCondition(s.Condition) + QLatin1Char(')'));
+        EmitBlock(*s.Body, level);
+        break;
+    }
+    case eBoundKind::BoundForStatement:
+        EmitDebugStatementHook(statement, level);
+        EmitForStatement(static_cast<const BoundForStatement&>(statement), level);
+        break;
+    case eBoundKind::BoundRepeatStatement: {
+        const auto& s = static_cast<const BoundRepeatStatement&>(statement);
+        EmitDebugStatementHook(statement, level);
+        WriteLine(level, QStringLiteral("do"));
+        EmitBlock(*s.Body, level);
+        WriteLine(level, QStringLiteral("while (!(") + EmitCondition(s.UntilCondition) + QStringLiteral("));"));
+        break;
+    }
+    case eBoundKind::BoundDoLoopStatement:
+        EmitDoLoopStatement(static_cast<const BoundDoLoopStatement&>(statement), level);
+        break;
+    case eBoundKind::BoundSelectStatement:
+        EmitSelectStatement(static_cast<const BoundSelectStatement&>(statement), level);
+        break;
+    case eBoundKind::BoundReturnStatement: {
+        const auto& s = static_cast<const BoundReturnStatement&>(statement);
+        EmitDebugStatementHook(statement, level);
+        if (s.Expression && m_routine.ResultVariable)
+            WriteLine(level, *m_routine.ResultVariable + QStringLiteral(" = ") +
+                                 EmitCoercedExpression(s.Expression, m_routine.ReturnType, m_routine.ReturnTypeName) +
+                                 QLatin1Char(';'));
+        WriteLine(level, QStringLiteral("goto ") + m_routine.ExitLabel + QLatin1Char(';'));
+        break;
+    }
+    case eBoundKind::BoundBlockStatement:
+        EmitBlock(static_cast<const BoundBlockStatement&>(statement), level);
+        break;
+    default:
+        throw InvalidOperationException(QStringLiteral("Unsupported bound statement '") + statement.RecordName() +
+                                        QLatin1Char('\''));
+    }
+    return count;
+}
+
+void CEmitter::State::EmitBlock(const BoundBlockStatement& block, int level) {
+    WriteLine(level, QStringLiteral("{"));
+    const int count = EmitStatements(block.Statements, level + 1, false);
+    EmitResizableArrayCleanup(GetResizableArrayDeclarations(block.Statements), level + 1);
+    if (count > 0)
+        WriteLine(level + 1, QStringLiteral("ZavikBasicRuntime_DebugUnregisterVariables(") + QString::number(count) +
+                                 QStringLiteral(");"));
+    WriteLine(level, QStringLiteral("}"));
+}
+
+void CEmitter::State::EmitIfStatement(const BoundIfStatement& statement, int level) {
+    WriteLine(level, QStringLiteral("if (") + EmitCondition(statement.Condition) + QLatin1Char(')'));
+    EmitBlock(*statement.ThenBlock, level);
+    for (const auto& clause : *statement.ElseIfClauses) {
+        WriteLine(level, QStringLiteral("else if (") + EmitCondition(clause->Condition) + QLatin1Char(')'));
+        EmitBlock(*clause->Body, level);
+    }
+    if (statement.ElseBlock) {
+        WriteLine(level, QStringLiteral("else"));
+        EmitBlock(*statement.ElseBlock, level);
+    }
+}
+
+void CEmitter::State::EmitForStatement(const BoundForStatement& statement, int level) {
+    const DeclaredSymbol& variable = *statement.Variable;
+    const eSemanticType type = variable.Type;
+    if (type == eSemanticType::String || type == eSemanticType::UserDefined || type == eSemanticType::Boolean)
+        ThrowSemanticError(QStringLiteral("'For' loop variable '") + variable.Name + QStringLiteral("' must be numeric"));
+    const QString v = VariableName(variable);
+    const QString start = EmitCoercedExpression(statement.StartValue, type, variable.UserDefinedTypeName);
+    const QString end = EmitCoercedExpression(statement.EndValue, type, variable.UserDefinedTypeName, true);
+    const QString step = statement.StepValue
+                             ? EmitCoercedExpression(statement.StepValue, type, variable.UserDefinedTypeName, true)
+                             : QStringLiteral("1");
+    WriteLine(level, QStringLiteral("for (") + MapType(type, variable.UserDefinedTypeName) + QLatin1Char(' ') + v +
+                         QStringLiteral(" = ") + start + QStringLiteral("; ((") + step + QStringLiteral(") >= 0 ? ") + v +
+                         QStringLiteral(" <= ") + end + QStringLiteral(" : ") + v + QStringLiteral(" >= ") + end +
+                         QStringLiteral("); ") + v + QStringLiteral(" += ") + step + QLatin1Char(')'));
+    EmitBlock(*statement.Body, level);
+}
+
+QString CEmitter::State::EmitCoercedLoopCondition(const BoundExpressionPtr& condition, eDoLoopConditionKind kind) {
+    const QString text = EmitCondition(condition);
+    return kind == eDoLoopConditionKind::Until ? QStringLiteral("!(") + text + QLatin1Char(')') : text;
+}
+
+void CEmitter::State::EmitDoLoopStatement(const BoundDoLoopStatement& statement, int level) {
+    switch (statement.ConditionPlacement) {
+    case eDoLoopConditionPlacement::None:
+        WriteLine(level, QStringLiteral("while (true)"));
+        EmitBlock(*statement.Body, level);
+        break;
+    case eDoLoopConditionPlacement::Top:
+        WriteLine(level, QStringLiteral("while (") +
+                             EmitCoercedLoopCondition(statement.Condition, statement.ConditionKind) + QLatin1Char(')'));
+        EmitBlock(*statement.Body, level);
+        break;
+    case eDoLoopConditionPlacement::Bottom:
+        WriteLine(level, QStringLiteral("do"));
+        EmitBlock(*statement.Body, level);
+        WriteLine(level, QStringLiteral("while (") +
+                             EmitCoercedLoopCondition(statement.Condition, statement.ConditionKind) +
+                             QStringLiteral(");"));
+        break;
+    default:
+        throw InvalidOperationException(QStringLiteral("Unsupported loop condition placement '") +
+                                        QString::number(int(statement.ConditionPlacement)) + QLatin1Char('\''));
+    }
+}
+
+void CEmitter::State::EmitSelectStatement(const BoundSelectStatement& statement, int level) {
+    const QString selector = EmitOperand(statement.Expression);
+    bool first = true;
+    for (const auto& clause : *statement.Cases) {
+        WriteLine(level, (first ? QStringLiteral("if (") : QStringLiteral("else if (")) +
+                             EmitCaseCondition(*statement.Expression, selector, *clause) + QLatin1Char(')'));
+        EmitBlock(*clause->Body, level);
+        first = false;
+    }
+    if (statement.DefaultCase) {
+        WriteLine(level, first ? QStringLiteral("if (true)") : QStringLiteral("else"));
+        EmitBlock(*statement.DefaultCase, level);
+    }
+}
+
+QString CEmitter::State::EmitCaseCondition(const BoundExpression& selector, const QString& selectorText,
+                                           const BoundCaseClause& clause) {
+    QStringList conditions;
+    for (const auto& item : *clause.Items) {
+        if (const auto* value = item->As<BoundCaseValue>()) {
+            CheckComparisonOperands(selector, *value->Value);
+            const QString text = EmitOperand(value->Value);
+            if (text == selectorText)
+                conditions.push_back(QStringLiteral("true"));
+            else if (value->Value->Type == eSemanticType::String || selector.Type == eSemanticType::String)
+                conditions.push_back(QStringLiteral("ZavikBasicRuntime_StringEquals(") + selectorText +
+                                     QStringLiteral(", ") + text + QLatin1Char(')'));
+            else
+                conditions.push_back(selectorText + QStringLiteral(" == ") + text);
+        } else if (const auto* range = item->As<BoundCaseRange>()) {
+            CheckComparisonOperands(selector, *range->Start);
+            CheckComparisonOperands(selector, *range->End);
+            const QString low = EmitOperand(range->Start);
+            const QString high = EmitOperand(range->End);
+            if (range->Start->Type == eSemanticType::String || selector.Type == eSemanticType::String)
+                conditions.push_back(QStringLiteral("(ZavikBasicRuntime_StringCompare(") + selectorText +
+                                     QStringLiteral(", ") + low + QStringLiteral(") >= 0) && ") +
+                                     QStringLiteral("(ZavikBasicRuntime_StringCompare(") + selectorText +
+                                     QStringLiteral(", ") + high + QStringLiteral(") <= 0)"));
+            else
+                conditions.push_back(selectorText + QStringLiteral(" >= ") + low + QStringLiteral(" && ") +
+                                     selectorText + QStringLiteral(" <= ") + high);
+        } else {
+            throw InvalidOperationException(QStringLiteral("Unsupported bound case item '") + item->RecordName() +
+                                            QLatin1Char('\''));
+        }
+    }
+    return conditions.join(QStringLiteral(" || "));
+}
+
+// ---- Jumps into the scope of an array whose size is computed at run time ----
+
+namespace {
+
+struct Position {
+    std::vector<std::pair<const void*, std::size_t>> Chain;  // (statement list, index), outermost first
+};
+
+bool InScopeAfter(const Position& position, const void* list, std::size_t index) {
+    for (const auto& link : position.Chain)
+        if (link.first == list && link.second > index) return true;
+    return false;
+}
+
+}  // namespace
+
+bool CEmitter::State::IsVariablySized(const BoundVariableDeclaration& declaration) const {
+    if (IsResizableVariable(*declaration.Symbol)) return false;
+    for (const auto& dimension : *declaration.Dimensions)
+        if (!IsFileScopeConstant(*dimension, eSemanticType::Integer)) return true;
+    return false;
+}
+
+// C forbids a jump into the scope of a variably sized array; such a Goto is refused at the Dim.
+void CEmitter::State::CheckJumpsIntoVariablySizedArrays(const BoundList<BoundStatement>& body) {
+    LanguageNameMap<Position> labels;
+    std::vector<std::pair<QString, Position>> jumps;
+    struct Array {
+        const void* List;
+        std::size_t Index;
+        const BoundDimStatement* Statement;
+        const BoundVariableDeclaration* Declaration;
+    };
+    std::vector<Array> arrays;
+
+    std::function<void(const BoundList<BoundStatement>&, const Position&)> visit;
+    visit = [&](const BoundList<BoundStatement>& list, const Position& outer) {
+        if (!list) return;
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const BoundStatement& statement = *list->at(i);
+            Position position = outer;
+            position.Chain.emplace_back(list.get(), i);
+            auto block = [&](const BoundBlockPtr& b) {
+                if (b) visit(b->Statements, position);
+            };
+            switch (statement.Kind()) {
+            case eBoundKind::BoundLabelStatement:
+                labels.emplace(static_cast<const BoundLabelStatement&>(statement).Name, position);
+                break;
+            case eBoundKind::BoundGotoStatement:
+                jumps.emplace_back(static_cast<const BoundGotoStatement&>(statement).LabelName, position);
+                break;
+            case eBoundKind::BoundDimStatement: {
+                const auto& dim = static_cast<const BoundDimStatement&>(statement);
+                for (const auto& variable : *dim.Variables)
+                    if (IsVariablySized(*variable)) arrays.push_back(Array{list.get(), i, &dim, variable.get()});
+                break;
+            }
+            case eBoundKind::BoundBlockStatement:
+                visit(static_cast<const BoundBlockStatement&>(statement).Statements, position);
+                break;
+            case eBoundKind::BoundIfStatement: {
+                const auto& s = static_cast<const BoundIfStatement&>(statement);
+                block(s.ThenBlock);
+                for (const auto& clause : *s.ElseIfClauses) block(clause->Body);
+                block(s.ElseBlock);
+                break;
+            }
+            case eBoundKind::BoundWhileStatement: block(static_cast<const BoundWhileStatement&>(statement).Body); break;
+            case eBoundKind::BoundForStatement: block(static_cast<const BoundForStatement&>(statement).Body); break;
+            case eBoundKind::BoundRepeatStatement: block(static_cast<const BoundRepeatStatement&>(statement).Body); break;
+            case eBoundKind::BoundDoLoopStatement: block(static_cast<const BoundDoLoopStatement&>(statement).Body); break;
+            case eBoundKind::BoundSelectStatement: {
+                const auto& s = static_cast<const BoundSelectStatement&>(statement);
+                for (const auto& clause : *s.Cases) block(clause->Body);
+                block(s.DefaultCase);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    };
+    visit(body, Position{});
+
+    for (const Array& array : arrays) {
+        for (const auto& jump : jumps) {
+            const auto label = labels.find(jump.first);
+            if (label == labels.end()) continue;
+            if (InScopeAfter(label->second, array.List, array.Index) && !InScopeAfter(jump.second, array.List, array.Index)) {
+                LocationScope location(m_location, array.Statement->Location);
+                ThrowSemanticError(QStringLiteral("array '") + array.Declaration->Symbol->Name +
+                                   QStringLiteral("' is sized at run time, so 'Goto ") + jump.first +
+                                   QStringLiteral("' cannot jump past its Dim"));
+            }
+        }
+    }
+}
+
+}  // namespace ZavikBasic::Compiler
