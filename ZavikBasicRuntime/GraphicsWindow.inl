@@ -186,6 +186,7 @@ static void zbrt_InputHandleEvent(const SDL_Event* event);
 static void zbrt_InputReset(void);
 static void zbrt_InputOpenDevices(void);
 static void zbrt_InputCloseDevices(void);
+static void zbrt_InputApplyTextInput(void);
 static void zbrt_ImagesReleaseAll(void);
 static void zbrt_FontsReleaseAll(void);
 static void zbrt_DrawApplyTarget(void);
@@ -275,9 +276,13 @@ static SDL_Renderer* zbrt_GraphicsRequireRenderer(const char* functionName)
 static SDL_Rect zbrt_GraphicsPresentRect(void)
 {
     SDL_Rect rect = { 0, 0, zbrtGraphics.width, zbrtGraphics.height };
+    /* The window's pixels, not SDL_GetRendererOutputSize, which gives the size of whatever
+     * texture is the render target at the time. */
     int outputWidth = 0, outputHeight = 0;
-    if (zbrtGraphics.renderer == NULL || SDL_GetRendererOutputSize(zbrtGraphics.renderer, &outputWidth, &outputHeight) != 0
-        || outputWidth <= 0 || outputHeight <= 0 || zbrtGraphics.width <= 0 || zbrtGraphics.height <= 0)
+    if (zbrtGraphics.window == NULL)
+        return rect;
+    SDL_GetWindowSizeInPixels(zbrtGraphics.window, &outputWidth, &outputHeight);
+    if (outputWidth <= 0 || outputHeight <= 0 || zbrtGraphics.width <= 0 || zbrtGraphics.height <= 0)
         return rect;
     double scaleX = (double)outputWidth / zbrtGraphics.width;
     double scaleY = (double)outputHeight / zbrtGraphics.height;
@@ -300,7 +305,7 @@ static void zbrt_GraphicsWindowToCanvas(int windowX, int windowY, int* canvasX, 
     }
     int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
     SDL_GetWindowSize(zbrtGraphics.window, &windowWidth, &windowHeight);
-    SDL_GetRendererOutputSize(zbrtGraphics.renderer, &outputWidth, &outputHeight);
+    SDL_GetWindowSizeInPixels(zbrtGraphics.window, &outputWidth, &outputHeight);
     double pixelX = windowWidth > 0 ? windowX * (double)outputWidth / windowWidth : windowX;
     double pixelY = windowHeight > 0 ? windowY * (double)outputHeight / windowHeight : windowY;
     SDL_Rect rect = zbrt_GraphicsPresentRect();
@@ -453,9 +458,7 @@ static void zbrt_GraphicsOpen(int width, int height, bool fullscreen)
 
     if (zbrtGraphics.pointerHidden)
         SDL_ShowCursor(SDL_DISABLE);
-    /* Text input (and with it an input method) runs only between StartTextInput and
-     * StopTextInput. */
-    SDL_StopTextInput();
+    zbrt_InputApplyTextInput();
     SDL_ShowWindow(zbrtGraphics.window);
     SDL_RaiseWindow(zbrtGraphics.window);
 

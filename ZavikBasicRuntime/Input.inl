@@ -450,19 +450,29 @@ long long ZavikBasicRuntime_MouseY(void)
 
 /* ---- Text input ---------------------------------------------------------------------------- */
 
+/* Text input (and with it an input method) runs only between StartTextInput and
+ * StopTextInput, also when they come before Graphics. */
+static void zbrt_InputApplyTextInput(void)
+{
+    if (zbrtGraphics.window == NULL)
+        return;
+    if (zbrtInput.textInputActive)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
 void ZavikBasicRuntime_StartTextInput(void)
 {
     zbrtInput.textInputActive = true;
-    if (zbrtGraphics.window != NULL)
-        SDL_StartTextInput();
+    zbrt_InputApplyTextInput();
 }
 
 void ZavikBasicRuntime_StopTextInput(void)
 {
     zbrt_GraphicsPumpEventsIfDue();
     zbrtInput.textInputActive = false;
-    if (zbrtGraphics.window != NULL)
-        SDL_StopTextInput();
+    zbrt_InputApplyTextInput();
 }
 
 void ZavikBasicRuntime_ClearTextInput(void)

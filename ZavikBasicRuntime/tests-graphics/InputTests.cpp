@@ -131,6 +131,23 @@ TEST_F(Mouse, PositionIsInScreenPixelsOfAScaledWindow) {
     EXPECT_EQ(ZavikBasicRuntime_MouseY(), 20);
 }
 
+TEST_F(Mouse, PositionIsInScreenPixelsOfALetterboxedFullScreen) {
+    ZavikBasicRuntime_Graphics(200, 100, true);
+    // The offscreen driver keeps the window's size in full screen, so this is a 2:1 screen
+    // in a 4:3 window either way.
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 1000 && window == nullptr; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    // The screen keeps its 2:1 shape, centred in the window.
+    double scale = std::min(windowWidth / 200.0, windowHeight / 100.0);
+    double left = (windowWidth - 200 * scale) / 2, top = (windowHeight - 100 * scale) / 2;
+    InjectMouseMove(int(left + 150 * scale), int(top + 25 * scale));
+    EXPECT_NEAR(double(ZavikBasicRuntime_MouseX()), 150, 1);
+    EXPECT_NEAR(double(ZavikBasicRuntime_MouseY()), 25, 1);
+}
+
 using TextInput = GraphicsTest;
 
 TEST_F(TextInput, CollectsTypedTextWhileStarted) {
@@ -150,6 +167,19 @@ TEST_F(TextInput, CollectsTypedTextWhileStarted) {
     InjectText("x");
     InjectKey(SDL_SCANCODE_BACKSPACE, true);
     EXPECT_STREQ(ZavikBasicRuntime_GetTextInput(), "h");  // kept after stopping
+}
+
+TEST(TextInputBeforeWindow, StartedBeforeGraphicsKeepsCollecting) {
+    ZavikBasicRuntimeTest_ResetGraphics();
+    ZavikBasicRuntimeTest_UseHeadlessVideo();
+    ZavikBasicRuntime_StartTextInput();
+    ZavikBasicRuntime_Graphics(64, 48, false);
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    InjectText("ok");
+    EXPECT_STREQ(ZavikBasicRuntime_GetTextInput(), "ok");
+    ZavikBasicRuntime_StopTextInput();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    ZavikBasicRuntimeTest_ResetGraphics();
 }
 
 TEST_F(TextInput, SetAndClearReplaceTheText) {
