@@ -379,8 +379,8 @@ typedef struct zbrtAudioState
     bool deviceOpen;
     SDL_AudioDeviceID device;
     int rate;
-    /* Tests mix by hand with the device paused; the mixer then waits for music that the
-     * decoding thread has not delivered yet instead of playing silence. */
+    /* Tests pull the mix themselves while the device is fed silence; the mixer then waits
+     * for music that the decoding thread has not delivered yet instead of skipping it. */
     bool manualMixing;
 
     zbrtSound** sounds;

@@ -218,8 +218,7 @@ static void zbrt_VideoHandleSound(zbrtVideoPlayer* player, const AVFrame* frame)
     float* samples = player->audio.buffer;
     if (player->audio.outputChannels == 1)
     {
-        /* The buffer holds room for count frames of one channel: spread them out in a
-         * second buffer's worth of stereo. */
+        /* The stream takes stereo: copy each mono frame to both sides, a chunk at a time. */
         float stereo[ZBRT_DECODE_CHUNK_FRAMES * 2];
         for (int offset = 0; offset < count; offset += ZBRT_DECODE_CHUNK_FRAMES)
         {

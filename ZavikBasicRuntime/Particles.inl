@@ -68,10 +68,10 @@ static double zbrt_ParticleRandom(zbrtParticleSystem* system, double minimum, do
     return minimum + (maximum - minimum) * unit;
 }
 
-/* Orders a range and ignores values that are not numbers. */
+/* Orders a range; a range with a NaN or an infinity leaves the old one. */
 static void zbrt_SetParticleRange(double minimum, double maximum, double lowest, double* minimumOut, double* maximumOut)
 {
-    if (isnan(minimum) || isnan(maximum))
+    if (!isfinite(minimum) || !isfinite(maximum))
         return;
     if (minimum > maximum)
     {
@@ -144,13 +144,13 @@ void ZavikBasicRuntime_SetParticleLife(long long system, double minimum, double 
 void ZavikBasicRuntime_SetParticleSpeed(long long system, double minimum, double maximum)
 {
     zbrtParticleSystem* entry = zbrt_GetParticleSystem(system);
-    zbrt_SetParticleRange(minimum, maximum, -INFINITY, &entry->speedMinimum, &entry->speedMaximum);
+    zbrt_SetParticleRange(minimum, maximum, -DBL_MAX, &entry->speedMinimum, &entry->speedMaximum);
 }
 
 void ZavikBasicRuntime_SetParticleDirection(long long system, double minimumDegrees, double maximumDegrees)
 {
     zbrtParticleSystem* entry = zbrt_GetParticleSystem(system);
-    zbrt_SetParticleRange(minimumDegrees, maximumDegrees, -INFINITY, &entry->directionMinimum, &entry->directionMaximum);
+    zbrt_SetParticleRange(minimumDegrees, maximumDegrees, -DBL_MAX, &entry->directionMinimum, &entry->directionMaximum);
 }
 
 /* Acceleration in pixels per second squared; (0, 200) pulls downwards. */
