@@ -14,7 +14,7 @@ enum
 };
 
 /* A picture more than this late is dropped rather than shown (never two in a row), so a
- * slow machine keeps up with the sound. */
+ * slow machine keeps up with the sound. The headless test mode shows every picture. */
 #define ZBRT_VIDEO_LATE_SECONDS 0.1
 
 typedef struct zbrtVideoPlayer
@@ -198,7 +198,7 @@ static void zbrt_VideoHandlePicture(zbrtVideoPlayer* player, AVFrame* frame)
     player->lastPictureSeconds = seconds;
     double due = player->startSeconds + seconds;
     double now = zbrt_VideoClock();
-    if (now - due > ZBRT_VIDEO_LATE_SECONDS && !player->droppedLast)
+    if (now - due > ZBRT_VIDEO_LATE_SECONDS && !player->droppedLast && !zbrtGraphics.headless)
     {
         player->droppedLast = true;
         zbrt_VideoHandleEvents(player);

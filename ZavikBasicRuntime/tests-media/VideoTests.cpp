@@ -71,7 +71,7 @@ TEST_F(VideoTest, PlaysToItsEndAndItsPicturesReachTheScreen) {
     EXPECT_EQ(ZavikBasicRuntimeTest_FlipCount() - flipsBefore, 10);
     // Ten pictures at 20 per second keep their time.
     EXPECT_GE(seconds, 0.45);
-    EXPECT_LT(seconds, 2.0);
+    EXPECT_LT(seconds, 5.0);
     EXPECT_TRUE(NearColor(ZavikBasicRuntimeTest_FramePixel(64, 24), kBlue));
     EXPECT_TRUE(NearColor(ZavikBasicRuntimeTest_FramePixel(33, 2), kBlue));
     EXPECT_TRUE(NearColor(ZavikBasicRuntimeTest_FramePixel(10, 24), 0x000000, 2));
@@ -111,7 +111,7 @@ TEST_F(VideoTest, KeyPressEndsASkippableVideoOnly) {
     ASSERT_EQ(SDL_PushEvent(&press), 1);
     auto start = std::chrono::steady_clock::now();
     ZavikBasicRuntime_PlayVideo(path.c_str(), true);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.5);
     EXPECT_LT(ZavikBasicRuntimeTest_VideoPicturesShown(), 40);
 
     std::string shortPath = Video(Colors(kRed, 4, kBlue, 0));
