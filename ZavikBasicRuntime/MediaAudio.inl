@@ -461,8 +461,12 @@ static void zbrt_MixAudioStream(zbrtAudioStream* stream, float* output, int fram
 {
     if (!stream->active)
         return;
-    while (zbrtAudio.manualMixing && !stream->ended && stream->count < (size_t)frameCount)
+    /* Never wait for more than the stream can hold: its producer would wait for room. */
+    size_t wanted = (size_t)frameCount < stream->capacity ? (size_t)frameCount : stream->capacity;
+    while (zbrtAudio.manualMixing && stream->active && !stream->ended && stream->count < wanted)
         pthread_cond_wait(&zbrtAudio.changed, &zbrtAudio.lock);
+    if (!stream->active)
+        return;
     size_t count = stream->count < (size_t)frameCount ? stream->count : (size_t)frameCount;
     for (size_t i = 0; i < count; ++i)
     {

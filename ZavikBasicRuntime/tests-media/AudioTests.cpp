@@ -276,6 +276,14 @@ TEST_F(MusicTest, MusicAndSoundEffectsMix) {
     EXPECT_NEAR(AudibleSeconds(mix), 1.0, 0.01);
 }
 
+TEST_F(MusicTest, MixingMoreThanTheMusicBufferHoldsDoesNotStall) {
+    ZavikBasicRuntime_PlayBGM(Song(3.0).c_str(), false);
+    std::vector<float> block(2 * 60000);
+    ZavikBasicRuntimeTest_MixAudio(block.data(), 60000);
+    EXPECT_GT(Peak(Mix{ block }), 0.35);
+    EXPECT_GT(Peak(MixSeconds(0.5)), 0.35);
+}
+
 TEST_F(MusicTest, UnplayableSongIsARuntimeError) {
     std::string missing = m_folder.File("missing.ogg");
     EXPECT_EXIT(ZavikBasicRuntime_PlayBGM(missing.c_str(), true), ::testing::ExitedWithCode(1),
