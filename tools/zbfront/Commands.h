@@ -17,6 +17,8 @@ Compiler::SourceLineSequence LoadInput(const QString& file);
 int RunTokens(const QString& file);
 int RunLines(const QString& file);
 int RunCheck(const QString& file);
+int RunBind(const QString& file);
 int RunEmit(const QString& file);
+int RunBuild(const QString& file);
 
 }  // namespace ZavikBasic::Front

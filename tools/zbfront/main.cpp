@@ -21,7 +21,9 @@ const Command Commands[] = {
     {"tokens", Front::RunTokens},
     {"lines", Front::RunLines},
     {"check", Front::RunCheck},
+    {"bind", Front::RunBind},
     {"emit", Front::RunEmit},
+    {"build", Front::RunBuild},
 };
 
 int Usage() {

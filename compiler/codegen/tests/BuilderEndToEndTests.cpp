@@ -13,25 +13,6 @@
 namespace ZavikBasic::Compiler::Testing {
 namespace {
 
-QStringList ProcessPath() { return qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts); }
-
-bool HaveClang() { return !QStandardPaths::findExecutable(QStringLiteral("clang-14")).isEmpty(); }
-
-struct ProgramRun {
-    int ExitCode = -1;
-    QString Output;
-};
-
-ProgramRun RunProgram(const QString& executable) {
-    QProcess process;
-    process.start(executable, {});
-    ProgramRun run;
-    if (!process.waitForFinished(30000)) return run;
-    run.ExitCode = process.exitCode();
-    run.Output = QString::fromUtf8(process.readAllStandardOutput());
-    return run;
-}
-
 // A small workspace of its own with a runtime of two functions, so the whole road (rebuild,
 // stdin framing, link list, strip) runs with the real tools in a fraction of a second.
 class SmallRuntimeEndToEndTest : public ::testing::Test {
@@ -102,26 +83,13 @@ TEST_F(SmallRuntimeEndToEndTest, CompileErrorsNameTheGeneratedTextsOwnLines) {
 // runs, so the rebuild happens only when the runtime's sources change). A lock keeps test
 // processes that run side by side from rebuilding it at the same time.
 TEST(RepositoryRuntimeEndToEndTest, ProgramCallingTheRuntimeBuildsAndRuns) {
-    if (!HaveClang()) GTEST_SKIP() << "clang-14 is not installed (scripts/setup.sh installs it)";
-    const QString repository = QStringLiteral(ZB_SOURCE_DIR);
-    if (!QFileInfo(repository + QStringLiteral("/Toolchain")).isDir())
-        GTEST_SKIP() << "the repository is no workspace yet (scripts/setup.sh creates Toolchain/)";
-    if (!QFileInfo(repository + QStringLiteral("/ZavikBasicRuntime/ZavikBasicRuntime.Linux.c")).isFile() ||
-        !QFileInfo(repository + QStringLiteral("/ZavikBasicRuntime/ZavikBasicRuntime.h")).isFile())
-        GTEST_SKIP() << "the repository has no runtime sources yet";
-
-    const QString toolchain = QStringLiteral(ZB_CODEGEN_TEST_TOOLCHAIN);
-    QDir().mkpath(toolchain);
-    QLockFile lock(toolchain + QStringLiteral(".lock"));
+    if (const QString missing = RepositoryRuntimeMissing(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+    QLockFile lock(RepositoryTestToolchain() + QStringLiteral(".lock"));
     lock.setStaleLockTime(0);
     ASSERT_TRUE(lock.lock());
-
     TestBuilder builder;
-    builder.Env.ApplicationDirectory = repository + QStringLiteral("/compiler/codegen");
-    builder.Env.CurrentDirectory = repository;
-    builder.Env.ToolchainRootOverride = toolchain;
-    builder.Env.SearchPath = ProcessPath();
-    builder.Env.Sdl2IncludeDirectory = QStringLiteral("/usr/include/SDL2");
+    UseRepositoryRuntime(builder);
+    const QString toolchain = RepositoryTestToolchain();
 
     TempFolder folder;
     const QString executable = folder.Path(QStringLiteral("program"));

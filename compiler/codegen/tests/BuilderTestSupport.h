@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -89,6 +91,58 @@ inline QStringList Lines(const StringWriter& writer) {
     QStringList lines = writer.ToString().split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
+}
+
+inline QStringList ProcessPath() { return qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts); }
+
+inline bool HaveClang() { return !QStandardPaths::findExecutable(QStringLiteral("clang-14")).isEmpty(); }
+
+struct ProgramRun {
+    int ExitCode = -1;
+    QString Output;
+    QString Error;
+};
+
+inline ProgramRun RunProgram(const QString& executable) {
+    QProcess process;
+    process.start(executable, {});
+    ProgramRun run;
+    if (!process.waitForFinished(30000)) return run;
+    run.ExitCode = process.exitCode();
+    run.Output = QString::fromUtf8(process.readAllStandardOutput());
+    run.Error = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// Why the repository's own runtime cannot be built here, or an empty text when it can.
+inline QString RepositoryRuntimeMissing() {
+    const QString repository = QStringLiteral(ZB_SOURCE_DIR);
+    if (!HaveClang()) return QStringLiteral("clang-14 is not installed (scripts/setup.sh installs it)");
+    if (!QFileInfo(repository + QStringLiteral("/Toolchain")).isDir())
+        return QStringLiteral("the repository is no workspace yet (scripts/setup.sh creates Toolchain/)");
+    if (!QFileInfo(repository + QStringLiteral("/ZavikBasicRuntime/ZavikBasicRuntime.Linux.c")).isFile() ||
+        !QFileInfo(repository + QStringLiteral("/ZavikBasicRuntime/ZavikBasicRuntime.h")).isFile())
+        return QStringLiteral("the repository has no runtime sources yet");
+    return QString();
+}
+
+// The tests' own toolchain folder for the repository's runtime, kept between runs so the
+// runtime library is rebuilt only when its sources change. Hold a QLockFile on this path
+// + ".lock" while building: test processes run side by side.
+inline QString RepositoryTestToolchain() {
+    const QString toolchain = QStringLiteral(ZB_CODEGEN_TEST_TOOLCHAIN);
+    QDir().mkpath(toolchain);
+    return toolchain;
+}
+
+// Points a test builder at the repository's workspace and the tests' toolchain folder.
+inline void UseRepositoryRuntime(TestBuilder& builder) {
+    const QString repository = QStringLiteral(ZB_SOURCE_DIR);
+    builder.Env.ApplicationDirectory = repository + QStringLiteral("/compiler/codegen");
+    builder.Env.CurrentDirectory = repository;
+    builder.Env.ToolchainRootOverride = RepositoryTestToolchain();
+    builder.Env.SearchPath = ProcessPath();
+    builder.Env.Sdl2IncludeDirectory = QStringLiteral("/usr/include/SDL2");
 }
 
 }  // namespace ZavikBasic::Compiler::Testing

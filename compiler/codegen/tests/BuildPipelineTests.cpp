@@ -1,0 +1,200 @@
+#include "BuilderTestSupport.h"
+#include "compiler/codegen/NativeExecutableBuilder.h"
+#include "compiler/codegen/TextWriter.h"
+#include "compiler/codegen/ZavikBasicBuildPipeline.h"
+#include "common/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+namespace ZavikBasic::Compiler {
+namespace {
+
+// Records what the pipeline hands to the native build, and fails when told to.
+class FakeBuilder final : public NativeExecutableBuilder {
+public:
+    void Build(const QString& cSource, const QString& executableFile, TextWriter* output) const override {
+        ++calls;
+        source = cSource;
+        executable = executableFile;
+        writer = output;
+        if (output) output->WriteLine(QStringLiteral("(native build)"));
+        if (!failure.isEmpty()) throw InvalidOperationException(failure);
+    }
+    QString failure;
+    mutable int calls = 0;
+    mutable QString source;
+    mutable QString executable;
+    mutable TextWriter* writer = nullptr;
+};
+
+class LineWriter final : public TextWriter {
+public:
+    void Write(const QString& text) override { m_pending += text; }
+    void WriteLine(const QString& text) override {
+        lines << m_pending + text;
+        m_pending.clear();
+    }
+    QStringList lines;
+
+private:
+    QString m_pending;
+};
+
+class BuildPipeline : public ::testing::Test {
+protected:
+    QString Write(const QString& name, const QByteArray& text) {
+        const QString path = m_dir.path() + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+    ZavikBasicBuildResult Run(const QString& path, bool dumpAst = false, bool verbose = true) {
+        return ZavikBasicBuildPipeline::Build(path, &writer, &builder, dumpAst, verbose);
+    }
+    QTemporaryDir m_dir;
+    LineWriter writer;
+    FakeBuilder builder;
+};
+
+TEST_F(BuildPipeline, WritesEveryProgressLineOnSuccess) {
+    const QString path = Write(QStringLiteral("main.zb"), "x = 1\n");
+    const QString exe = m_dir.path() + QStringLiteral("/main");
+    const auto result = Run(path);
+    EXPECT_EQ(result, (ZavikBasicBuildResult{true, exe, std::nullopt}));
+    EXPECT_EQ(writer.lines, (QStringList{QStringLiteral("Loading '") + path + QStringLiteral("'..."),
+                                         QStringLiteral("Parsing source..."), QStringLiteral("Analyzing semantics..."),
+                                         QStringLiteral("Binding program..."), QStringLiteral("Generating C output..."),
+                                         QStringLiteral("Building '") + exe + QStringLiteral("'..."),
+                                         QStringLiteral("(native build)"), QStringLiteral("Build succeeded: ") + exe}));
+    EXPECT_TRUE(builder.source.contains(QLatin1String("#include \"ZavikBasicRuntime.h\"")));
+    EXPECT_EQ(builder.writer, &writer);
+}
+
+TEST_F(BuildPipeline, QuietBuildWritesNothingAndGivesTheBuilderNoWriter) {
+    const QString path = Write(QStringLiteral("main.zb"), "x = 1\n");
+    EXPECT_TRUE(Run(path, false, false).Succeeded);
+    EXPECT_TRUE(writer.lines.isEmpty());
+    EXPECT_EQ(builder.writer, nullptr);
+}
+
+TEST_F(BuildPipeline, DumpsTheTreeOnlyAfterASuccessfulBuild) {
+    const QString path = Write(QStringLiteral("main.zb"), "x = 1\n");
+    EXPECT_TRUE(Run(path, true, false).Succeeded);
+    ASSERT_GE(writer.lines.size(), 2);
+    EXPECT_EQ(writer.lines[0], QStringLiteral("AST:"));
+    EXPECT_EQ(writer.lines[1], QStringLiteral("ProgramSyntax: ProgramSyntax"));
+
+    writer.lines.clear();
+    builder.failure = QStringLiteral("clang failed");
+    const auto failed = Run(path, true, false);
+    EXPECT_FALSE(failed.Succeeded);
+    EXPECT_EQ(writer.lines, QStringList{QStringLiteral("Error: clang failed")});
+}
+
+TEST_F(BuildPipeline, ReportsErrorsWithTheirPositions) {
+    Write(QStringLiteral("lib.zb"), "a = 1\nb = 2\nc = 3 ;\n");
+    const QString main = Write(QStringLiteral("main.zb"), "Import \"lib.zb\"\n");
+    const auto syntax = Run(main, false, false);
+    const QString lib = m_dir.path() + QStringLiteral("/lib.zb");
+    const QString message = lib + QStringLiteral(":3:7: syntax error: unexpected character ';'");
+    EXPECT_EQ(syntax, (ZavikBasicBuildResult{false, std::nullopt, ZavikBasicBuildFailure{message, lib, 3, 7}}));
+    EXPECT_EQ(writer.lines, QStringList{QStringLiteral("Error: ") + message});
+    EXPECT_EQ(builder.calls, 0);
+
+    writer.lines.clear();
+    const QString bad = Write(QStringLiteral("bad.zb"), "Sub S()\nEnd Sub\nx = S\n");
+    const auto semantic = Run(bad, false, false);
+    ASSERT_TRUE(semantic.Failure.has_value());
+    EXPECT_EQ(semantic.Failure->FileName, bad);
+    EXPECT_EQ(semantic.Failure->LineNumber, 3);
+    EXPECT_TRUE(semantic.Failure->Message.contains(QLatin1String(": semantic error: ")));
+}
+
+TEST_F(BuildPipeline, AMissingSourceIsAFailureWithoutPosition) {
+    const QString path = m_dir.path() + QStringLiteral("/missing.zb");
+    const auto result = Run(path);
+    ASSERT_TRUE(result.Failure.has_value());
+    EXPECT_FALSE(result.Failure->FileName.has_value());
+    EXPECT_EQ(result.Failure->LineNumber, 0);
+    EXPECT_EQ(result.Failure->ColumnNumber, 0);
+    ASSERT_EQ(writer.lines.size(), 2);
+    EXPECT_EQ(writer.lines[0], QStringLiteral("Loading '") + path + QStringLiteral("'..."));
+    EXPECT_TRUE(writer.lines[1].startsWith(QLatin1String("Error: ")));
+    EXPECT_TRUE(writer.lines[1].contains(path));
+}
+
+TEST_F(BuildPipeline, RefusesToReplaceAMainFileWithoutExtension) {
+    const QString path = Write(QStringLiteral("game"), "x = 1\n");
+    const auto result = Run(path, false, false);
+    EXPECT_FALSE(result.Succeeded);
+    EXPECT_EQ(builder.calls, 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("x = 1\n"));
+}
+
+TEST_F(BuildPipeline, ArgumentErrorsReachTheCaller) {
+    EXPECT_THROW(ZavikBasicBuildPipeline::Build(QStringLiteral("  "), &writer, &builder, false, true), ArgumentException);
+    EXPECT_THROW(ZavikBasicBuildPipeline::Build(QStringLiteral("a.zb"), nullptr, &builder, false, true),
+                 ArgumentNullException);
+    EXPECT_THROW(ZavikBasicBuildPipeline::Build(QStringLiteral("a.zb"), &writer, nullptr, false, true),
+                 ArgumentNullException);
+    EXPECT_TRUE(writer.lines.isEmpty());
+}
+
+TEST(BuildPipelinePaths, TheExecutableStandsBesideItsSource) {
+    EXPECT_EQ(ZavikBasicBuildPipeline::GetExecutablePath(QStringLiteral("/a/main.zb")), QStringLiteral("/a/main"));
+    EXPECT_EQ(ZavikBasicBuildPipeline::GetExecutablePath(QStringLiteral("/a/a.b.zb")), QStringLiteral("/a/a.b"));
+    EXPECT_EQ(ZavikBasicBuildPipeline::GetExecutablePath(QStringLiteral("/main.zb")), QStringLiteral("/main"));
+    EXPECT_EQ(ZavikBasicBuildPipeline::GetExecutablePath(QStringLiteral("/a/game")), QStringLiteral("/a/game"));
+    EXPECT_EQ(ZavikBasicBuildPipeline::GetExecutablePath(QStringLiteral("/a.d/game")), QStringLiteral("/a.d/game"));
+}
+
+// A whole program, from source to a running executable, with the real tools and runtime.
+TEST(BuildPipelineEndToEnd, BuildsAProgramThatRuns) {
+    using namespace Testing;
+    if (const QString missing = RepositoryRuntimeMissing(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+    QLockFile lock(RepositoryTestToolchain() + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    ASSERT_TRUE(lock.lock());
+    TestBuilder builder;
+    UseRepositoryRuntime(builder);
+
+    TempFolder folder;
+    folder.Write(QStringLiteral("lib.zb"),
+                 "Function Fact%(n%)\n"
+                 "    If n <= 1 Then\n"
+                 "        Return 1\n"
+                 "    End If\n"
+                 "    Return n * Fact%(n - 1)\n"
+                 "End Function\n");
+    const QString main = folder.Write(QStringLiteral("main.zb"),
+                                      "Import \"lib.zb\"\n"
+                                      "Dim a%(5)\n"
+                                      "For i% = 0 To 4\n"
+                                      "    a[i] = Fact%(i + 1)\n"
+                                      "Next\n"
+                                      "total% = 0\n"
+                                      "For i% = 0 To 4\n"
+                                      "    total = total + a[i]\n"
+                                      "Next\n"
+                                      "DebugPrint \"total \" + Str(total)\n");
+    LineWriter writer;
+    const auto result = ZavikBasicBuildPipeline::Build(main, &writer, &builder, false, true);
+    ASSERT_TRUE(result.Succeeded) << writer.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(result.ExecutableFile, folder.Path(QStringLiteral("main")));
+    const ProgramRun run = RunProgram(*result.ExecutableFile);
+    EXPECT_EQ(run.ExitCode, 0) << run.Error.toStdString();
+    EXPECT_EQ(run.Output, QStringLiteral("total 153\n"));
+}
+
+}  // namespace
+}  // namespace ZavikBasic::Compiler
