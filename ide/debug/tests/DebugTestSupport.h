@@ -163,10 +163,9 @@ public:
 private:
     template <typename F>
     void Record(F&& change) {
-        {
-            std::lock_guard lock(m_mutex);
-            change();
-        }
+        // Notified under the lock: a waiter that returns may destroy the recorder at once.
+        std::lock_guard lock(m_mutex);
+        change();
         m_changed.notify_all();
     }
 

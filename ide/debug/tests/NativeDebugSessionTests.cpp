@@ -2,8 +2,9 @@
 
 #include "common/Errors.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 #include <QRandomGenerator>
 
 #include <future>
@@ -228,6 +229,31 @@ TEST_F(ConnectedSession, StoppedSeesTheNewVariablesAlreadyInPlace) {
     EXPECT_TRUE(inHandler.paused);
 }
 
+TEST_F(ConnectedSession, EventsCanBeQueuedToAnotherThread) {
+    // The main window receives the events on its own thread through queued connections.
+    int argc = 1;
+    char name[] = "ide_debug_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    QObject receiver;
+    QEventLoop loop;
+    DebugStopInfo received;
+    bool closed = false;
+    QObject::connect(session.get(), &NativeDebugSession::Stopped, &receiver, [&](const DebugStopInfo& info) {
+        EXPECT_EQ(QThread::currentThread(), application.thread());
+        received = info;
+    });
+    QObject::connect(session.get(), &NativeDebugSession::Closed, &receiver, [&] {
+        closed = true;
+        loop.quit();
+    });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    peer.Send(StopMessage(2, 7, 3, 2, "/q.zb") + Bytes({0x42}));
+    loop.exec();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(received, (DebugStopInfo{ZavikBasicDebugStopReason::Step, QStringLiteral("/q.zb"), 7, 3, 2}));
+}
+
 TEST_F(ConnectedSession, VariablesOfAStopAreMergedByName) {
     // a then A: one variable, first spelling and position, later value. Blank names are
     // skipped with both strings read. Values replace the previous stop's set.
@@ -331,8 +357,9 @@ TEST(NativeDebugSession, TooManyVariablesOrTooLargeAStopEndTheSession) {
         std::thread sender([&] { peer.Send(message); });
         EXPECT_TRUE(events.WaitForClosed(10s));
         EXPECT_TRUE(events.Stops().empty());
-        peer.Close();
+        // The session no longer reads: the rest of the message fails instead of blocking.
         sender.join();
+        peer.Close();
         EXPECT_TRUE(FinishesWithin(session.DisposeAsync(), 5s));
     }
 }

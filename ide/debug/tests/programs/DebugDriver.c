@@ -126,8 +126,11 @@ static long long Square(long long n_)
     ZavikBasicRuntime_DebugStatement(SOURCE, 22, 5);
     __zavik_basic_result_1 = sq_;
     goto __zavik_basic_exit_1;
+    {
+        /* Dim unused% after the Return: never registered, yet counted below. */
+    }
 __zavik_basic_exit_1:
-    ZavikBasicRuntime_DebugUnregisterVariables(2);
+    ZavikBasicRuntime_DebugUnregisterVariables(3);
     ZavikBasicRuntime_DebugPopFrame();
     return __zavik_basic_result_1;
 }
@@ -240,6 +243,8 @@ out_:
         ZavikBasicRuntime_DebugStatement(SOURCE, 10, 5);
         total_ = total_ + i_;
     }
+    /* A miscount must not reach the globals below the main frame. */
+    ZavikBasicRuntime_DebugUnregisterVariables(50);
     ZavikBasicRuntime_DebugStatement(SOURCE, 11, 1);
     ZavikBasicRuntime_DebugPrint("done");
 
