@@ -144,6 +144,7 @@ typedef struct zbrtGraphicsState
     zbrtDrawState* drawStack;
     int drawStackCount, drawStackCapacity;
     long long targetBuffer;    /* 0: the screen */
+    SDL_Rect presentRect;      /* where the last Flip showed the canvas in the window */
 
     int defaultBlendMode;      /* BLEND_ALPHA or BLEND_ADDITIVE */
     int defaultScaleMode;      /* SCALE_LINEAR or SCALE_NEAREST */
@@ -271,17 +272,11 @@ static SDL_Renderer* zbrt_GraphicsRequireRenderer(const char* functionName)
     return zbrtGraphics.renderer;
 }
 
-/* Where the canvas lands in the window's pixels: the largest rectangle with the canvas's
- * shape, centred. */
-static SDL_Rect zbrt_GraphicsPresentRect(void)
+/* Where the canvas lands in an output of the given size: the largest rectangle with the
+ * canvas's shape, centred. */
+static SDL_Rect zbrt_GraphicsFitRect(int outputWidth, int outputHeight)
 {
     SDL_Rect rect = { 0, 0, zbrtGraphics.width, zbrtGraphics.height };
-    /* The window's pixels, not SDL_GetRendererOutputSize, which gives the size of whatever
-     * texture is the render target at the time. */
-    int outputWidth = 0, outputHeight = 0;
-    if (zbrtGraphics.window == NULL)
-        return rect;
-    SDL_GetWindowSizeInPixels(zbrtGraphics.window, &outputWidth, &outputHeight);
     if (outputWidth <= 0 || outputHeight <= 0 || zbrtGraphics.width <= 0 || zbrtGraphics.height <= 0)
         return rect;
     double scaleX = (double)outputWidth / zbrtGraphics.width;
@@ -294,29 +289,20 @@ static SDL_Rect zbrt_GraphicsPresentRect(void)
     return rect;
 }
 
-/* Window coordinates (as events carry them) to canvas coordinates. */
+/* Window coordinates (as events carry them) to canvas coordinates, through the rectangle
+ * that the last Flip showed the canvas in. The window is not high-DPI, so its coordinates
+ * are the renderer's output pixels. */
 static void zbrt_GraphicsWindowToCanvas(int windowX, int windowY, int* canvasX, int* canvasY)
 {
-    if (zbrtGraphics.window == NULL)
+    SDL_Rect rect = zbrtGraphics.presentRect;
+    if (zbrtGraphics.window == NULL || rect.w <= 0 || rect.h <= 0)
     {
         *canvasX = windowX;
         *canvasY = windowY;
         return;
     }
-    int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
-    SDL_GetWindowSize(zbrtGraphics.window, &windowWidth, &windowHeight);
-    SDL_GetWindowSizeInPixels(zbrtGraphics.window, &outputWidth, &outputHeight);
-    double pixelX = windowWidth > 0 ? windowX * (double)outputWidth / windowWidth : windowX;
-    double pixelY = windowHeight > 0 ? windowY * (double)outputHeight / windowHeight : windowY;
-    SDL_Rect rect = zbrt_GraphicsPresentRect();
-    if (rect.w <= 0 || rect.h <= 0)
-    {
-        *canvasX = windowX;
-        *canvasY = windowY;
-        return;
-    }
-    *canvasX = (int)floor((pixelX - rect.x) * zbrtGraphics.width / rect.w);
-    *canvasY = (int)floor((pixelY - rect.y) * zbrtGraphics.height / rect.h);
+    *canvasX = (int)floor((double)(windowX - rect.x) * zbrtGraphics.width / rect.w);
+    *canvasY = (int)floor((double)(windowY - rect.y) * zbrtGraphics.height / rect.h);
 }
 
 /* The window was closed: the program ends as if it had run to its end. */
@@ -352,6 +338,14 @@ static void zbrt_GraphicsPumpEventsIfDue(void)
         zbrt_GraphicsPumpEvents();
 }
 
+/* Until the next Flip shows where the canvas goes, mouse positions use the window's size. */
+static void zbrt_GraphicsGuessPresentRect(void)
+{
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(zbrtGraphics.window, &windowWidth, &windowHeight);
+    zbrtGraphics.presentRect = zbrt_GraphicsFitRect(windowWidth, windowHeight);
+}
+
 static void zbrt_GraphicsApplyWindowSize(void)
 {
     if (zbrtGraphics.window == NULL)
@@ -359,6 +353,7 @@ static void zbrt_GraphicsApplyWindowSize(void)
     if (zbrtGraphics.fullscreen)
     {
         SDL_SetWindowFullscreen(zbrtGraphics.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        zbrt_GraphicsGuessPresentRect();
         return;
     }
     SDL_SetWindowFullscreen(zbrtGraphics.window, 0);
@@ -366,6 +361,7 @@ static void zbrt_GraphicsApplyWindowSize(void)
     long long height = (long long)zbrtGraphics.height * zbrtGraphics.windowScale;
     SDL_SetWindowSize(zbrtGraphics.window, (int)width, (int)height);
     SDL_SetWindowPosition(zbrtGraphics.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    zbrt_GraphicsGuessPresentRect();
 }
 
 static const char* zbrt_GraphicsDefaultTitle(void)
@@ -465,6 +461,7 @@ static void zbrt_GraphicsOpen(int width, int height, bool fullscreen)
     zbrtGraphics.lastFlipCounter = SDL_GetPerformanceCounter();
     zbrtGraphics.nextFrameCounter = 0;
     zbrtGraphics.frameDelta = 0;
+    zbrt_GraphicsGuessPresentRect();
 }
 
 void ZavikBasicRuntime_Graphics(long long width, long long height, bool fullscreen)
@@ -631,7 +628,11 @@ void ZavikBasicRuntime_Flip(void)
     SDL_RenderSetClipRect(renderer, NULL);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_Rect rect = zbrt_GraphicsPresentRect();
+    /* With no texture as the target, the output size is the window's drawing surface. */
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    SDL_Rect rect = zbrt_GraphicsFitRect(outputWidth, outputHeight);
+    zbrtGraphics.presentRect = rect;
     bool wholeScale = rect.w % zbrtGraphics.width == 0 && rect.h % zbrtGraphics.height == 0;
     SDL_SetTextureScaleMode(zbrtGraphics.canvas, wholeScale ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_RenderCopy(renderer, zbrtGraphics.canvas, NULL, &rect);

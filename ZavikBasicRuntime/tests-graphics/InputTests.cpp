@@ -133,6 +133,7 @@ TEST_F(Mouse, PositionIsInScreenPixelsOfAScaledWindow) {
 
 TEST_F(Mouse, PositionIsInScreenPixelsOfALetterboxedFullScreen) {
     ZavikBasicRuntime_Graphics(200, 100, true);
+    ZavikBasicRuntime_Flip();  // settles where the screen is shown
     // The offscreen driver keeps the window's size in full screen, so this is a 2:1 screen
     // in a 4:3 window either way.
     SDL_Window* window = nullptr;
