@@ -19,8 +19,10 @@ TEST(RuntimeProgram, RuntimeErrorsPrintOneLineAndExitWithOne) {
     const Case cases[] = {
         {"index", "/src/game.zb:12:5: runtime error: index 10 is out of range in array 'scores%': dimension 0 goes from 0 to 9\n"},
         {"null", "/src/game.zb:15:3: runtime error: object of type 'Enemy' is Null\n"},
-        {"divide", "runtime error: integer division by zero\n"},
-        {"recursion", "runtime error: stack overflow (routines nested too deeply)\n"},
+        // Without a position of their own, errors name the last statement reached.
+        {"divide", "/src/game.zb:20:9: runtime error: integer division by zero\n"},
+        {"file", "/src/game.zb:22:5: runtime error: ReadLine: file handle 0 is not open\n"},
+        {"recursion", "/src/game.zb:3:1: runtime error: stack overflow (routines nested too deeply)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scenario);

@@ -30,9 +30,14 @@ static long long Recurse(long long n)
     return Recurse(n + 1) + padding[n % 64];
 }
 
+static long long total_;
+
 static int ZavikBasicProgram_Main(void)
 {
     ZavikBasicRuntime_Initialize();
+    ZavikBasicRuntime_DebugRegisterInteger("total%", &total_);
+    ZavikBasicRuntime_DebugPushFrame();
+    ZavikBasicRuntime_DebugStatement("/src/game.zb", 3, 1);
     long long* scores = NULL;
     long long __zavik_basic_len_scores = 0;
     ZavikBasicRuntime_ResizeArray((void**)&scores, sizeof(long long), &__zavik_basic_len_scores, 10, "scores%", "/src/game.zb", 3, 5);
@@ -53,7 +58,13 @@ static int ZavikBasicProgram_Main(void)
     if (strcmp(scenario, "divide") == 0)
     {
         volatile long long zero = 0;
+        ZavikBasicRuntime_DebugStatement("/src/game.zb", 20, 9);
         ZavikBasicRuntime_DebugPrint(ZavikBasicRuntime_Str((double)(scores[3] / zero)));
+    }
+    if (strcmp(scenario, "file") == 0)
+    {
+        ZavikBasicRuntime_DebugStatement("/src/game.zb", 22, 5);
+        ZavikBasicRuntime_DebugPrint(ZavikBasicRuntime_ReadLine(0));
     }
     if (strcmp(scenario, "recursion") == 0)
         ZavikBasicRuntime_DebugPrint(ZavikBasicRuntime_Str((double)Recurse(0)));
@@ -64,6 +75,7 @@ static int ZavikBasicProgram_Main(void)
     }
 
     ZavikBasicRuntime_FreeArray((void**)&scores, &__zavik_basic_len_scores);
+    ZavikBasicRuntime_DebugPopFrame();
     ZavikBasicRuntime_Finalize();
     return 0;
 }
