@@ -109,11 +109,13 @@ struct CompileResult {
 
 // Checks the C program's syntax and types with clang, with the header in front of it as the
 // native builder puts it there and the builder's compile arguments. Warnings fail it too:
-// the generated C is meant to compile cleanly.
+// the generated C is meant to compile cleanly (clang's note that it ignores a trigraph, as
+// it is told to, aside).
 inline CompileResult CompileSyntaxOnly(const QString& cProgram) {
     QStringList arguments;
     BuilderFrame::AddLinuxClangCompilationArguments(arguments);
-    arguments << QStringLiteral("-fsyntax-only") << QStringLiteral("-Werror") << QStringLiteral("-x")
+    arguments << QStringLiteral("-fsyntax-only") << QStringLiteral("-Werror") << QStringLiteral("-Wno-trigraphs")
+              << QStringLiteral("-x")
               << QStringLiteral("c") << QStringLiteral("-");
     QProcess clang;
     clang.start(ClangPath(), arguments);
