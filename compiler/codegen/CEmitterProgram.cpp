@@ -775,14 +775,15 @@ void CEmitter::State::EmitRoutineDefinition(const BoundRoutine& routine) {
 // not enter the array's scope.
 int CEmitter::State::EmitRoutineBody(const BoundRoutine& routine) {
     const BoundList<BoundStatement>& statements = routine.Body->Statements;
-    CheckJumpsIntoVariablySizedArrays(statements);
+    AnalyzeFunctionBody(statements, false);
     bool braced = false;
     for (const auto& statement : *statements)
         if (const auto* dim = statement->As<BoundDimStatement>())
             for (const auto& variable : *dim->Variables) braced = braced || IsVariablySized(*variable);
     const int level = braced ? 2 : 1;
     if (braced) WriteLine(1, QStringLiteral("{"));
-    const int count = EmitStatements(statements, level, false);
+    int count = EmitHoistedDeclarations(statements, level);
+    count += EmitStatements(statements, level, false);
     EmitResizableArrayCleanup(GetResizableArrayDeclarations(statements), level);
     if (braced) WriteLine(1, QStringLiteral("}"));
     return count;
@@ -810,7 +811,7 @@ void CEmitter::State::EmitMainFunction() {
     }
     EmitDebugVariableRegistrations(CollectGlobalDebugSymbols(), 1);
     WriteLine(1, QStringLiteral("ZavikBasicRuntime_DebugPushFrame();"));
-    CheckJumpsIntoVariablySizedArrays(m_program.Statements);
+    AnalyzeFunctionBody(m_program.Statements, true);
     EmitStatements(m_program.Statements, 1, true);
     m_writer.WriteLine(m_routine.ExitLabel + QLatin1Char(':'));
     EmitResizableArrayCleanup(GetResizableArrayDeclarations(m_program.Statements), 1);

@@ -195,7 +195,8 @@ private:
                               const BoundCaseClause& clause);
     QString EmitCoercedLoopCondition(const BoundExpressionPtr& condition, eDoLoopConditionKind kind);
     QString EmitCondition(const BoundExpressionPtr& condition);
-    void CheckJumpsIntoVariablySizedArrays(const BoundList<BoundStatement>& body);
+    void AnalyzeFunctionBody(const BoundList<BoundStatement>& body, bool mainProgram);
+    int EmitHoistedDeclarations(const BoundList<BoundStatement>& statements, int level);
     bool IsVariablySized(const BoundVariableDeclaration& declaration) const;
     void CheckNotArray(const BoundExpression& expression) const;
 
@@ -314,6 +315,7 @@ private:
     FunctionNames* m_function = nullptr;
     RoutineFunction* m_currentRoutine = nullptr;
 
+    DeclaredSymbolSet m_hoisted;  // locals of the current function declared at their block's start
     RoutineContext m_routine;
     BoundSourceLocation m_location;
     std::int32_t m_exitLabelCounter = 0;

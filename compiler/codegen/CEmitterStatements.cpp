@@ -93,6 +93,12 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
         if (!topLevel) {
             for (const auto& constant : *s.Constants) {
                 const DeclaredSymbol& symbol = *constant->Symbol;
+                if (m_hoisted.count(symbol) != 0) {
+                    WriteLine(level, VariableName(symbol) + QStringLiteral(" = ") +
+                                         EmitCoercedExpression(constant->Value, symbol.Type, symbol.UserDefinedTypeName) +
+                                         QLatin1Char(';'));
+                    continue;
+                }
                 WriteLine(level, MapConstantType(symbol.Type, symbol.UserDefinedTypeName) + QLatin1Char(' ') +
                                      VariableName(symbol) + QStringLiteral(" = ") +
                                      EmitCoercedExpression(constant->Value, symbol.Type, symbol.UserDefinedTypeName) +
@@ -111,8 +117,21 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
             break;
         }
         for (const auto& variable : *s.Variables) {
+            const DeclaredSymbol& symbol = *variable->Symbol;
+            if (m_hoisted.count(symbol) != 0) {
+                // Declared at the block's start; the Dim sets it up again, as a declaration would.
+                if (IsResizableVariable(symbol))
+                    EmitResizableArrayInitialization(*variable, level,
+                                                     variable->Dimensions->empty()
+                                                         ? QStringLiteral("0")
+                                                         : EmitDimensionExpression(variable->Dimensions->front()));
+                else if (variable->Dimensions->empty() && symbol.ArrayRank == 0)
+                    WriteLine(level, VariableName(symbol) + QStringLiteral(" = ") +
+                                         GetDefaultValueExpression(symbol.Type) + QLatin1Char(';'));
+                continue;
+            }
             EmitVariableDeclaration(*variable, level);
-            if (variable->Dimensions->empty() && EmitDebugVariableRegistration(*variable->Symbol, level)) ++count;
+            if (variable->Dimensions->empty() && EmitDebugVariableRegistration(symbol, level)) ++count;
         }
         EmitDebugStatementHook(statement, level);
         break;
@@ -168,7 +187,8 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
 
 void CEmitter::State::EmitBlock(const BoundBlockStatement& block, int level) {
     WriteLine(level, QStringLiteral("{"));
-    const int count = EmitStatements(block.Statements, level + 1, false);
+    int count = EmitHoistedDeclarations(block.Statements, level + 1);
+    count += EmitStatements(block.Statements, level + 1, false);
     EmitResizableArrayCleanup(GetResizableArrayDeclarations(block.Statements), level + 1);
     if (count > 0)
         WriteLine(level + 1, QStringLiteral("ZavikBasicRuntime_DebugUnregisterVariables(") + QString::number(count) +
@@ -286,17 +306,29 @@ QString CEmitter::State::EmitCaseCondition(const BoundExpression& selector, cons
     return conditions.join(QStringLiteral(" || "));
 }
 
-// ---- Jumps into the scope of an array whose size is computed at run time ----
+// ---- Declarations that C would meet too late ----
+//
+// The language makes a name declared by Dim or Const visible in its whole block, and a Goto
+// may jump forward past a declaration, while C's scope begins at the declaration and a jump
+// past it skips its initialisation (and the block's end would release an array that was never
+// set up). A local that is used before its declaration, or whose scope a Goto enters from
+// outside, is therefore declared at the start of its block; its Dim or Const then only
+// (re)initialises it. An array whose size is computed at run time cannot be declared
+// earlier, and C forbids jumping into its scope: such a program is refused at the Dim.
 
 namespace {
 
-struct Position {
-    std::vector<std::pair<const void*, std::size_t>> Chain;  // (statement list, index), outermost first
-};
+using Chain = std::vector<std::pair<const void*, std::size_t>>;  // (statement list, index), outermost first
 
-bool InScopeAfter(const Position& position, const void* list, std::size_t index) {
-    for (const auto& link : position.Chain)
+bool InScopeAfter(const Chain& chain, const void* list, std::size_t index) {
+    for (const auto& link : chain)
         if (link.first == list && link.second > index) return true;
+    return false;
+}
+
+bool Before(const Chain& chain, const void* list, std::size_t index) {
+    for (const auto& link : chain)
+        if (link.first == list) return link.second < index;
     return false;
 }
 
@@ -309,43 +341,53 @@ bool CEmitter::State::IsVariablySized(const BoundVariableDeclaration& declaratio
     return false;
 }
 
-// C forbids a jump into the scope of a variably sized array; such a Goto is refused at the Dim.
-void CEmitter::State::CheckJumpsIntoVariablySizedArrays(const BoundList<BoundStatement>& body) {
-    LanguageNameMap<Position> labels;
-    std::vector<std::pair<QString, Position>> jumps;
-    struct Array {
+void CEmitter::State::AnalyzeFunctionBody(const BoundList<BoundStatement>& body, bool mainProgram) {
+    m_hoisted.clear();
+    LanguageNameMap<Chain> labels;
+    std::vector<std::pair<QString, Chain>> jumps;
+    std::vector<std::pair<DeclaredSymbol, Chain>> uses;
+    struct Declaration {
         const void* List;
         std::size_t Index;
-        const BoundDimStatement* Statement;
-        const BoundVariableDeclaration* Declaration;
+        const BoundStatement* Statement;
+        DeclaredSymbol Symbol;
+        const BoundVariableDeclaration* Variable;  // null for a constant
     };
-    std::vector<Array> arrays;
+    std::vector<Declaration> declarations;
 
-    std::function<void(const BoundList<BoundStatement>&, const Position&)> visit;
-    visit = [&](const BoundList<BoundStatement>& list, const Position& outer) {
+    std::function<void(const BoundList<BoundStatement>&, const Chain&)> visit;
+    visit = [&](const BoundList<BoundStatement>& list, const Chain& outer) {
         if (!list) return;
         for (std::size_t i = 0; i < list->size(); ++i) {
             const BoundStatement& statement = *list->at(i);
-            Position position = outer;
-            position.Chain.emplace_back(list.get(), i);
+            Chain chain = outer;
+            chain.emplace_back(list.get(), i);
+            const bool declares = !(mainProgram && list == body);  // top-level Dim and Const are globals
+            WalkStatement(
+                statement,
+                [&](const BoundStatement& nested) {
+                    if (&nested != &statement) return;
+                    if (const auto* label = nested.As<BoundLabelStatement>()) labels.emplace(label->Name, chain);
+                    if (const auto* jump = nested.As<BoundGotoStatement>()) jumps.emplace_back(jump->LabelName, chain);
+                    if (const auto* dim = nested.As<BoundDimStatement>(); dim && declares)
+                        for (const auto& variable : *dim->Variables)
+                            declarations.push_back({list.get(), i, &nested, *variable->Symbol, variable.get()});
+                    if (const auto* constant = nested.As<BoundConstStatement>(); constant && declares)
+                        for (const auto& declaration : *constant->Constants)
+                            declarations.push_back({list.get(), i, &nested, *declaration->Symbol, nullptr});
+                },
+                [&](const BoundExpression& expression) {
+                    if (const auto* variable = expression.As<BoundVariableExpression>())
+                        uses.emplace_back(*variable->Symbol, chain);
+                });
+            // The statement's own expressions are recorded above with its position; nested
+            // statements are visited again with theirs, which refines the uses found inside.
             auto block = [&](const BoundBlockPtr& b) {
-                if (b) visit(b->Statements, position);
+                if (b) visit(b->Statements, chain);
             };
             switch (statement.Kind()) {
-            case eBoundKind::BoundLabelStatement:
-                labels.emplace(static_cast<const BoundLabelStatement&>(statement).Name, position);
-                break;
-            case eBoundKind::BoundGotoStatement:
-                jumps.emplace_back(static_cast<const BoundGotoStatement&>(statement).LabelName, position);
-                break;
-            case eBoundKind::BoundDimStatement: {
-                const auto& dim = static_cast<const BoundDimStatement&>(statement);
-                for (const auto& variable : *dim.Variables)
-                    if (IsVariablySized(*variable)) arrays.push_back(Array{list.get(), i, &dim, variable.get()});
-                break;
-            }
             case eBoundKind::BoundBlockStatement:
-                visit(static_cast<const BoundBlockStatement&>(statement).Statements, position);
+                visit(static_cast<const BoundBlockStatement&>(statement).Statements, chain);
                 break;
             case eBoundKind::BoundIfStatement: {
                 const auto& s = static_cast<const BoundIfStatement&>(statement);
@@ -369,20 +411,68 @@ void CEmitter::State::CheckJumpsIntoVariablySizedArrays(const BoundList<BoundSta
             }
         }
     };
-    visit(body, Position{});
+    visit(body, Chain{});
 
-    for (const Array& array : arrays) {
+    for (const Declaration& declaration : declarations) {
+        bool jumpedInto = false;
         for (const auto& jump : jumps) {
             const auto label = labels.find(jump.first);
-            if (label == labels.end()) continue;
-            if (InScopeAfter(label->second, array.List, array.Index) && !InScopeAfter(jump.second, array.List, array.Index)) {
-                LocationScope location(m_location, array.Statement->Location);
-                ThrowSemanticError(QStringLiteral("array '") + array.Declaration->Symbol->Name +
-                                   QStringLiteral("' is sized at run time, so 'Goto ") + jump.first +
-                                   QStringLiteral("' cannot jump past its Dim"));
+            if (label != labels.end() && InScopeAfter(label->second, declaration.List, declaration.Index) &&
+                !InScopeAfter(jump.second, declaration.List, declaration.Index)) {
+                jumpedInto = true;
+                if (declaration.Variable && IsVariablySized(*declaration.Variable)) {
+                    LocationScope location(m_location, declaration.Statement->Location);
+                    ThrowSemanticError(QStringLiteral("array '") + declaration.Symbol.Name +
+                                       QStringLiteral("' is sized at run time, so 'Goto ") + jump.first +
+                                       QStringLiteral("' cannot jump past its Dim"));
+                }
+            }
+        }
+        bool usedBefore = false;
+        for (const auto& use : uses)
+            if (use.first == declaration.Symbol && Before(use.second, declaration.List, declaration.Index)) usedBefore = true;
+        if (usedBefore && declaration.Variable && IsVariablySized(*declaration.Variable)) {
+            LocationScope location(m_location, declaration.Statement->Location);
+            ThrowSemanticError(QStringLiteral("array '") + declaration.Symbol.Name +
+                               QStringLiteral("' is sized at run time, so it cannot be used before its Dim"));
+        }
+        if (jumpedInto || usedBefore) m_hoisted.insert(declaration.Symbol);
+    }
+}
+
+// The declarations of a statement list that are written at its start; returns the number of
+// debug registrations written.
+int CEmitter::State::EmitHoistedDeclarations(const BoundList<BoundStatement>& statements, int level) {
+    int count = 0;
+    if (!statements || m_hoisted.empty()) return count;
+    for (const auto& statement : *statements) {
+        if (const auto* dim = statement->As<BoundDimStatement>()) {
+            for (const auto& variable : *dim->Variables) {
+                const DeclaredSymbol& symbol = *variable->Symbol;
+                if (m_hoisted.count(symbol) == 0) continue;
+                if (IsResizableVariable(symbol)) {
+                    WriteLine(level, EmitVariableDeclarator(symbol, variable->Dimensions, false) + QStringLiteral(" = NULL;"));
+                    WriteLine(level, QStringLiteral("long long ") + GetResizableArrayLengthVariableName(VariableName(symbol)) +
+                                         QStringLiteral(" = 0;"));
+                    continue;
+                }
+                QString line = EmitVariableDeclarator(symbol, variable->Dimensions, false);
+                if (variable->Dimensions->empty() && symbol.ArrayRank == 0)
+                    line += QStringLiteral(" = ") + GetDefaultValueExpression(symbol.Type);
+                WriteLine(level, line + QLatin1Char(';'));
+                if (variable->Dimensions->empty() && EmitDebugVariableRegistration(symbol, level)) ++count;
+            }
+        } else if (const auto* constant = statement->As<BoundConstStatement>()) {
+            for (const auto& declaration : *constant->Constants) {
+                const DeclaredSymbol& symbol = *declaration->Symbol;
+                if (m_hoisted.count(symbol) == 0) continue;
+                WriteLine(level, MapType(symbol.Type, symbol.UserDefinedTypeName) + QLatin1Char(' ') + VariableName(symbol) +
+                                     QStringLiteral(" = ") + GetDefaultValueExpression(symbol.Type) + QLatin1Char(';'));
+                if (EmitDebugVariableRegistration(symbol, level)) ++count;
             }
         }
     }
+    return count;
 }
 
 }  // namespace ZavikBasic::Compiler

@@ -135,6 +135,7 @@ void CEmitter::State::ThrowSemanticError(const QString& text) const {
 // Refuses conversions that C cannot compile and the ones between strings and numbers.
 void CEmitter::State::CheckConversion(const BoundExpression& expression, eSemanticType target,
                                       const std::optional<QString>& targetTypeName) const {
+    CheckNotArray(expression);
     const eCValue source = ValueKind(expression, IsNullExpression(expression), IsRuntimeConstantExpression(expression));
     QString hint;
     bool refused = false;
@@ -220,6 +221,7 @@ void CEmitter::State::CheckComparisonOperands(const BoundExpression& left, const
 }
 
 void CEmitter::State::CheckArithmeticOperand(const BoundExpression& operand, eBinaryOperator op) const {
+    CheckNotArray(operand);
     const eCValue kind = ValueKind(operand, IsNullExpression(operand), IsRuntimeConstantExpression(operand));
     if (IsNumeric(kind)) return;
     static const char* const symbols[] = {"Or", "And", "=", "<>", "<", "<=", ">", ">=", "+", "-", "*", "/", "Mod", "^"};

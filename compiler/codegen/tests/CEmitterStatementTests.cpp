@@ -262,3 +262,59 @@ S 1
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CEmitterHoistTest, ADeclarationThatAGotoJumpsPastIsDeclaredAtTheBlocksStart) {
+    const QString c = EmitSource(R"(Sub S(n%)
+    If n% > 0 Then
+        Goto later
+    End If
+    Dim items%()
+    Dim label$
+    Resize items%, 3
+later:
+    label$ = label$ + "x"
+End Sub
+S 1
+)");
+    // Declared, initialised and registered before anything can jump; the release at the end
+    // of the body then always meets a valid array.
+    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_DebugRegisterInteger(\"n%\", &n_);",
+                                       "    long long* items_ = NULL;",
+                                       "    long long __zavik_basic_len_items_ = 0;",
+                                       "    const char* label_ = \"\";",
+                                       "    ZavikBasicRuntime_DebugRegisterString(\"label$\", &label_);",
+                                       "    ZavikBasicRuntime_DebugStatement(\"<editor>\", 2, 5);"})));
+    // The Dims set them up again where they stand.
+    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_ResizeArray((void**)&items_, sizeof(long long), "
+                                       "&__zavik_basic_len_items_, 0, \"items%\", \"<editor>\", 5, 9);",
+                                       "    ZavikBasicRuntime_DebugStatement(\"<editor>\", 5, 5);",
+                                       "    label_ = \"\";",
+                                       "    ZavikBasicRuntime_DebugStatement(\"<editor>\", 6, 5);"})));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("    ZavikBasicRuntime_DebugUnregisterVariables(2);\n")));
+}
+
+TEST(CEmitterHoistTest, ALocalUsedBeforeItsDimIsDeclaredFirst) {
+    const QString c = EmitSource("Sub U()\n    x% = 5\n    Dim x%\nEnd Sub\nU\n");
+    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_DebugPushFrame();",
+                                       "    long long x_ = 0;",
+                                       "    ZavikBasicRuntime_DebugRegisterInteger(\"x%\", &x_);",
+                                       "    ZavikBasicRuntime_DebugStatement(\"<editor>\", 2, 5);",
+                                       "    x_ = 5;",
+                                       "    x_ = 0;"})));
+    const auto error = EmitError("Sub U(n%)\n    a%[0] = 1\n    Dim a%(n%)\nEnd Sub\nU 1\n");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->Text(), QStringLiteral("array 'a%' is sized at run time, so it cannot be used before its Dim"));
+}
+
+TEST(CEmitterHoistTest, DeclarationsWithoutHazardsStayWhereTheyAre) {
+    const QString c = EmitSource("Sub U()\n    Dim x%\n    x% = 5\nagain:\n    x% = x% - 1\n    If x% > 0 Then\n        Goto again\n    End If\nEnd Sub\nU\n");
+    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_DebugPushFrame();",
+                                       "    long long x_ = 0;",
+                                       "    ZavikBasicRuntime_DebugRegisterInteger(\"x%\", &x_);",
+                                       "    ZavikBasicRuntime_DebugStatement(\"<editor>\", 2, 5);"})));
+    EXPECT_THAT(c, LacksText(QStringLiteral("\n    x_ = 0;\n")));
+}
+
+}  // namespace
