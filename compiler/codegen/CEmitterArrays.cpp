@@ -309,7 +309,7 @@ QString CEmitter::State::EmitDimensionExpression(const BoundExpressionPtr& dimen
 void CEmitter::State::EmitVariableDeclaration(const BoundVariableDeclaration& declaration, int level) {
     const DeclaredSymbol& symbol = *declaration.Symbol;
     if (IsResizableVariable(symbol)) {
-        WriteLine(level, EmitVariableDeclarator(symbol, declaration.Dimensions, false) + QStringLiteral(" = NULL;"));
+        WriteLine(level, EmitVariableDeclarator(symbol, declaration.Dimensions) + QStringLiteral(" = NULL;"));
         WriteLine(level, QStringLiteral("long long ") + GetResizableArrayLengthVariableName(VariableName(symbol)) +
                              QStringLiteral(" = 0;"));
         EmitResizableArrayInitialization(declaration, level,
@@ -323,7 +323,7 @@ void CEmitter::State::EmitVariableDeclaration(const BoundVariableDeclaration& de
         if (folded && folded->Known && folded->Integer < 0)
             ThrowSemanticError(QStringLiteral("the size of array '") + symbol.Name + QStringLiteral("' must not be negative"));
     }
-    QString line = EmitVariableDeclarator(symbol, declaration.Dimensions, false);
+    QString line = EmitVariableDeclarator(symbol, declaration.Dimensions);
     if (declaration.Dimensions->empty() && symbol.ArrayRank == 0)
         line += QStringLiteral(" = ") + GetDefaultValueExpression(symbol.Type);
     WriteLine(level, line + QLatin1Char(';'));

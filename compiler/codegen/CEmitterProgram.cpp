@@ -645,15 +645,15 @@ void CEmitter::State::EmitGlobalVariable(const DeclaredSymbol& symbol, const Bou
     const bool resizable = IsResizableVariable(symbol);
     if (!resizable)
         for (const auto& dimension : *dimensions) CheckGlobalArrayDimension(symbol, *dimension);
-    m_writer.WriteLine(QStringLiteral("static ") + EmitVariableDeclarator(symbol, dimensions, true) +
+    m_writer.WriteLine(QStringLiteral("static ") + EmitVariableDeclarator(symbol, dimensions) +
                        (resizable ? QStringLiteral(" = NULL;") : QStringLiteral(";")));
     if (resizable)
         m_writer.WriteLine(QStringLiteral("static long long ") + GetResizableArrayLengthVariableName(name) +
                            QStringLiteral(" = 0;"));
 }
 
-QString CEmitter::State::EmitVariableDeclarator(const DeclaredSymbol& symbol, const BoundList<BoundExpression>& dimensions,
-                                                bool) {
+QString CEmitter::State::EmitVariableDeclarator(const DeclaredSymbol& symbol,
+                                                const BoundList<BoundExpression>& dimensions) {
     const bool resizable = IsResizableVariable(symbol);
     QString text = MapType(symbol.Type, symbol.UserDefinedTypeName) +
                    (resizable ? QStringLiteral("* ") : QStringLiteral(" ")) + VariableName(symbol);

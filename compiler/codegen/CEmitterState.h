@@ -169,8 +169,7 @@ private:
     void EmitGlobalConstant(const BoundConstantDeclaration& constant);
     bool TryEmitGlobalConstantAsEnum(const BoundConstantDeclaration& constant, const QString& name);
     void EmitGlobalVariable(const DeclaredSymbol& symbol, const BoundList<BoundExpression>& dimensions);
-    QString EmitVariableDeclarator(const DeclaredSymbol& symbol, const BoundList<BoundExpression>& dimensions,
-                                   bool global);
+    QString EmitVariableDeclarator(const DeclaredSymbol& symbol, const BoundList<BoundExpression>& dimensions);
     void EmitRoutinePrototypes();
     QString EmitRoutineSignature(const RoutineSymbol& routine);
     void EmitRoutineDefinitions();

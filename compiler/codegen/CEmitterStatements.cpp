@@ -451,12 +451,12 @@ int CEmitter::State::EmitHoistedDeclarations(const BoundList<BoundStatement>& st
                 const DeclaredSymbol& symbol = *variable->Symbol;
                 if (m_hoisted.count(symbol) == 0) continue;
                 if (IsResizableVariable(symbol)) {
-                    WriteLine(level, EmitVariableDeclarator(symbol, variable->Dimensions, false) + QStringLiteral(" = NULL;"));
+                    WriteLine(level, EmitVariableDeclarator(symbol, variable->Dimensions) + QStringLiteral(" = NULL;"));
                     WriteLine(level, QStringLiteral("long long ") + GetResizableArrayLengthVariableName(VariableName(symbol)) +
                                          QStringLiteral(" = 0;"));
                     continue;
                 }
-                QString line = EmitVariableDeclarator(symbol, variable->Dimensions, false);
+                QString line = EmitVariableDeclarator(symbol, variable->Dimensions);
                 if (variable->Dimensions->empty() && symbol.ArrayRank == 0)
                     line += QStringLiteral(" = ") + GetDefaultValueExpression(symbol.Type);
                 WriteLine(level, line + QLatin1Char(';'));

@@ -214,10 +214,18 @@ void CEmitter::State::CheckComparisonOperands(const BoundExpression& left, const
         if (!ok) refuse();
         return;
     }
-    // An object compares with another object, Null or an integer (0 is the null pointer).
+    // An object compares with an object of its own type, with Null, or with the literal 0 (the
+    // null pointer); a number is no object.
     const bool lPointer = l == eCValue::Object || l == eCValue::Null;
     const bool rPointer = r == eCValue::Object || r == eCValue::Null;
-    if ((lPointer && r == eCValue::Floating) || (rPointer && l == eCValue::Floating)) refuse();
+    if (lPointer != rPointer) {
+        std::int64_t value = -1;
+        const BoundExpression& number = lPointer ? right : left;
+        if (!TryGetIntegerLiteral(number, value) || value != 0) refuse();
+    } else if (l == eCValue::Object && r == eCValue::Object &&
+               !NamesEqual(left.UserDefinedTypeName.value_or(QString()), right.UserDefinedTypeName.value_or(QString()))) {
+        refuse();
+    }
 }
 
 void CEmitter::State::CheckArithmeticOperand(const BoundExpression& operand, eBinaryOperator op) const {

@@ -182,6 +182,10 @@ const RefusedCase RefusedCases[] = {
     {"ArithmeticOnString", "s$ = \"a\"\nd# = s$ * 2\n", "operator '*' cannot be applied to String; use ToDouble() or ToInt()", 2},
     {"ObjectAndDoubleCompared", "Type T\n    Field n%\nEnd Type\nDim t As T\nIf t = 1.5 Then\nEnd If\n",
      "cannot compare T with Double", 5},
+    {"BooleanComparedWithNull", "Type T\n    Field n%\nEnd Type\nDim t As T\nIf Not t = Null Then\nEnd If\n",
+     "cannot compare Boolean with Null", 5},
+    {"ObjectsOfTwoTypesCompared", "Type A\n    Field n%\nEnd Type\nType B\n    Field n%\nEnd Type\nDim x As A\nDim y As B\nf = x = y\n",
+     "cannot compare A with B", 9},
     {"IndexOfUntypedScalar", "x = 1\ny = x[0]\n", "indexer requires an array reference", 2},
     {"MemberOfUntypedValue", "u = 1\nv = u.size\n", "cannot access member 'size' on a value of unknown type", 2},
     {"WholeArrayAsValue", "Dim a%(3)\nx = a% + 1\n", "cannot use the array 'a%' as a value; index it", 2},
@@ -195,6 +199,7 @@ TEST(CEmitterConversionTest, ConversionsBetweenNumbersBooleansAndObjectsStay) {
         "Type T\n    Field n%\nEnd Type\nDim t As T\nn% = t\n",
         "Type T\n    Field n%\nEnd Type\nDim t As T\nIf t Then\nEnd If\n",
         "s$ = Null\nIf s$ = Null Then\nEnd If\n",
+        "Type T\n    Field n%\nEnd Type\nDim t As T\nIf t = 0 Or Null = t Or t <> t Then\nEnd If\n",
         "flag = True\nn% = flag + 1\n",
     };
     for (const char* source : accepted) EXPECT_FALSE(EmitError(source).has_value()) << source;
