@@ -153,6 +153,12 @@ void CEmitter::State::AssignFileScopeNames() {
 
     for (const ExternalRoutinePrototype& prototype : m_externalPrototypes) {
         const QString name = SanitizeIdentifier(prototype.Name);
+        // Whatever defines an external routine gives it this very name, so it cannot be changed.
+        if (IsReservedCName(name)) {
+            m_location = m_externalLocations.at(prototype.Name);
+            ThrowSemanticError(QStringLiteral("cannot call the undefined routine '") + prototype.Name +
+                               QStringLiteral("': its name is reserved in the generated C program"));
+        }
         m_routineNames.emplace(prototype.Name, name);
         m_fileScopeEntities.emplace(name, QString());
     }

@@ -353,6 +353,8 @@ void CEmitter::State::CollectExternalRoutinePrototypes() {
                     }
                     prototype.Parameters = std::move(parameters);
                     prototypes.insert_or_assign(routine.Name, std::move(prototype));
+                    m_externalLocations.emplace(routine.Name, BoundSourceLocation{routine.FileName, routine.LineNumber,
+                                                                                  routine.ColumnNumber});
                 });
     for (auto& entry : prototypes) m_externalPrototypes.push_back(std::move(entry.second));
     std::stable_sort(m_externalPrototypes.begin(), m_externalPrototypes.end(),

@@ -289,6 +289,7 @@ private:
     std::vector<DeferredConstant> m_deferredConstants;
     std::vector<DeclaredSymbol> m_implicitGlobals;
     std::vector<CEmitter::ExternalRoutinePrototype> m_externalPrototypes;
+    LanguageNameMap<BoundSourceLocation> m_externalLocations;  // the first call of each
 
     // C names.
     std::unordered_set<QString> m_allNames;                   // every name in use or wanted

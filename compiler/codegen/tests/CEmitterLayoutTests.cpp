@@ -321,6 +321,15 @@ TEST(CEmitterExternalTest, RoutinesThatTheProgramDoesNotDefineGetPrototypesSorte
                        "    zeta(a_, ((long long)(sizeof(a_) / sizeof(a_[0]))), \"s\");\n")));
 }
 
+TEST(CEmitterExternalTest, AnUndefinedRoutineCannotHaveAReservedName) {
+    const auto error = EmitError("x = 1\nmain(2)\n");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->Text(),
+              QStringLiteral("cannot call the undefined routine 'main': its name is reserved in the generated C program"));
+    EXPECT_EQ(error->LineNumber(), 2);
+    EXPECT_EQ(error->ColumnNumber(), 1);
+}
+
 // ---- Names ----
 
 TEST(CEmitterNamesTest, SanitizedIdentifiers) {
