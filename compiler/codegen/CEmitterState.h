@@ -91,7 +91,8 @@ private:
         std::unordered_map<QString, QString> UsedBy;  // C name -> language name of its variable
     };
 
-    // How a global constant is written (decisions on non-constant initialisers).
+    // How a global constant is written: an enumeration constant, a C constant, or a variable
+    // assigned when the program starts.
     enum class eGlobalConstantForm { Enum, StaticConst, Deferred };
 
     // A value that C can compute at file scope; Known is false for the header's constants.
