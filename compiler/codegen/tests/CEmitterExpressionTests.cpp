@@ -33,6 +33,11 @@ TEST(CEmitterLiteralTest, OtherLiteralKinds) {
               QStringLiteral("(-9223372036854775807LL - 1)"));
 }
 
+TEST(CEmitterLiteralTest, StringsKeepQuestionMarksAsWritten) {
+    // The native builder compiles without trigraphs, so "??!" needs no escape.
+    EXPECT_THAT(EmitSource("DebugPrint \"What??!\"\n"), ContainsText(QStringLiteral("    ZavikBasicRuntime_DebugPrint(\"What??!\");\n")));
+}
+
 TEST(CEmitterLiteralTest, AnIntegralDoubleDividesAsAnInteger) {
     const QString c = EmitSource("d# = 7 / 2\ne# = 7.5 / 2\n");
     EXPECT_THAT(c, ContainsText(QStringLiteral("    d_ = (7 / 2);\n")));
