@@ -20,14 +20,20 @@ namespace {
 
 QString SourceRoot() { return QDir::cleanPath(QStringLiteral(ZB_SOURCE_DIR)); }
 
-// Every .zb file in a test folder of the toolchain: the fixtures and this emitter's corpus.
+// Every .zb file in a test folder of the repository (tests/, tests-graphics/, ...): the
+// fixtures and this emitter's corpus. Build folders, and the fuzzer's inputs (which are not
+// meant to be programs), are not looked at.
 std::vector<std::string> TestPrograms() {
     std::vector<std::string> files;
-    QDirIterator it(SourceRoot() + QStringLiteral("/compiler"), {QStringLiteral("*.zb")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (path.contains(QStringLiteral("/tests/"))) files.push_back(QDir(SourceRoot()).relativeFilePath(path).toStdString());
+    const QDir root(SourceRoot());
+    for (const QString& top : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (top.startsWith(QStringLiteral("build")) || top.startsWith(QLatin1Char('.')) || top == QLatin1String("fuzz"))
+            continue;
+        QDirIterator it(root.filePath(top), {QStringLiteral("*.zb")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString relative = root.relativeFilePath(it.next());
+            if (relative.contains(QStringLiteral("/tests"))) files.push_back(relative.toStdString());
+        }
     }
     std::sort(files.begin(), files.end());
     return files;
