@@ -35,7 +35,8 @@ TEST(CEmitterLiteralTest, OtherLiteralKinds) {
 
 TEST(CEmitterLiteralTest, StringsKeepQuestionMarksAsWritten) {
     // The native builder compiles without trigraphs, so "??!" needs no escape.
-    EXPECT_THAT(EmitSource("DebugPrint \"What??!\"\n"), ContainsText(QStringLiteral("    ZavikBasicRuntime_DebugPrint(\"What??!\");\n")));
+    EXPECT_THAT(EmitSource("DebugPrint \"What?\?!\"\n"),
+                ContainsText(QStringLiteral("    ZavikBasicRuntime_DebugPrint(\"What?\?!\");\n")));
 }
 
 TEST(CEmitterLiteralTest, AnIntegralDoubleDividesAsAnInteger) {
