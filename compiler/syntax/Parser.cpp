@@ -5,6 +5,8 @@
 #include "common/Names.h"
 
 #include <algorithm>
+#include <memory>
+#include <memory_resource>
 #include <utility>
 
 namespace ZavikBasic::Compiler {
@@ -182,6 +184,37 @@ std::vector<SyntaxPtr<T>> Reserved(std::size_t capacity) {
     return items;
 }
 
+// The nodes of one parse live in one arena: a large tree is built and released without a
+// heap call per node. Every node's control block holds the arena, so it lives as long as
+// any node of the tree, wherever and on whichever thread that node is released.
+class SyntaxArena {
+public:
+    void* Allocate(std::size_t bytes, std::size_t alignment) { return m_resource.allocate(bytes, alignment); }
+
+private:
+    std::pmr::monotonic_buffer_resource m_resource{16 * 1024};
+};
+
+template <class T>
+class ArenaAllocator {
+public:
+    using value_type = T;
+    explicit ArenaAllocator(std::shared_ptr<SyntaxArena> arena) noexcept : m_arena(std::move(arena)) {}
+    template <class U>
+    ArenaAllocator(const ArenaAllocator<U>& other) noexcept : m_arena(other.Arena()) {}
+
+    T* allocate(std::size_t count) { return static_cast<T*>(m_arena->Allocate(count * sizeof(T), alignof(T))); }
+    void deallocate(T*, std::size_t) noexcept {}  // the arena frees everything at once
+    const std::shared_ptr<SyntaxArena>& Arena() const noexcept { return m_arena; }
+    template <class U>
+    bool operator==(const ArenaAllocator<U>& other) const noexcept {
+        return m_arena == other.Arena();
+    }
+
+private:
+    std::shared_ptr<SyntaxArena> m_arena;
+};
+
 // The statement parsers stay out of ParseStatement's frame, which every level of block
 // nesting repeats.
 #define ZB_NOINLINE [[gnu::noinline]]
@@ -194,7 +227,7 @@ public:
     ProgramPtr ParseProgram() {
         std::vector<StatementPtr> statements;
         while (m_index < m_lines.size()) statements.push_back(ParseStatement());
-        return std::make_shared<const ProgramSyntax>(MakeSyntaxList(std::move(statements)));
+        return Make<ProgramSyntax>(List(std::move(statements)));
     }
 
 private:
@@ -321,7 +354,7 @@ private:
         return statements;
     }
     BlockPtr ParseBlockUntil(Predicate isEnd, const SourceLine& header, const char* errorText) {
-        return std::make_shared<const BlockSyntax>(MakeSyntaxList(ParseStatementsUntil(isEnd, header, errorText)));
+        return Make<BlockSyntax>(List(ParseStatementsUntil(isEnd, header, errorText)));
     }
 
     // The closing line of a block: its keywords, then nothing.
@@ -348,8 +381,8 @@ private:
         ++m_index;
         auto statements = ParseStatementsUntil(IsWhileBlockEnd, header, "syntax error: expected 'Wend'");
         ConsumeClosingLine(1);
-        return std::make_shared<const WhileStatementSyntax>(StatementAt(header, FirstColumn(header)), std::move(condition),
-                                                            MakeSyntaxList(std::move(statements)));
+        return Make<WhileStatementSyntax>(StatementAt(header, FirstColumn(header)), std::move(condition),
+                                                            List(std::move(statements)));
     }
 
     ZB_NOINLINE StatementPtr ParseIf() {
@@ -368,7 +401,7 @@ private:
             ExpressionPtr clauseCondition = ParseConditionHeader(clauseReader);
             ++m_index;
             BlockPtr body = ParseBlockUntil(IsIfBlockEnd, header, missingEnd);
-            elseIfClauses.push_back(std::make_shared<const ElseIfClauseSyntax>(
+            elseIfClauses.push_back(Make<ElseIfClauseSyntax>(
                 clauseLine.FileName, clauseLine.LineNumber, FirstColumn(clauseLine), std::move(clauseCondition),
                 std::move(body)));
         }
@@ -380,8 +413,8 @@ private:
             elseBlock = ParseBlockUntil(IsEndIfLine, header, missingEnd);
         }
         ConsumeClosingLine(2);
-        return std::make_shared<const IfStatementSyntax>(StatementAt(header, FirstColumn(header)), std::move(condition),
-                                                         std::move(thenBlock), MakeSyntaxList(std::move(elseIfClauses)),
+        return Make<IfStatementSyntax>(StatementAt(header, FirstColumn(header)), std::move(condition),
+                                                         std::move(thenBlock), List(std::move(elseIfClauses)),
                                                          std::move(elseBlock));
     }
 
@@ -416,12 +449,12 @@ private:
             caseReader.ExpectEnd();
             ++m_index;
             BlockPtr body = ParseBlockUntil(IsCaseBlockEnd, header, missingEnd);
-            cases.push_back(std::make_shared<const CaseClauseSyntax>(line.FileName, line.LineNumber, FirstColumn(line),
-                                                                     MakeSyntaxList(std::move(items)), std::move(body)));
+            cases.push_back(Make<CaseClauseSyntax>(line.FileName, line.LineNumber, FirstColumn(line),
+                                                                     List(std::move(items)), std::move(body)));
         }
         ConsumeClosingLine(2);
-        return std::make_shared<const SelectStatementSyntax>(StatementAt(header, FirstColumn(header)),
-                                                             std::move(expression), MakeSyntaxList(std::move(cases)),
+        return Make<SelectStatementSyntax>(StatementAt(header, FirstColumn(header)),
+                                                             std::move(expression), List(std::move(cases)),
                                                              std::move(defaultCase));
     }
 
@@ -430,9 +463,9 @@ private:
         const CaseItemSyntax::Init location{start->FileName(), start->LineNumber(), start->ColumnNumber()};
         if (reader.MatchKeyword(eKeyword::To)) {
             ExpressionPtr end = ParseExpression(reader, 0).node;
-            return std::make_shared<const CaseRangeSyntax>(location, std::move(start), std::move(end));
+            return Make<CaseRangeSyntax>(location, std::move(start), std::move(end));
         }
-        return std::make_shared<const CaseValueSyntax>(location, std::move(start));
+        return Make<CaseValueSyntax>(location, std::move(start));
     }
 
     std::pair<eDoLoopConditionKind, ExpressionPtr> ParseOptionalDoLoopCondition(TokenReader& reader) {
@@ -471,7 +504,7 @@ private:
             kind = bottomKind;
             condition = std::move(bottomCondition);
         }
-        return std::make_shared<const DoLoopStatementSyntax>(StatementAt(header, FirstColumn(header)), std::move(body),
+        return Make<DoLoopStatementSyntax>(StatementAt(header, FirstColumn(header)), std::move(body),
                                                              placement, kind, std::move(condition));
     }
 
@@ -498,8 +531,8 @@ private:
             nextReader.ExpectEnd();
         }
         ++m_index;
-        auto variable = std::make_shared<const IdentifierExpressionSyntax>(ExpressionAt(header, name), name.Text());
-        return std::make_shared<const ForStatementSyntax>(StatementAt(header, FirstColumn(header)), std::move(variable),
+        auto variable = Make<IdentifierExpressionSyntax>(ExpressionAt(header, name), name.Text());
+        return Make<ForStatementSyntax>(StatementAt(header, FirstColumn(header)), std::move(variable),
                                                           std::move(startValue), std::move(endValue),
                                                           std::move(stepValue), std::move(body));
     }
@@ -514,7 +547,7 @@ private:
         ExpressionPtr condition = ParseExpression(untilReader, 0).node;
         untilReader.ExpectEnd();
         ++m_index;
-        return std::make_shared<const RepeatStatementSyntax>(StatementAt(header, FirstColumn(header)), std::move(body),
+        return Make<RepeatStatementSyntax>(StatementAt(header, FirstColumn(header)), std::move(body),
                                                              std::move(condition));
     }
 
@@ -529,7 +562,7 @@ private:
         ++m_index;
         BlockPtr body = ParseBlockUntil(IsEndFunctionLine, header, "syntax error: expected 'End Function'");
         ConsumeClosingLine(2);
-        return std::make_shared<const FunctionDeclarationStatementSyntax>(
+        return Make<FunctionDeclarationStatementSyntax>(
             StatementAt(header, FirstColumn(header)), name.Text(), std::move(parameters), std::move(returnType),
             std::move(body));
     }
@@ -544,7 +577,7 @@ private:
         ++m_index;
         BlockPtr body = ParseBlockUntil(IsEndSubLine, header, "syntax error: expected 'End Sub'");
         ConsumeClosingLine(2);
-        return std::make_shared<const SubDeclarationStatementSyntax>(StatementAt(header, FirstColumn(header)),
+        return Make<SubDeclarationStatementSyntax>(StatementAt(header, FirstColumn(header)),
                                                                      name.Text(), std::move(parameters), std::move(body));
     }
 
@@ -574,8 +607,8 @@ private:
             ++m_index;
         }
         ConsumeClosingLine(2);
-        return std::make_shared<const TypeDeclarationStatementSyntax>(StatementAt(header, FirstColumn(header)),
-                                                                      name.Text(), MakeSyntaxList(std::move(fields)));
+        return Make<TypeDeclarationStatementSyntax>(StatementAt(header, FirstColumn(header)),
+                                                                      name.Text(), List(std::move(fields)));
     }
 
     ZB_NOINLINE StatementPtr ParseEnum() {
@@ -603,14 +636,14 @@ private:
             ExpressionPtr value;
             if (memberReader.MatchOperator(u"=")) value = ParseExpression(memberReader, 0).node;
             memberReader.ExpectEnd();
-            members.push_back(std::make_shared<const EnumMemberSyntax>(line.FileName, line.LineNumber,
+            members.push_back(Make<EnumMemberSyntax>(line.FileName, line.LineNumber,
                                                                        memberName.Offset + 1, memberName.Text(),
                                                                        std::move(value)));
             ++m_index;
         }
         ConsumeClosingLine(2);
-        return std::make_shared<const EnumDeclarationStatementSyntax>(StatementAt(header, FirstColumn(header)),
-                                                                      name.Text(), MakeSyntaxList(std::move(members)));
+        return Make<EnumDeclarationStatementSyntax>(StatementAt(header, FirstColumn(header)),
+                                                                      name.Text(), List(std::move(members)));
     }
 
     ZB_NOINLINE StatementPtr ParseConst() {
@@ -622,8 +655,8 @@ private:
         } while (reader.MatchOperator(u","));
         reader.ExpectEnd();
         ++m_index;
-        return std::make_shared<const ConstStatementSyntax>(StatementAt(line, FirstColumn(line)),
-                                                            MakeSyntaxList(std::move(constants)));
+        return Make<ConstStatementSyntax>(StatementAt(line, FirstColumn(line)),
+                                                            List(std::move(constants)));
     }
 
     ZB_NOINLINE StatementPtr ParseDim() {
@@ -635,8 +668,8 @@ private:
         } while (reader.MatchOperator(u","));
         reader.ExpectEnd();
         ++m_index;
-        return std::make_shared<const DimStatementSyntax>(StatementAt(line, FirstColumn(line)),
-                                                          MakeSyntaxList(std::move(variables)));
+        return Make<DimStatementSyntax>(StatementAt(line, FirstColumn(line)),
+                                                          List(std::move(variables)));
     }
 
     ZB_NOINLINE StatementPtr ParseReturn() {
@@ -646,7 +679,7 @@ private:
         if (!reader.AtEnd()) expression = ParseExpression(reader, 0).node;
         reader.ExpectEnd();
         ++m_index;
-        return std::make_shared<const ReturnStatementSyntax>(StatementAt(line, FirstColumn(line)), std::move(expression));
+        return Make<ReturnStatementSyntax>(StatementAt(line, FirstColumn(line)), std::move(expression));
     }
 
     ZB_NOINLINE StatementPtr ParseGoto() {
@@ -655,7 +688,7 @@ private:
         const Token& name = reader.ConsumeIdentifier();
         reader.ExpectEnd();
         ++m_index;
-        return std::make_shared<const GotoStatementSyntax>(StatementAt(line, FirstColumn(line)), name.Text());
+        return Make<GotoStatementSyntax>(StatementAt(line, FirstColumn(line)), name.Text());
     }
 
     ZB_NOINLINE StatementPtr ParseLabel() {
@@ -665,7 +698,7 @@ private:
         reader.ExpectOperator(u":");
         reader.ExpectEnd();
         ++m_index;
-        return std::make_shared<const LabelStatementSyntax>(StatementAt(line, FirstColumn(line)), name.Text());
+        return Make<LabelStatementSyntax>(StatementAt(line, FirstColumn(line)), name.Text());
     }
 
     ZB_NOINLINE StatementPtr ParseAssignmentStatement() {
@@ -677,14 +710,14 @@ private:
         reader.ExpectEnd();
         ++m_index;
         const std::int32_t column = target->ColumnNumber();
-        return std::make_shared<const AssignmentStatementSyntax>(StatementAt(line, column), std::move(target),
+        return Make<AssignmentStatementSyntax>(StatementAt(line, column), std::move(target),
                                                                  std::move(value));
     }
 
     // A name with member accesses and [index] suffixes; parentheses are not part of a target.
     ExpressionPtr ParseAssignmentTarget(TokenReader& reader) {
         const Token& name = reader.ConsumeIdentifier();
-        ParsedExpression target{std::make_shared<const IdentifierExpressionSyntax>(ExpressionAt(reader.Line(), name),
+        ParsedExpression target{Make<IdentifierExpressionSyntax>(ExpressionAt(reader.Line(), name),
                                                                                    name.Text()),
                                 1};
         for (;;) {
@@ -713,14 +746,14 @@ private:
             TokenReader reader(line, 1);
             auto [arguments, height] = ParseTrailingArguments(reader);
             CheckHeight(height + 1, reader, first);
-            call = std::make_shared<const SystemFunctionCallExpressionSyntax>(ExpressionAt(line, first), first.Function(),
+            call = Make<SystemFunctionCallExpressionSyntax>(ExpressionAt(line, first), first.Function(),
                                                                               std::move(arguments));
         } else if (first.Type == eTokenType::Identifier && !openParenthesisFollows) {
             TokenReader reader(line, 1);
             auto [arguments, height] = ParseTrailingArguments(reader);
             CheckHeight(height + 1, reader, first);
-            auto target = std::make_shared<const IdentifierExpressionSyntax>(ExpressionAt(line, first), first.Text());
-            call = std::make_shared<const InvocationExpressionSyntax>(ExpressionAt(line, first), std::move(target),
+            auto target = Make<IdentifierExpressionSyntax>(ExpressionAt(line, first), first.Text());
+            call = Make<InvocationExpressionSyntax>(ExpressionAt(line, first), std::move(target),
                                                                       std::move(arguments));
         } else {
             TokenReader reader(line, 0);
@@ -731,7 +764,7 @@ private:
                                    QStringLiteral("syntax error: expected routine or system function call"));
         }
         ++m_index;
-        return std::make_shared<const ExpressionStatementSyntax>(StatementAt(line, 1), std::move(call));
+        return Make<ExpressionStatementSyntax>(StatementAt(line, 1), std::move(call));
     }
 
     // Arguments of a call statement written without parentheses.
@@ -745,7 +778,7 @@ private:
             if (!reader.MatchOperator(u",")) break;
         }
         reader.ExpectEnd();
-        return {MakeSyntaxList(std::move(arguments)), height};
+        return {List(std::move(arguments)), height};
     }
 
     // ---- Declarators, parameters and type clauses ----
@@ -754,7 +787,7 @@ private:
         const Token& name = reader.ConsumeIdentifier();
         const std::int32_t arrayRank = ParseOptionalParameterArrayRank(reader);
         auto typeClause = ParseOptionalTypeClause(reader);
-        return std::make_shared<const ParameterSyntax>(reader.Line().FileName, reader.Line().LineNumber, name.Offset + 1,
+        return Make<ParameterSyntax>(reader.Line().FileName, reader.Line().LineNumber, name.Offset + 1,
                                                        name.Text(), std::move(typeClause), arrayRank);
     }
 
@@ -767,7 +800,7 @@ private:
             } while (reader.MatchOperator(u","));
             reader.ExpectOperator(u")");
         }
-        return MakeSyntaxList(std::move(parameters));
+        return List(std::move(parameters));
     }
 
     static std::int32_t ParseOptionalParameterArrayRank(TokenReader& reader) {
@@ -778,10 +811,10 @@ private:
         return rank;
     }
 
-    static SyntaxPtr<TypeClauseSyntax> ParseOptionalTypeClause(TokenReader& reader) {
+    SyntaxPtr<TypeClauseSyntax> ParseOptionalTypeClause(TokenReader& reader) {
         if (!reader.MatchKeyword(eKeyword::As)) return nullptr;
         const Token& name = reader.ConsumeIdentifier();
-        return std::make_shared<const TypeClauseSyntax>(reader.Line().FileName, reader.Line().LineNumber,
+        return Make<TypeClauseSyntax>(reader.Line().FileName, reader.Line().LineNumber,
                                                         name.Offset + 1, name.Text());
     }
 
@@ -790,7 +823,7 @@ private:
         auto typeClause = ParseOptionalTypeClause(reader);
         reader.ExpectOperator(u"=");
         ExpressionPtr value = ParseExpression(reader, 0).node;
-        return std::make_shared<const ConstantDeclaratorSyntax>(DeclaratorAt(reader, name), std::move(typeClause),
+        return Make<ConstantDeclaratorSyntax>(DeclaratorAt(reader, name), std::move(typeClause),
                                                                 std::move(value));
     }
 
@@ -809,8 +842,8 @@ private:
             }
         }
         auto typeClause = ParseOptionalTypeClause(reader);
-        return std::make_shared<const VariableDeclaratorSyntax>(DeclaratorAt(reader, name), std::move(typeClause),
-                                                                MakeSyntaxList(std::move(dimensions)), isExplicitArray);
+        return Make<VariableDeclaratorSyntax>(DeclaratorAt(reader, name), std::move(typeClause),
+                                                                List(std::move(dimensions)), isExplicitArray);
     }
 
     static DeclaratorSyntax::Init DeclaratorAt(const TokenReader& reader, const Token& name) {
@@ -847,7 +880,7 @@ private:
     ParsedExpression Unary(const TokenReader& reader, const Token& operatorToken, ParsedExpression operand) {
         const int height = operand.height + 1;
         CheckHeight(height, reader, operatorToken);
-        return {std::make_shared<const UnaryExpressionSyntax>(ExpressionAt(reader.Line(), operatorToken),
+        return {Make<UnaryExpressionSyntax>(ExpressionAt(reader.Line(), operatorToken),
                                                               GetUnaryOperator(operatorToken), std::move(operand.node)),
                 height};
     }
@@ -856,7 +889,7 @@ private:
                             ParsedExpression right) {
         const int height = std::max(left.height, right.height) + 1;
         CheckHeight(height, reader, operatorToken);
-        return {std::make_shared<const BinaryExpressionSyntax>(ExpressionAt(reader.Line(), operatorToken),
+        return {Make<BinaryExpressionSyntax>(ExpressionAt(reader.Line(), operatorToken),
                                                                std::move(left.node), GetBinaryOperator(operatorToken),
                                                                std::move(right.node)),
                 height};
@@ -895,23 +928,23 @@ private:
         const SourceLine& line = reader.Line();
         switch (token.Type) {
         case eTokenType::Identifier:
-            return std::make_shared<const IdentifierExpressionSyntax>(ExpressionAt(line, token), token.Text());
+            return Make<IdentifierExpressionSyntax>(ExpressionAt(line, token), token.Text());
         case eTokenType::Number:
             if (const auto* integer = std::get_if<qint64>(&token.Value))
-                return std::make_shared<const LiteralExpressionSyntax>(ExpressionAt(line, token), *integer);
-            return std::make_shared<const LiteralExpressionSyntax>(ExpressionAt(line, token), std::get<double>(token.Value));
+                return Make<LiteralExpressionSyntax>(ExpressionAt(line, token), *integer);
+            return Make<LiteralExpressionSyntax>(ExpressionAt(line, token), std::get<double>(token.Value));
         case eTokenType::String:
-            return std::make_shared<const LiteralExpressionSyntax>(ExpressionAt(line, token), token.Text());
+            return Make<LiteralExpressionSyntax>(ExpressionAt(line, token), token.Text());
         case eTokenType::Boolean:
-            return std::make_shared<const LiteralExpressionSyntax>(
+            return Make<LiteralExpressionSyntax>(
                 ExpressionAt(line, token), std::get<eBooleanValue>(token.Value) == eBooleanValue::True);
         case eTokenType::SystemFunction:
-            return std::make_shared<const SystemFunctionReferenceExpressionSyntax>(ExpressionAt(line, token),
+            return Make<SystemFunctionReferenceExpressionSyntax>(ExpressionAt(line, token),
                                                                                    token.Function());
         case eTokenType::Keyword:
             if (token.IsKeyword(eKeyword::New)) {
                 const Token& typeName = reader.ConsumeIdentifier();
-                return std::make_shared<const NewExpressionSyntax>(ExpressionAt(line, token), typeName.Text());
+                return Make<NewExpressionSyntax>(ExpressionAt(line, token), typeName.Text());
             }
             break;
         case eTokenType::Operator:
@@ -932,7 +965,7 @@ private:
         const int height = inner.height + 1;
         CheckHeight(height, reader, open);
         const auto location = LocationOf(*inner.node);
-        return {std::make_shared<const ParenthesizedExpressionSyntax>(location, std::move(inner.node)), height};
+        return {Make<ParenthesizedExpressionSyntax>(location, std::move(inner.node)), height};
     }
 
     // After "(": the arguments and ")".
@@ -951,12 +984,12 @@ private:
         CheckHeight(height, reader, open);
         const auto location = LocationOf(*target.node);
         if (const auto* reference = target.node->As<SystemFunctionReferenceExpressionSyntax>()) {
-            return {std::make_shared<const SystemFunctionCallExpressionSyntax>(location, reference->Function(),
-                                                                               MakeSyntaxList(std::move(arguments))),
+            return {Make<SystemFunctionCallExpressionSyntax>(location, reference->Function(),
+                                                                               List(std::move(arguments))),
                     height};
         }
-        return {std::make_shared<const InvocationExpressionSyntax>(location, std::move(target.node),
-                                                                   MakeSyntaxList(std::move(arguments))),
+        return {Make<InvocationExpressionSyntax>(location, std::move(target.node),
+                                                                   List(std::move(arguments))),
                 height};
     }
 
@@ -966,7 +999,7 @@ private:
         const int height = target.height + 1;
         CheckHeight(height, reader, separator);
         const auto location = LocationOf(*target.node);
-        return {std::make_shared<const MemberAccessExpressionSyntax>(location, std::move(target.node), member.Text()),
+        return {Make<MemberAccessExpressionSyntax>(location, std::move(target.node), member.Text()),
                 height};
     }
 
@@ -983,12 +1016,23 @@ private:
         ++height;
         CheckHeight(height, reader, open);
         const auto location = LocationOf(*target.node);
-        return {std::make_shared<const IndexExpressionSyntax>(location, std::move(target.node),
-                                                              MakeSyntaxList(std::move(indices))),
+        return {Make<IndexExpressionSyntax>(location, std::move(target.node),
+                                                              List(std::move(indices))),
                 height};
     }
 
+    template <class T, class... Args>
+    SyntaxPtr<T> Make(Args&&... args) {
+        return std::allocate_shared<const T>(ArenaAllocator<T>(m_arena), std::forward<Args>(args)...);
+    }
+    template <class T>
+    SyntaxList<T> List(std::vector<SyntaxPtr<T>> items) {
+        using Items = std::vector<SyntaxPtr<T>>;
+        return std::allocate_shared<const Items>(ArenaAllocator<Items>(m_arena), std::move(items));
+    }
+
     const std::vector<SourceLine>& m_lines;
+    std::shared_ptr<SyntaxArena> m_arena = std::make_shared<SyntaxArena>();
     std::size_t m_index = 0;
     int m_blockDepth = 0;       // block bodies around the line being parsed
     int m_expressionDepth = 0;  // ParseExpression calls in progress

@@ -2,6 +2,7 @@
 
 #include "ParseTestSupport.h"
 
+#include <thread>
 #include <unordered_set>
 
 namespace ZavikBasic::Compiler {
@@ -109,6 +110,24 @@ TEST(SyntaxTree, TypeTestsCoverBasesAndRecords) {
     EXPECT_FALSE(item.Is<CaseValueSyntax>());
     EXPECT_TRUE(program->Is<SyntaxNode>());
     EXPECT_FALSE(program->Is<StatementSyntax>());
+}
+
+// Nodes are shared: one may outlive its program and be released on another thread.
+TEST(SyntaxTree, NodesOutliveTheirProgram) {
+    StatementPtr kept;
+    ExpressionPtr value;
+    {
+        const auto program = ParseText("x = 1\ny = a + \"text\"");
+        kept = Statements(program)[1];
+        value = kept->As<AssignmentStatementSyntax>()->Value();
+    }
+    EXPECT_EQ(Shape(value), "Add(a, \"text\")");
+    std::thread([statement = std::move(kept)]() mutable {
+        EXPECT_EQ(statement->As<AssignmentStatementSyntax>()->Target()->As<IdentifierExpressionSyntax>()->Name(),
+                  QStringLiteral("y"));
+        statement.reset();
+    }).join();
+    EXPECT_EQ(value->LineNumber(), 2);
 }
 
 TEST(SyntaxTree, RecordNames) {
