@@ -1,9 +1,12 @@
 // Fuzz entry point over the front end: an arbitrary byte string is taken as an editor
-// text and loaded (block comments, continuation, imports, tokenizing). Errors in the
-// user's program are expected outcomes; only crashes, hangs and leaks are findings.
+// text, loaded (block comments, continuation, imports, tokenizing), parsed and analysed.
+// Errors in the user's program are expected outcomes; only crashes, hangs, leaks and
+// internal errors of the analyzer are findings.
 
 #include "common/Errors.h"
 #include "common/SourceText.h"
+#include "compiler/semantic/SemanticAnalyzer.h"
+#include "compiler/syntax/Parser.h"
 #include "compiler/syntax/SourceLineLoader.h"
 #include "compiler/syntax/SyntaxErrorException.h"
 #include "compiler/syntax/Tokenizer.h"
@@ -26,10 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    ProgramPtr program;
     try {
-        std::vector<SourceLine> lines = SourceLineLoader::ToList(SourceLineLoader::LoadFromSource(text, QString()));
-        (void)lines;
+        program = Parser::Parse(SourceLineLoader::ToList(SourceLineLoader::LoadFromSource(text, QString())));
     } catch (const Exception&) {
+        return 0;
+    }
+
+    // Every tree the parser makes is one the analyzer handles: only semantic errors may leave it.
+    try {
+        SemanticAnalyzer::Build(program);
+    } catch (const SemanticErrorException&) {
     }
     return 0;
 }
