@@ -16,6 +16,7 @@ Compiler::SourceLineSequence LoadInput(const QString& file);
 
 int RunTokens(const QString& file);
 int RunLines(const QString& file);
+int RunDump(const QString& file);
 int RunCheck(const QString& file);
 int RunBind(const QString& file);
 int RunEmit(const QString& file);

@@ -20,6 +20,7 @@ struct Command {
 const Command Commands[] = {
     {"tokens", Front::RunTokens},
     {"lines", Front::RunLines},
+    {"dump", Front::RunDump},
     {"check", Front::RunCheck},
     {"bind", Front::RunBind},
     {"emit", Front::RunEmit},
