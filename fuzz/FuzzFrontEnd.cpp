@@ -1,13 +1,14 @@
 // Fuzz entry point over the front end: an arbitrary byte string is taken as an editor
 // text, loaded (block comments, continuation, imports, tokenizing), parsed and analysed.
 // Errors in the user's program are expected outcomes; only crashes, hangs, leaks and
-// internal errors of the analyzer are findings.
+// internal errors of the parser or the analyzer are findings.
 
 #include "common/Errors.h"
 #include "common/SourceText.h"
 #include "compiler/semantic/SemanticAnalyzer.h"
 #include "compiler/syntax/Parser.h"
 #include "compiler/syntax/SourceLineLoader.h"
+#include "compiler/syntax/SyntaxDumper.h"
 #include "compiler/syntax/SyntaxErrorException.h"
 #include "compiler/syntax/Tokenizer.h"
 
@@ -29,11 +30,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    ProgramPtr program;
+    ProgramPtr program, again;
     try {
         program = Parser::Parse(SourceLineLoader::ToList(SourceLineLoader::LoadFromSource(text, QString())));
-    } catch (const Exception&) {
+        again = Parser::Parse(SourceLineLoader::ToList(SourceLineLoader::LoadFromSource(text, QString())));
+    } catch (const SyntaxErrorException&) {
         return 0;
+    } catch (const DecimalLiteralOverflowException&) {
+        return 0;
+    } catch (const IOException&) {  // an import that names something unreadable
+        return 0;
+    }
+
+    // The syntax dump takes every tree. Each While level prints its statements twice, so
+    // the writer stops long dumps.
+    struct DumpLimit {};
+    std::size_t dumped = 0;
+    try {
+        SyntaxDumper::Dump(
+            [&](const QString& line) {
+                if (line.isEmpty()) __builtin_trap();
+                if (++dumped > 20000) throw DumpLimit();
+            },
+            program);
+    } catch (const DumpLimit&) {
+    }
+
+    // Two parses of one text: equal statements (those without lists) hash alike.
+    const auto& first = *program->Statements();
+    const auto& second = *again->Statements();
+    if (first.size() != second.size()) __builtin_trap();
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        if (SyntaxEquals(first[i].get(), second[i].get()) && SyntaxHash(first[i].get()) != SyntaxHash(second[i].get()))
+            __builtin_trap();
     }
 
     // Every tree the parser makes is one the analyzer handles: only semantic errors may leave it.
