@@ -1,5 +1,6 @@
 // Loading and parsing a large program, as every build and editor analysis does.
 
+#include "ProgramGenerator.h"
 #include "compiler/syntax/Parser.h"
 #include "compiler/syntax/SourceLineLoader.h"
 
@@ -11,46 +12,8 @@ using namespace ZavikBasic::Compiler;
 
 namespace {
 
-// About fifty lines of typical game code; n makes the names unique.
-QString Module(int n) {
-    const QString s = QString::number(n);
-    QString m;
-    m += QStringLiteral("' ---- module ") + s + QStringLiteral(" ----\n");
-    m += QStringLiteral("Type Enemy") + s + QStringLiteral("\n    Field x#, y#, vx#, vy#\n    Field name$, hp%\n    Field path%(8)\nEnd Type\n");
-    m += QStringLiteral("Enum State") + s + QStringLiteral("\n    Idle\n    Walking = 2\n    Dead = &H10\nEnd Enum\n");
-    m += QStringLiteral("Const Speed") + s + QStringLiteral("# = 2.5, Title") + s + QStringLiteral("$ = \"Level \"\"") + s + QStringLiteral("\"\"\"\n");
-    m += QStringLiteral("Dim grid") + s + QStringLiteral("%(16, 16), names") + s + QStringLiteral("$(), count") + s + QStringLiteral("%\n");
-    m += QStringLiteral("Function Distance") + s + QStringLiteral("#(ax#, ay#, bx#, by#)\n");
-    m += QStringLiteral("    Dim dx#, dy#\n");
-    m += QStringLiteral("    dx = bx - ax\n    dy = by - ay\n    Return Sqrt(dx * dx + dy * dy)\nEnd Function\n");
-    m += QStringLiteral("Sub Update") + s + QStringLiteral("(e As Enemy") + s + QStringLiteral(", dt#)\n");
-    m += QStringLiteral("    If e.hp <= 0 Then\n        Return\n    ElseIf e.hp < 10 And KeyDown(32) Then\n");
-    m += QStringLiteral("        e.x = e.x + Speed") + s + QStringLiteral(" * dt\n    Else\n        e.y = e.y - (Speed") + s +
-         QStringLiteral(" / 2) * dt ' drift\n    End If\n");
-    m += QStringLiteral("    For i% = 0 To 15 Step 1\n        For j% = 0 To 15\n            grid") + s +
-         QStringLiteral("[i, j] = (i * 16 + j) Mod 7\n        Next j%\n    Next\n");
-    m += QStringLiteral("    Select e.hp\n        Case 0\n            DebugPrint \"dead\"\n        Case 1, 2 To 5\n"
-                        "            DebugPrint \"low \" + Str(e.hp)\n        Case Else\n            DebugPrint Upper$(e.name)\n"
-                        "    End Select\nEnd Sub\n");
-    m += QStringLiteral("count") + s + QStringLiteral(" = 0\nWhile count") + s + QStringLiteral(" < 10\n    count") + s +
-         QStringLiteral(" = count") + s + QStringLiteral(" + 1\nWend\n");
-    m += QStringLiteral("Repeat\n    count") + s + QStringLiteral(" = count") + s + QStringLiteral(" - 1\nUntil count") + s +
-         QStringLiteral(" <= 0 Or Not True\n");
-    m += QStringLiteral("Do While MouseX() > 0\n    Goto Done") + s + QStringLiteral("\nLoop\nDone") + s + QStringLiteral(":\n");
-    m += QStringLiteral("total# = Distance") + s + QStringLiteral("(1, 2, MouseX(), MouseY()) + _\n        Min(3, 4) ^ 2\n");
-    m += QStringLiteral("SetDrawColor 255, 128, 0\nDrawRect 10, 20, total, -total / 2\n");
-    return m;
-}
-
-QString GenerateProgram(int lineCount) {
-    QString program;
-    const int moduleLines = int(Module(0).count(QLatin1Char('\n')));
-    for (int n = 0; n * moduleLines < lineCount; ++n) program += Module(n);
-    return program;
-}
-
 const QString& Program100k() {
-    static const QString program = GenerateProgram(100000);
+    static const QString program = ZavikBasic::Bench::GenerateProgram(100000);
     return program;
 }
 
