@@ -1,10 +1,13 @@
 // Fuzz entry point over the front end: an arbitrary byte string is taken as an editor
-// text, loaded (block comments, continuation, imports, tokenizing), parsed and analysed.
-// Errors in the user's program are expected outcomes; only crashes, hangs, leaks and
-// internal errors of the parser or the analyzer are findings.
+// text, loaded (block comments, continuation, imports, tokenizing), parsed, analysed, bound
+// and written as C. Errors in the user's program are expected outcomes; only crashes,
+// hangs, leaks and internal errors of the phases are findings.
 
 #include "common/Errors.h"
 #include "common/SourceText.h"
+#include "compiler/codegen/CEmitter.h"
+#include "compiler/codegen/TextWriter.h"
+#include "compiler/semantic/Binder.h"
 #include "compiler/semantic/SemanticAnalyzer.h"
 #include "compiler/syntax/Parser.h"
 #include "compiler/syntax/SourceLineLoader.h"
@@ -66,8 +69,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Every tree the parser makes is one the analyzer handles: only semantic errors may leave it.
+    std::shared_ptr<const SemanticModel> model;
     try {
-        SemanticAnalyzer::Build(program);
+        model = std::make_shared<const SemanticModel>(SemanticAnalyzer::Build(program));
+    } catch (const SemanticErrorException&) {
+        return 0;
+    }
+
+    // Every accepted program binds, and the emitter either writes it or refuses a value it
+    // cannot convert with a semantic error.
+    const auto bound = Binder::Bind(model);
+    try {
+        StringWriter c;
+        CEmitter::Emit(&c, bound, QStringLiteral("/fuzz/main.zb"));
     } catch (const SemanticErrorException&) {
     }
     return 0;

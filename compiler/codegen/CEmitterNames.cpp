@@ -8,24 +8,15 @@
 
 #include "compiler/semantic/RuntimeConstants.h"
 
+#include "compiler/syntax/Tokenizer.h"
+
 #include <QChar>
 
 namespace ZavikBasic::Compiler {
 
 namespace {
 
-bool IsIdentifierLetter(QChar c) {
-    switch (c.category()) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-        return true;
-    default:
-        return false;
-    }
-}
+bool IsIdentifierLetter(QChar c) { return Tokenizer::IsLetter(c.unicode()); }
 
 // Names that the generated program or the runtime header already uses, and C's own words.
 const std::unordered_set<QString>& ReservedCNames() {
@@ -65,7 +56,7 @@ QString CEmitter::State::SanitizeIdentifier(const QString& name) {
     result.reserve(name.size() + 3);
     if (name[0] != QLatin1Char('_') && !IsIdentifierLetter(name[0])) result += QStringLiteral("zb_");
     for (QChar c : name) {
-        if (c == QLatin1Char('_') || IsIdentifierLetter(c) || c.category() == QChar::Number_DecimalDigit)
+        if (c == QLatin1Char('_') || IsIdentifierLetter(c) || Tokenizer::IsDecimalDigit(c.unicode()))
             result += c;
         else
             result += QLatin1Char('_');

@@ -78,7 +78,9 @@ const QString& TwoCharOperator(char16_t a, char16_t b) {
     return none;
 }
 
-bool IsLetter(char16_t c) {
+}  // namespace
+
+bool Tokenizer::IsLetter(char16_t c) {
     if (c < 0x80) return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
     switch (QChar::category(char32_t(c))) {
     case QChar::Letter_Uppercase:
@@ -91,10 +93,15 @@ bool IsLetter(char16_t c) {
         return false;
     }
 }
-bool IsDecimalDigit(char16_t c) {
+bool Tokenizer::IsDecimalDigit(char16_t c) {
     if (c < 0x80) return c >= u'0' && c <= u'9';
     return QChar::category(char32_t(c)) == QChar::Number_DecimalDigit;
 }
+
+namespace {
+
+bool IsLetter(char16_t c) { return Tokenizer::IsLetter(c); }
+bool IsDecimalDigit(char16_t c) { return Tokenizer::IsDecimalDigit(c); }
 bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsSuffix(char16_t c) { return c == u'!' || c == u'#' || c == u'$' || c == u'%'; }
 bool IsWhiteSpace(char16_t c) {

@@ -70,6 +70,11 @@ private:
 
 class Tokenizer {
 public:
+    // The character classes of names: a Unicode letter (Lu, Ll, Lt, Lm, Lo) and a decimal
+    // digit (Nd), per UTF-16 unit.
+    static bool IsLetter(char16_t c);
+    static bool IsDecimalDigit(char16_t c);
+
     // Arguments are checked when the first token is requested: a null text, a blank file
     // name or a line number below 1 are argument errors.
     static TokenSequence Tokenize(const QString& text, const QString& fileName, std::int32_t lineNumber) {
