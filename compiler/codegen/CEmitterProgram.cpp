@@ -391,6 +391,10 @@ std::vector<DeclaredSymbol> CEmitter::State::CollectGlobalDebugSymbols() const {
             for (const auto& variable : *dim->Variables)
                 if (variable->Dimensions->empty()) AppendUnique(result, seen, *variable->Symbol);
     }
+    // A variable first assigned at the top level is a global the user sees too, so the
+    // debugger shows it like a declared one.
+    for (const DeclaredSymbol& symbol : *m_program.SemanticModel->GlobalSymbols)
+        if (symbol.Kind == eDeclaredSymbolKind::Variable && symbol.ArrayRank == 0) AppendUnique(result, seen, symbol);
     for (const DeclaredSymbol& symbol : m_implicitGlobals) AppendUnique(result, seen, symbol);
     SortByName(result);
     return result;

@@ -75,6 +75,7 @@ TEST(CEmitterLayoutTest, AProgramWithoutDeclarationsHasEverySection) {
     EXPECT_THAT(c, ContainsText(Lines({"static int ZavikBasicProgram_Main(void)",
                                        "{",
                                        "    ZavikBasicRuntime_Initialize();",
+                                       "    ZavikBasicRuntime_DebugRegisterDouble(\"x\", &x);",
                                        "    ZavikBasicRuntime_DebugPushFrame();",
                                        "    ZavikBasicRuntime_DebugStatement(\"<editor>\", 1, 1);",
                                        "    x = 1;",
@@ -301,9 +302,11 @@ TEST(CEmitterGlobalsTest, ArraySizesAreIntegersAndMustBeConstantAtTheTopLevel) {
 TEST(CEmitterGlobalsTest, ImplicitGlobalsAreDeclaredAndGlobalDebugSymbolsRegisteredByName) {
     const QString c = EmitSource("Dim zeta%\nConst ALPHA = 1\ncount = zeta% + 1\n");
     EXPECT_THAT(c, ContainsText(Lines({"static long long zeta_;", "static const double ALPHA = 1;", "static double count;"})));
-    // Registered before the main frame: the top-level Const and the scalar Dim, sorted by name.
+    // Registered before the main frame, sorted by name: the top-level Const, the scalar Dim
+    // and the variable first assigned at the top level, which the debugger shows too.
     EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_Initialize();",
                                        "    ZavikBasicRuntime_DebugRegisterDouble(\"ALPHA\", &ALPHA);",
+                                       "    ZavikBasicRuntime_DebugRegisterDouble(\"count\", &count);",
                                        "    ZavikBasicRuntime_DebugRegisterInteger(\"zeta%\", &zeta_);",
                                        "    ZavikBasicRuntime_DebugPushFrame();"})));
 }
