@@ -243,8 +243,9 @@ QString CEmitter::State::EmitFreeObjectCall(const BoundSystemFunctionCallExpress
                             QStringLiteral(", ") + CurrentLocationText() + QLatin1Char(')');
     if (typeName && m_typesWithResizedFields.count(*typeName) != 0 &&
         (target->Is<BoundVariableExpression>() || target->Is<BoundMemberAccessExpression>()))
+        // The release function skips a Null object itself: Free of Null is no error.
         return QStringLiteral("(ZavikBasicRuntime_FreeObjectArrays_") + TypeName(*typeName) + QLatin1Char('(') +
-               EmitRequiredObjectExpression(target) + QStringLiteral("), ") + release + QLatin1Char(')');
+               EmitExpression(target) + QStringLiteral("), ") + release + QLatin1Char(')');
     return release;
 }
 

@@ -212,9 +212,10 @@ Free bag
 Free boxes[1]
 Free m
 )");
+    // The arrays' release takes the plain object, which may be Null: Free of Null is no error.
     EXPECT_THAT(c, ContainsText(QStringLiteral(
-                       "    (ZavikBasicRuntime_FreeObjectArrays_Bag(((Bag*)ZavikBasicRuntime_RequireObject(bag, \"Bag\", "
-                       "\"<editor>\", 12, 1))), ZavikBasicRuntime_FreeObject((void**)&bag, \"Bag\", \"<editor>\", 12, 1));\n")));
+                       "    (ZavikBasicRuntime_FreeObjectArrays_Bag(bag), ZavikBasicRuntime_FreeObject((void**)&bag, \"Bag\", "
+                       "\"<editor>\", 12, 1));\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral(
                        "    ZavikBasicRuntime_FreeObject((void**)&boxes[ZavikBasicRuntime_CheckArrayIndex(1, ((long long)(sizeof(boxes) "
                        "/ sizeof(boxes[0]))), \"boxes\", 0, \"<editor>\", 13, 1)], \"Box\", \"<editor>\", 13, 1);\n")));
