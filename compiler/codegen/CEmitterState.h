@@ -185,7 +185,9 @@ private:
     // ---- Statements (CEmitterStatements.cpp) ----
     int EmitStatements(const BoundList<BoundStatement>& statements, int level, bool topLevel);
     int EmitStatement(const BoundStatement& statement, int level, bool topLevel);
-    void EmitBlock(const BoundBlockStatement& block, int level);
+    // loopVariable: a For loop's variable, registered for the debugger inside the body
+    // (its storage lives in the loop's header) and unregistered with the body's own.
+    void EmitBlock(const BoundBlockStatement& block, int level, const DeclaredSymbol* loopVariable = nullptr);
     void EmitIfStatement(const BoundIfStatement& statement, int level);
     void EmitForStatement(const BoundForStatement& statement, int level);
     void EmitDoLoopStatement(const BoundDoLoopStatement& statement, int level);

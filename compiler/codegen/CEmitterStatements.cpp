@@ -185,9 +185,10 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
     return count;
 }
 
-void CEmitter::State::EmitBlock(const BoundBlockStatement& block, int level) {
+void CEmitter::State::EmitBlock(const BoundBlockStatement& block, int level, const DeclaredSymbol* loopVariable) {
     WriteLine(level, QStringLiteral("{"));
-    int count = EmitHoistedDeclarations(block.Statements, level + 1);
+    int count = loopVariable && EmitDebugVariableRegistration(*loopVariable, level + 1) ? 1 : 0;
+    count += EmitHoistedDeclarations(block.Statements, level + 1);
     count += EmitStatements(block.Statements, level + 1, false);
     EmitResizableArrayCleanup(GetResizableArrayDeclarations(block.Statements), level + 1);
     if (count > 0)
@@ -224,7 +225,7 @@ void CEmitter::State::EmitForStatement(const BoundForStatement& statement, int l
                          QStringLiteral(" = ") + start + QStringLiteral("; ((") + step + QStringLiteral(") >= 0 ? ") + v +
                          QStringLiteral(" <= ") + end + QStringLiteral(" : ") + v + QStringLiteral(" >= ") + end +
                          QStringLiteral("); ") + v + QStringLiteral(" += ") + step + QLatin1Char(')'));
-    EmitBlock(*statement.Body, level);
+    EmitBlock(*statement.Body, level, &variable);
 }
 
 QString CEmitter::State::EmitCoercedLoopCondition(const BoundExpressionPtr& condition, eDoLoopConditionKind kind) {

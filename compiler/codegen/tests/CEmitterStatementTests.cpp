@@ -13,9 +13,25 @@ namespace {
 TEST(CEmitterForTest, TheStepsSignChoosesTheDirectionOfTheTest) {
     const QString c = EmitSource("For i = 10 To 1 Step -1\nNext\nFor k% = 1 To 10\nNext\n");
     EXPECT_THAT(c, ContainsText(QStringLiteral(
-                       "    for (double i = 10; (((-1)) >= 0 ? i <= 1 : i >= 1); i += (-1))\n    {\n    }\n")));
+                       "    for (double i = 10; (((-1)) >= 0 ? i <= 1 : i >= 1); i += (-1))\n    {\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral(
                        "    for (long long k_ = 1; ((1) >= 0 ? k_ <= 10 : k_ >= 10); k_ += 1)\n")));
+}
+
+// The loop variable lives in the loop's header, so the body registers it for the debugger
+// before its first statement and unregisters it with the body's own variables.
+TEST(CEmitterForTest, TheBodyRegistersTheLoopVariableForTheDebugger) {
+    const QString c = EmitSource("Sub Count(n%)\n    For i% = 1 To n%\n        Dim twice%\n        twice% = i% * 2\n    Next\nEnd Sub\n"
+                                 "For k = 1 To 2\nNext\n");
+    EXPECT_THAT(c, ContainsText(Lines({"    for (long long i_ = 1; ((1) >= 0 ? i_ <= n_ : i_ >= n_); i_ += 1)", "    {",
+                                       "        ZavikBasicRuntime_DebugRegisterInteger(\"i%\", &i_);",
+                                       "        long long twice_ = 0;",
+                                       "        ZavikBasicRuntime_DebugRegisterInteger(\"twice%\", &twice_);",
+                                       "        ZavikBasicRuntime_DebugStatement(\"<editor>\", 3, 9);"})));
+    EXPECT_THAT(c, ContainsText(Lines({"        ZavikBasicRuntime_DebugUnregisterVariables(2);", "    }"})));
+    // Top-level loops too, also with an empty body.
+    EXPECT_THAT(c, ContainsText(Lines({"    {", "        ZavikBasicRuntime_DebugRegisterDouble(\"k\", &k);",
+                                       "        ZavikBasicRuntime_DebugUnregisterVariables(1);", "    }"})));
 }
 
 TEST(CEmitterForTest, StartEndAndStepAreConvertedToTheLoopVariablesType) {
