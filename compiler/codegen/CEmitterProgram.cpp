@@ -392,9 +392,17 @@ std::vector<DeclaredSymbol> CEmitter::State::CollectGlobalDebugSymbols() const {
                 if (variable->Dimensions->empty()) AppendUnique(result, seen, *variable->Symbol);
     }
     // A variable first assigned at the top level is a global the user sees too, so the
-    // debugger shows it like a declared one.
+    // debugger shows it like a declared one. The model also lists a name assigned inside a
+    // top-level block that a Dim of that block declares; the code uses the block's
+    // variable instead (which the block registers), so such a global is left out.
+    DeclaredSymbolSet used;
+    WalkStatements(m_program.Statements, [](const BoundStatement&) {},
+                   [&](const BoundExpression& expression) {
+                       if (const auto* variable = expression.As<BoundVariableExpression>()) used.insert(*variable->Symbol);
+                   });
     for (const DeclaredSymbol& symbol : *m_program.SemanticModel->GlobalSymbols)
-        if (symbol.Kind == eDeclaredSymbolKind::Variable && symbol.ArrayRank == 0) AppendUnique(result, seen, symbol);
+        if (symbol.Kind == eDeclaredSymbolKind::Variable && symbol.ArrayRank == 0 && used.count(symbol) != 0)
+            AppendUnique(result, seen, symbol);
     for (const DeclaredSymbol& symbol : m_implicitGlobals) AppendUnique(result, seen, symbol);
     SortByName(result);
     return result;

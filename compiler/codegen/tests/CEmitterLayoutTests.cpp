@@ -311,6 +311,18 @@ TEST(CEmitterGlobalsTest, ImplicitGlobalsAreDeclaredAndGlobalDebugSymbolsRegiste
                                        "    ZavikBasicRuntime_DebugPushFrame();"})));
 }
 
+// A Dim inside a top-level block declares a variable of that block: only the block
+// registers it, so the debugger does not show a never-written global after the block.
+TEST(CEmitterGlobalsTest, AVariableDimmedInATopLevelBlockIsRegisteredByTheBlockOnly) {
+    const QString c = EmitSource("If 1 Then\n    Dim inner%\n    inner% = 9\n    later = 2\nEnd If\n");
+    EXPECT_EQ(c.count(QStringLiteral("DebugRegisterInteger(\"inner%\"")), 1) << c.toStdString();
+    EXPECT_THAT(c, ContainsText(Lines({"        long long inner_ = 0;",
+                                       "        ZavikBasicRuntime_DebugRegisterInteger(\"inner%\", &inner_);"})));
+    // A variable first assigned in the block is still a global.
+    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_DebugRegisterDouble(\"later\", &later);",
+                                       "    ZavikBasicRuntime_DebugPushFrame();"})));
+}
+
 // ---- External routines ----
 
 TEST(CEmitterExternalTest, RoutinesThatTheProgramDoesNotDefineGetPrototypesSortedByName) {

@@ -350,6 +350,71 @@ TEST_F(GeneratedProgram, FramesStayRightAfterReturnsFromBlocksRecursionAndGoto) 
     EXPECT_EQ(child->Output(), "58\n");
 }
 
+// Nested objects, a Float, a text with quotes and non-ASCII letters, a Dim inside a
+// top-level block, and a line with two calls: stepping out of the first does not stop in
+// the second.
+TEST_F(GeneratedProgram, ShowsNestedValuesAndStepsOutOfOneOfTwoCallsOnALine) {
+    const QString executable = Build({{QStringLiteral("values.zb"),
+                                       "Type Node\n"                        // 1
+                                       "    Field value%\n"                 // 2
+                                       "    Field link As Node\n"           // 3
+                                       "    Field name$\n"                  // 4
+                                       "End Type\n"                         // 5
+                                       "Function Sum%(n%)\n"                // 6
+                                       "    Dim s%\n"                       // 7
+                                       "    For j% = 1 To n%\n"             // 8
+                                       "        s% = s% + j%\n"             // 9
+                                       "    Next\n"                         // 10
+                                       "    Return s%\n"                    // 11
+                                       "End Function\n"                     // 12
+                                       "Dim head As Node, speed!\n"         // 13
+                                       "speed! = 2.5\n"                     // 14
+                                       "head = New Node\n"                  // 15
+                                       "head.value% = 1\n"                  // 16
+                                       "head.name$ = \"h\xC3\xA9llo \"\"q\"\"\"\n"  // 17
+                                       "head.link = New Node\n"             // 18
+                                       "head.link.value% = 2\n"             // 19
+                                       "If head.value% = 1 Then\n"          // 20
+                                       "    Dim inner%\n"                   // 21
+                                       "    inner% = 9\n"                   // 22
+                                       "    Select inner%\n"                // 23
+                                       "        Case 9\n"                   // 24
+                                       "            DebugPrint \"nine\"\n"  // 25
+                                       "    End Select\n"                   // 26
+                                       "End If\n"                           // 27
+                                       "total% = Sum%(3) + Sum%(4)\n"       // 28
+                                       "DebugPrint Str(total%)\n"}});       // 29
+    ASSERT_FALSE(executable.isEmpty());
+    const QString source = Path(QStringLiteral("values.zb"));
+    Start(executable, {DebugBreakpoint{source, 25}});
+
+    // A call statement stands at column 1 of its line whatever its indentation.
+    ExpectStop(ZavikBasicDebugStopReason::Breakpoint, source, 25, 1, 1);
+    ExpectDisplays({{"inner", "inner% = 9"},
+                    {"speed", "speed! = 2.5"},
+                    {"head", "head = Node\n"
+                             "  link = Node\n"
+                             "    link = Null\n"
+                             "    name$ = \"\"\n"
+                             "    value% = 2\n"
+                             "  name$ = \"h\u00e9llo \"q\"\"\n"
+                             "  value% = 1"},
+                    {"head.link.value", "value% = 2"},
+                    {"total", "total% = 0"}});
+
+    Send(ZavikBasicDebugCommandKind::StepOver);
+    ExpectStop(ZavikBasicDebugStopReason::Step, source, 28, 1, 1);
+    EXPECT_EQ(Display(QStringLiteral("inner")), QString());  // its block is left
+    Send(ZavikBasicDebugCommandKind::StepInto);
+    ExpectStop(ZavikBasicDebugStopReason::Step, source, 7, 5, 2);
+    EXPECT_EQ(Display(QStringLiteral("n")), QStringLiteral("n% = 3"));
+    Send(ZavikBasicDebugCommandKind::StepOut);
+    ExpectStop(ZavikBasicDebugStopReason::Step, source, 29, 1, 1);
+    EXPECT_EQ(Display(QStringLiteral("total")), QStringLiteral("total% = 16"));
+    ContinueToTheEnd(0);
+    EXPECT_EQ(child->Output(), "nine\n16\n");
+}
+
 TEST_F(GeneratedProgram, ARuntimeErrorStopsAtItsLineBeforeTheProgramEnds) {
     const QString executable = Build({{QStringLiteral("error.zb"),
                                        "Dim items%(3)\n"       // 1
