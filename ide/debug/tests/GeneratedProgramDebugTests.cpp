@@ -272,7 +272,15 @@ TEST_F(GeneratedProgram, StopsInspectsAndStepsThroughTheMainProgramAndItsRoutine
     ExpectStop(ZavikBasicDebugStopReason::Step, source, 34, 1, 1);
     EXPECT_EQ(Display(QStringLiteral("who")), QString());
 
-    ContinueToTheEnd(0);
+    // Stepping over the last statement ends the program.
+    Send(ZavikBasicDebugCommandKind::StepOver);
+    ExpectStop(ZavikBasicDebugStopReason::Step, source, 35, 1, 1);
+    EXPECT_EQ(Display(QStringLiteral("top")), QStringLiteral("top% = 14"));
+    Send(ZavikBasicDebugCommandKind::StepOver);
+    EXPECT_EQ(child->Wait(), 0) << child->Errors();
+    EXPECT_TRUE(events->WaitForClosed(20s));
+    EXPECT_FALSE(session->IsPaused());
+    EXPECT_EQ(events->Stops().size(), 9u);
     EXPECT_EQ(child->Output(), "hi Ann\nend 14\n");
 }
 
@@ -434,6 +442,74 @@ TEST_F(GeneratedProgram, ARuntimeErrorStopsAtItsLineBeforeTheProgramEnds) {
     EXPECT_EQ(child->Wait(200ms), -1);
     ContinueToTheEnd(1);
     EXPECT_NE(child->Errors().find(":4:9: runtime error: index 3 is out of range"), std::string::npos)
+        << child->Errors();
+}
+
+// Stepping into a routine of an imported file, with an object, a Null object, a Boolean
+// and a routine's Const; then an error in the main program after a Goto loop.
+TEST_F(GeneratedProgram, StepsIntoAnImportedRoutineAndStopsAtALaterError) {
+    const QString executable = Build({{QStringLiteral("main.zb"),
+                                       "Import \"util.zb\"\n"                 // 1
+                                       "Dim it As Item, text$\n"              // 2
+                                       "it = New Item\n"                      // 3
+                                       "it.id% = 3\n"                         // 4
+                                       "text$ = Label$(it, True)\n"           // 5
+                                       "text$ = text$ + Label$(Null, False)\n"  // 6
+                                       "DebugPrint text$\n"                   // 7
+                                       "Dim arr%(2)\n"                        // 8
+                                       "n% = 1\n"                             // 9
+                                       "again:\n"                             // 10
+                                       "n% = n% + 1\n"                        // 11
+                                       "If n% < 5 Then\n"                     // 12
+                                       "    Goto again\n"                     // 13
+                                       "End If\n"                             // 14
+                                       "arr%[n%] = 1\n"},                     // 15
+                                      {QStringLiteral("util.zb"),
+                                       "Type Item\n"                          // 1
+                                       "    Field id%\n"                      // 2
+                                       "End Type\n"                           // 3
+                                       "Function Label$(p As Item, loud As Boolean)\n"  // 4
+                                       "    Const PREFIX$ = \"item \"\n"      // 5
+                                       "    If p = Null Then\n"               // 6
+                                       "        Return PREFIX$ + \"none\"\n"  // 7
+                                       "    End If\n"                         // 8
+                                       "    Return PREFIX$ + Str(p.id%)\n"    // 9
+                                       "End Function\n"}});                   // 10
+    ASSERT_FALSE(executable.isEmpty());
+    const QString main = Path(QStringLiteral("main.zb"));
+    const QString util = Path(QStringLiteral("util.zb"));
+    Start(executable, {DebugBreakpoint{main, 5}});
+
+    ExpectStop(ZavikBasicDebugStopReason::Breakpoint, main, 5, 1, 1);
+    Send(ZavikBasicDebugCommandKind::StepInto);
+    ExpectStop(ZavikBasicDebugStopReason::Step, util, 5, 5, 2);
+    ExpectDisplays({{"p", "p = Item\n  id% = 3"}, {"p.id", "id% = 3"}, {"loud", "loud = True"},
+                    {"PREFIX", "PREFIX$ = \"item \""}, {"text", "text$ = \"\""}});
+    Send(ZavikBasicDebugCommandKind::StepOver);
+    ExpectStop(ZavikBasicDebugStopReason::Step, util, 6, 5, 2);
+    Send(ZavikBasicDebugCommandKind::StepOver);
+    ExpectStop(ZavikBasicDebugStopReason::Step, util, 9, 5, 2);
+    Send(ZavikBasicDebugCommandKind::StepOver);
+    ExpectStop(ZavikBasicDebugStopReason::Step, main, 6, 1, 1);
+    ExpectDisplays({{"text", "text$ = \"item 3\""}, {"p", ""}, {"PREFIX", ""}});
+
+    Send(ZavikBasicDebugCommandKind::StepInto);
+    ExpectStop(ZavikBasicDebugStopReason::Step, util, 5, 5, 2);
+    Send(ZavikBasicDebugCommandKind::StepOver);
+    ExpectStop(ZavikBasicDebugStopReason::Step, util, 6, 5, 2);
+    ExpectDisplays({{"p", "p = Null"}, {"loud", "loud = False"}});
+    Send(ZavikBasicDebugCommandKind::StepOver);
+    ExpectStop(ZavikBasicDebugStopReason::Step, util, 7, 9, 2);
+    Send(ZavikBasicDebugCommandKind::StepOver);
+    ExpectStop(ZavikBasicDebugStopReason::Step, main, 7, 1, 1);
+    EXPECT_EQ(Display(QStringLiteral("text")), QStringLiteral("text$ = \"item 3item none\""));
+
+    Send(ZavikBasicDebugCommandKind::Continue);
+    ExpectStop(ZavikBasicDebugStopReason::Error, main, 15, 1, 1);
+    EXPECT_EQ(Display(QStringLiteral("n")), QStringLiteral("n% = 5"));
+    ContinueToTheEnd(1);
+    EXPECT_EQ(child->Output(), "item 3item none\n");
+    EXPECT_NE(child->Errors().find("main.zb:15:1: runtime error: index 5 is out of range"), std::string::npos)
         << child->Errors();
 }
 
