@@ -1,5 +1,7 @@
 #include "Binder.h"
 
+#include "DeclaredTypes.h"
+
 #include "IdentifierTypeFacts.h"
 #include "SystemFunctionFacts.h"
 #include "common/Errors.h"
@@ -150,38 +152,22 @@ private:
         return it->second;
     }
 
-    // The declared type of a name with an optional As clause: a scalar type name, an
-    // enumeration (Enum), any other name a record (UserDefined); without a clause, the suffix.
-    std::pair<eSemanticType, std::optional<QString>> GetDeclaredType(const QString& name,
-                                                                     const SyntaxPtr<TypeClauseSyntax>& clause) const {
-        if (!clause) return {IdentifierTypeFacts::GetTypeFromIdentifierSuffix(name), std::nullopt};
-        const eSemanticType scalar = SemanticTypeExtensions::ToSemanticType(clause->Name());
-        if (scalar != eSemanticType::Unknown) return {scalar, std::nullopt};
-        if (m_enums.count(clause->Name())) return {eSemanticType::Enum, clause->Name()};
-        return {eSemanticType::UserDefined, clause->Name()};
-    }
-
-    static std::pair<eSemanticType, std::optional<QString>> GetInferredExpressionType(const ExpressionSyntax& value) {
-        if (auto literal = value.As<LiteralExpressionSyntax>()) return {BoundLiteralExpression::TypeOf(literal->Value()), std::nullopt};
-        if (auto created = value.As<NewExpressionSyntax>()) return {eSemanticType::UserDefined, created->TypeName()};
-        if (auto call = value.As<SystemFunctionCallExpressionSyntax>())
-            return {SystemFunctionFacts::GetResultType(call->Function()),
-                    SystemFunctionFacts::GetResultUserDefinedTypeName(call->Function())};
-        return {eSemanticType::Unknown, std::nullopt};
-    }
+    bool IsEnumName(const QString& name) const { return m_enums.count(name) > 0; }
 
     // A Const or Dim inside a block of top-level code has no symbol in the model: the
     // symbol is made from the declarator, as the analyzer types declarations.
     SymbolPtr MakeBlockConstant(const ConstantDeclaratorSyntax& d) const {
-        auto [type, typeName] = d.TypeClause() ? GetDeclaredType(d.Name(), d.TypeClause())
-                                               : GetDeclaredType(d.Name(), nullptr);
-        if (type == eSemanticType::Unknown) std::tie(type, typeName) = GetInferredExpressionType(*d.Value());
+        const auto isEnum = [this](const QString& name) { return IsEnumName(name); };
+        DeclaredType declared = GetDeclaredType(d.Name(), d.TypeClause().get(), isEnum);
+        if (declared.Type == eSemanticType::Unknown) declared = GetInferredExpressionType(*d.Value());
+        auto [type, typeName] = declared;
         return std::make_shared<const DeclaredSymbol>(DeclaredSymbol{d.Name(), eDeclaredSymbolKind::Constant, type,
                                                                      d.FileName(), d.LineNumber(), d.ColumnNumber(),
                                                                      typeName, 0});
     }
     SymbolPtr MakeBlockVariable(const VariableDeclaratorSyntax& d) const {
-        auto [type, typeName] = GetDeclaredType(d.Name(), d.TypeClause());
+        auto [type, typeName] =
+            GetDeclaredType(d.Name(), d.TypeClause().get(), [this](const QString& name) { return IsEnumName(name); });
         std::int32_t rank = std::int32_t(d.Dimensions()->size());
         if (d.IsExplicitArray() && rank < 1) rank = 1;
         return std::make_shared<const DeclaredSymbol>(DeclaredSymbol{d.Name(), eDeclaredSymbolKind::Variable, type,

@@ -1,5 +1,7 @@
 #include "BoundTree.h"
 
+#include "DeclaredTypes.h"
+
 #include "RecordSupport.h"
 #include "common/DoubleFormat.h"
 
@@ -139,17 +141,7 @@ QString BoundNode::RecordName() const {
     return QString::fromLatin1(names[int(Kind())]);
 }
 
-eSemanticType BoundLiteralExpression::TypeOf(const LiteralValue& value) {
-    return std::visit(
-        [](const auto& x) {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, bool>) return eSemanticType::Boolean;
-            else if constexpr (std::is_same_v<T, double>) return eSemanticType::Double;
-            else if constexpr (std::is_same_v<T, qint64>) return eSemanticType::Integer;
-            else return eSemanticType::String;
-        },
-        value);
-}
+eSemanticType BoundLiteralExpression::TypeOf(const LiteralValue& value) { return GetLiteralType(value); }
 
 bool BoundEquals(const BoundNode& a, const BoundNode& b) {
     if (&a == &b) return true;

@@ -1,5 +1,7 @@
 #include "SemanticAnalyzer.h"
 
+#include "DeclaredTypes.h"
+
 #include "IdentifierTypeFacts.h"
 #include "RuntimeConstants.h"
 #include "SystemFunctionFacts.h"
@@ -64,10 +66,7 @@ template <class Node>
 }
 
 // An analyzer type: the value type with the record or enum name where it has one.
-struct TypeInfo {
-    eSemanticType Type = T::Unknown;
-    std::optional<QString> Name;
-};
+using TypeInfo = DeclaredType;
 
 enum class eSymbolKind { Constant = 0, Variable = 1, Parameter = 2 };
 
@@ -331,15 +330,10 @@ private:
     // ---- Declared types ----
 
     TypeInfo GetDeclaredType(const TypeClauseSyntax* clause) const {
-        if (!clause) return {};
-        const eSemanticType scalar = SemanticTypeExtensions::ToSemanticType(clause->Name());
-        if (scalar != T::Unknown) return {scalar, std::nullopt};
-        if (m_enums.Contains(clause->Name())) return {T::Enum, clause->Name()};
-        return {T::UserDefined, clause->Name()};
+        return Compiler::GetDeclaredType(clause, [this](const QString& name) { return m_enums.Contains(name); });
     }
     TypeInfo GetDeclaredType(const QString& name, const TypeClauseSyntax* clause) const {
-        if (clause) return GetDeclaredType(clause);
-        return {SuffixType(name), std::nullopt};
+        return Compiler::GetDeclaredType(name, clause, [this](const QString& n) { return m_enums.Contains(n); });
     }
 
     void ValidateTypeClause(const TypeClauseSyntax* clause) const {
@@ -375,31 +369,7 @@ private:
         return false;
     }
 
-    // The type a constant takes from its value when neither clause nor suffix gives one.
-    static TypeInfo GetInferredExpressionType(const ExpressionSyntax& expression) {
-        if (const auto* literal = expression.As<LiteralExpressionSyntax>()) return {LiteralType(*literal), std::nullopt};
-        if (const auto* creation = expression.As<NewExpressionSyntax>()) return {T::UserDefined, creation->TypeName()};
-        if (const auto* call = expression.As<SystemFunctionCallExpressionSyntax>())
-            return GetSystemFunctionResult(call->Function());
-        return {};
-    }
-
-    static eSemanticType LiteralType(const LiteralExpressionSyntax& literal) {
-        return std::visit(
-            [](const auto& value) {
-                using V = std::decay_t<decltype(value)>;
-                if constexpr (std::is_same_v<V, bool>) return T::Boolean;
-                else if constexpr (std::is_same_v<V, double>) return T::Double;
-                else if constexpr (std::is_same_v<V, qint64>) return T::Integer;
-                else if constexpr (std::is_same_v<V, QString>) return T::String;
-                else return T::Unknown;
-            },
-            literal.Value());
-    }
-
-    static TypeInfo GetSystemFunctionResult(eSystemFunction function) {
-        return {SystemFunctionFacts::GetResultType(function), SystemFunctionFacts::GetResultUserDefinedTypeName(function)};
-    }
+    static eSemanticType LiteralType(const LiteralExpressionSyntax& literal) { return GetLiteralType(literal.Value()); }
 
     // ---- Enums, types and routines ----
 
