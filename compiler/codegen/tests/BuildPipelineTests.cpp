@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <stdexcept>
@@ -162,11 +161,8 @@ TEST(BuildPipelinePaths, TheExecutableStandsBesideItsSource) {
 TEST(BuildPipelineEndToEnd, BuildsAProgramThatRuns) {
     using namespace Testing;
     if (const QString missing = RepositoryRuntimeMissing(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
-    QLockFile lock(RepositoryTestToolchain() + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    ASSERT_TRUE(lock.lock());
-    TestBuilder builder;
-    UseRepositoryRuntime(builder);
+    RepositoryRuntimeBuilder builder;
+    ASSERT_TRUE(builder.Locked());
 
     TempFolder folder;
     folder.Write(QStringLiteral("lib.zb"),

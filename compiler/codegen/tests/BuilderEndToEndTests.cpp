@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -84,11 +83,8 @@ TEST_F(SmallRuntimeEndToEndTest, CompileErrorsNameTheGeneratedTextsOwnLines) {
 // processes that run side by side from rebuilding it at the same time.
 TEST(RepositoryRuntimeEndToEndTest, ProgramCallingTheRuntimeBuildsAndRuns) {
     if (const QString missing = RepositoryRuntimeMissing(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
-    QLockFile lock(RepositoryTestToolchain() + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    ASSERT_TRUE(lock.lock());
-    TestBuilder builder;
-    UseRepositoryRuntime(builder);
+    RepositoryRuntimeBuilder builder;
+    ASSERT_TRUE(builder.Locked());
     const QString toolchain = RepositoryTestToolchain();
 
     TempFolder folder;

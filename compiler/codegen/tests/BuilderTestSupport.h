@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -144,5 +145,23 @@ inline void UseRepositoryRuntime(TestBuilder& builder) {
     builder.Env.SearchPath = ProcessPath();
     builder.Env.Sdl2IncludeDirectory = QStringLiteral("/usr/include/SDL2");
 }
+
+// A builder for the repository's runtime that holds the tests' toolchain lock while it
+// lives, so test processes that run side by side never rebuild the library at once.
+class RepositoryRuntimeBuilder : public TestBuilder {
+public:
+    RepositoryRuntimeBuilder() : m_lock(RepositoryTestToolchain() + QStringLiteral(".lock")) {
+        m_lock.setStaleLockTime(0);
+        m_locked = m_lock.lock();
+        UseRepositoryRuntime(*this);
+    }
+    bool Locked() const { return m_locked; }
+    // Lets other tests build while this one goes on to run what it built.
+    void Unlock() { m_lock.unlock(); }
+
+private:
+    QLockFile m_lock;
+    bool m_locked = false;
+};
 
 }  // namespace ZavikBasic::Compiler::Testing

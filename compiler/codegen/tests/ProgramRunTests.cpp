@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QLockFile>
 #include <string>
 #include <vector>
 
@@ -47,14 +46,11 @@ TEST_P(ProgramRunTest, PrintsTheExpectedOutput) {
     CopyPrograms(folder);
     const QString main = folder.Path(name + QStringLiteral(".zb"));
 
-    QLockFile lock(RepositoryTestToolchain() + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    ASSERT_TRUE(lock.lock());
-    TestBuilder builder;
-    UseRepositoryRuntime(builder);
+    RepositoryRuntimeBuilder builder;
+    ASSERT_TRUE(builder.Locked());
     StringWriter writer;
     const auto result = ZavikBasicBuildPipeline::Build(main, &writer, &builder, false, false);
-    lock.unlock();
+    builder.Unlock();
     ASSERT_TRUE(result.Succeeded) << writer.ToString().toStdString();
     ASSERT_TRUE(result.ExecutableFile.has_value());
 
@@ -65,10 +61,11 @@ TEST_P(ProgramRunTest, PrintsTheExpectedOutput) {
     EXPECT_EQ(run.Output, expectedOutput);
     EXPECT_EQ(run.ExitCode, expectedExitCode) << run.Error.toStdString();
     const QString stderrPath = folder.Path(name + QStringLiteral(".stderr"));
-    if (QFileInfo::exists(stderrPath))
+    if (QFileInfo::exists(stderrPath)) {
         EXPECT_EQ(run.Error, folder.Root() + QLatin1Char('/') + QString::fromUtf8(ReadBytes(stderrPath)));
-    else if (expectedExitCode == 0)
+    } else if (expectedExitCode == 0) {
         EXPECT_EQ(run.Error, QString());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramRunTest, ::testing::ValuesIn(ProgramNames()),

@@ -9,7 +9,6 @@
 #include "compiler/codegen/ZavikBasicBuildPipeline.h"
 #include "compiler/codegen/tests/BuilderTestSupport.h"
 
-#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -111,17 +110,16 @@ protected:
     }
 
     void TearDown() override {
-        if (session) EXPECT_TRUE(FinishesWithin(session->DisposeAsync(), 20s));
+        if (session) {
+            EXPECT_TRUE(FinishesWithin(session->DisposeAsync(), 20s));
+        }
     }
 
     // sources: relative name and text; the first is the main file. Returns the executable.
     QString Build(const std::vector<std::pair<QString, QByteArray>>& sources) {
         for (const auto& [name, text] : sources) m_folder.Write(name, text);
-        QLockFile lock(Compiler::Testing::RepositoryTestToolchain() + QStringLiteral(".lock"));
-        lock.setStaleLockTime(0);
-        EXPECT_TRUE(lock.lock());
-        TestBuilder builder;
-        Compiler::Testing::UseRepositoryRuntime(builder);
+        Compiler::Testing::RepositoryRuntimeBuilder builder;
+        EXPECT_TRUE(builder.Locked());
         StringWriter output;
         const auto result = ZavikBasicBuildPipeline::Build(Path(sources.front().first), &output, &builder, false, false);
         EXPECT_TRUE(result.Succeeded) << result.ToString().toStdString() << "\n" << output.ToString().toStdString();
