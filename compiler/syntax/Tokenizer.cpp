@@ -314,7 +314,7 @@ std::optional<Token> TokenCursor::Next() {
             // "3." reads as 3 and ".5" as 0.5.
             std::string text = literal;
             if (text.back() == '.') text.pop_back();
-            if (text.front() == '.') text.insert(0, "0");
+            if (text.front() == '.') text = "0" + text;
             auto result = std::from_chars(text.data(), text.data() + text.size(), value);
             if (result.ec == std::errc::result_out_of_range) {
                 // Too many integer digits overflow to infinity; a value below the smallest
