@@ -14,6 +14,8 @@
  * Nothing here may end the program: a pipe that fails, closes or talks nonsense is given
  * up and the program runs on without the debugger. Writes never raise SIGPIPE. */
 
+#include "ZavikBasicDebugProtocol.h"
+
 #include "DebugFrames.inl"
 #include "DebugValues.inl"
 
@@ -22,30 +24,6 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-
-enum
-{
-    ZBRT_DEBUG_MESSAGE_READY = 0x40,
-    ZBRT_DEBUG_MESSAGE_STOPPED = 0x41,
-    ZBRT_DEBUG_MESSAGE_END = 0x42,
-};
-
-enum
-{
-    ZBRT_DEBUG_COMMAND_SET_BREAKPOINTS = 1,
-    ZBRT_DEBUG_COMMAND_CONTINUE = 2,
-    ZBRT_DEBUG_COMMAND_STEP_INTO = 3,
-    ZBRT_DEBUG_COMMAND_STEP_OVER = 4,
-    ZBRT_DEBUG_COMMAND_STEP_OUT = 5,
-    ZBRT_DEBUG_COMMAND_END_SESSION = 7,
-};
-
-enum
-{
-    ZBRT_DEBUG_REASON_BREAKPOINT = 1,
-    ZBRT_DEBUG_REASON_STEP = 2,
-    ZBRT_DEBUG_REASON_ERROR = 4,
-};
 
 enum
 {
@@ -254,13 +232,13 @@ static void* zbrt_DebugReaderMain(void* unused)
         unsigned char kind;
         if (!zbrt_DebugReceive(&kind, 1))
             break;
-        if (kind == ZBRT_DEBUG_COMMAND_SET_BREAKPOINTS)
+        if (kind == ZAVIK_BASIC_DEBUG_COMMAND_SET_BREAKPOINTS)
         {
             if (!zbrt_DebugReceiveBreakpoints())
                 break;
             continue;
         }
-        if (kind >= ZBRT_DEBUG_COMMAND_CONTINUE && kind <= ZBRT_DEBUG_COMMAND_STEP_OUT)
+        if (kind >= ZAVIK_BASIC_DEBUG_COMMAND_CONTINUE && kind <= ZAVIK_BASIC_DEBUG_COMMAND_STEP_OUT)
         {
             /* Only a paused program takes a command; one sent while it runs is dropped. */
             pthread_mutex_lock(&zbrtDebugPipe.lock);
@@ -328,7 +306,7 @@ static void zbrt_DebugStop(int reason, const char* fileName, int lineNumber, int
     if (!zbrt_DebugReadText(fileName, zbrtDebugStopPath, ZBRT_DEBUG_MAX_PATH_TEXT, &cut))
         zbrtDebugStopPath[0] = '\0';
     zbrtDebugWriter writer = { zbrtDebugMessage, 0, sizeof zbrtDebugMessage, false };
-    zbrt_DebugPutByte(&writer, ZBRT_DEBUG_MESSAGE_STOPPED);
+    zbrt_DebugPutByte(&writer, ZAVIK_BASIC_DEBUG_MESSAGE_STOPPED);
     zbrt_DebugPutByte(&writer, (unsigned char)reason);
     zbrt_DebugPutInt32(&writer, lineNumber);
     zbrt_DebugPutInt32(&writer, columnNumber);
@@ -363,13 +341,13 @@ static void zbrt_DebugStop(int reason, const char* fileName, int lineNumber, int
     zbrtDebugPipe.stepDepth = zbrt_DebugCallDepth();
     switch (command)
     {
-    case ZBRT_DEBUG_COMMAND_STEP_INTO:
+    case ZAVIK_BASIC_DEBUG_COMMAND_STEP_INTO:
         zbrtDebugPipe.stepMode = ZBRT_DEBUG_STEP_INTO;
         break;
-    case ZBRT_DEBUG_COMMAND_STEP_OVER:
+    case ZAVIK_BASIC_DEBUG_COMMAND_STEP_OVER:
         zbrtDebugPipe.stepMode = ZBRT_DEBUG_STEP_OVER;
         break;
-    case ZBRT_DEBUG_COMMAND_STEP_OUT:
+    case ZAVIK_BASIC_DEBUG_COMMAND_STEP_OUT:
         zbrtDebugPipe.stepMode = ZBRT_DEBUG_STEP_OUT;
         break;
     default:
@@ -387,7 +365,7 @@ static void zbrt_DebugErrorHook(const char* message, const char* fileName, int l
         return;
     if (zbrtDebugPipe.readerRunning && pthread_equal(pthread_self(), zbrtDebugPipe.reader))
         return;
-    zbrt_DebugStop(ZBRT_DEBUG_REASON_ERROR, fileName, lineNumber, columnNumber);
+    zbrt_DebugStop(ZAVIK_BASIC_DEBUG_REASON_ERROR, fileName, lineNumber, columnNumber);
 }
 
 /* The program ends: tell the IDE and close the pipe. */
@@ -395,7 +373,7 @@ static void zbrt_DebugAtExit(void)
 {
     if (!atomic_load(&zbrtDebugPipe.connected) || zbrtDebugPipe.sending)
         return;
-    unsigned char end = ZBRT_DEBUG_MESSAGE_END;
+    unsigned char end = ZAVIK_BASIC_DEBUG_MESSAGE_END;
     zbrt_DebugSendAll(&end, 1);
     zbrt_DebugDisconnect();
 }
@@ -466,7 +444,7 @@ static void zbrt_DebugConnect(const char* name)
     zbrt_DebugPrepareMemoryReads();
     atomic_store(&zbrtDebugPipe.connected, true);
 
-    unsigned char ready = ZBRT_DEBUG_MESSAGE_READY;
+    unsigned char ready = ZAVIK_BASIC_DEBUG_MESSAGE_READY;
     if (!zbrt_DebugSendAll(&ready, 1))
     {
         zbrt_DebugDisconnect();
@@ -544,20 +522,20 @@ void ZavikBasicRuntime_DebugStatement(const char* fileName, int lineNumber, int 
     int reason = 0;
     if (atomic_load_explicit(&zbrtDebugPipe.breakpointTotal, memory_order_relaxed) > 0 &&
         zbrt_DebugIsBreakpoint(fileName, lineNumber))
-        reason = ZBRT_DEBUG_REASON_BREAKPOINT;
+        reason = ZAVIK_BASIC_DEBUG_REASON_BREAKPOINT;
     else
     {
         int depth = zbrt_DebugCallDepth();
         switch (zbrtDebugPipe.stepMode)
         {
         case ZBRT_DEBUG_STEP_INTO:
-            reason = ZBRT_DEBUG_REASON_STEP;
+            reason = ZAVIK_BASIC_DEBUG_REASON_STEP;
             break;
         case ZBRT_DEBUG_STEP_OVER:
-            reason = depth <= zbrtDebugPipe.stepDepth ? ZBRT_DEBUG_REASON_STEP : 0;
+            reason = depth <= zbrtDebugPipe.stepDepth ? ZAVIK_BASIC_DEBUG_REASON_STEP : 0;
             break;
         case ZBRT_DEBUG_STEP_OUT:
-            reason = depth < zbrtDebugPipe.stepDepth ? ZBRT_DEBUG_REASON_STEP : 0;
+            reason = depth < zbrtDebugPipe.stepDepth ? ZAVIK_BASIC_DEBUG_REASON_STEP : 0;
             break;
         default:
             break;

@@ -1,5 +1,6 @@
 /* Test hooks of the runtime's graphics and input parts. Not part of the runtime header that
- * programs include: only the runtime's own tests and benchmarks use these. */
+ * programs include: only the runtime's own tests and benchmarks use these, and only the
+ * testing library (built with ZAVIKBASIC_RUNTIME_TEST_HOOKS) holds them. */
 #ifndef ZAVIKBASIC_GRAPHICS_TEST_HOOKS_H
 #define ZAVIKBASIC_GRAPHICS_TEST_HOOKS_H
 

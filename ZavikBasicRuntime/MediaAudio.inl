@@ -918,6 +918,7 @@ static void zbrt_StopAudio(void)
     zbrtAudio.started = false;
 }
 
+#ifdef ZAVIKBASIC_RUNTIME_TEST_HOOKS
 /* ---- Test access -------------------------------------------------------------------- */
 
 /* Stops the device from taking sound, so that a test pulls the mix itself. */
@@ -977,3 +978,4 @@ void ZavikBasicRuntimeTest_ResetAudio(void)
     zbrt_CloseAudioStream(&zbrtAudio.video);
     zbrt_UnlockAudio();
 }
+#endif

@@ -351,8 +351,10 @@ void ZavikBasicRuntime_PlayVideo(const char* videoPath, bool skippable)
     zbrt_CloseVideoPlayer(&player);
 }
 
+#ifdef ZAVIKBASIC_RUNTIME_TEST_HOOKS
 /* Test access: how many pictures the latest PlayVideo showed. */
 long long ZavikBasicRuntimeTest_VideoPicturesShown(void)
 {
     return zbrtVideoPicturesShown;
 }
+#endif

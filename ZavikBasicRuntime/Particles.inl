@@ -320,6 +320,7 @@ void ZavikBasicRuntime_ClearParticles(long long system)
     zbrt_GetParticleSystem(system)->count = 0;
 }
 
+#ifdef ZAVIKBASIC_RUNTIME_TEST_HOOKS
 /* Test access: one particle's position and velocity. */
 bool ZavikBasicRuntimeTest_GetParticle(long long system, long long index, double* x, double* y, double* velocityX, double* velocityY)
 {
@@ -333,3 +334,4 @@ bool ZavikBasicRuntimeTest_GetParticle(long long system, long long index, double
     *velocityY = particle->velocityY;
     return true;
 }
+#endif

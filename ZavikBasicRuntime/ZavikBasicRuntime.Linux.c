@@ -40,7 +40,9 @@
 #include "GraphicsDraw.inl"
 #include "ImageSprites.inl"
 #include "FontText.inl"
+#ifdef ZAVIKBASIC_RUNTIME_TEST_HOOKS
 #include "GraphicsTestHooks.inl"
+#endif
 #include "MediaAudio.inl"
 #include "MediaVideo.inl"
 #include "Particles.inl"

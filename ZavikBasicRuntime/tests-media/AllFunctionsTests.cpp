@@ -142,5 +142,12 @@ TEST(AllFunctionsTest, ProgramCallingEveryFunctionLinksAndRuns) {
     EXPECT_EQ(RunCommand(Quote(program), output), 0) << output;
 }
 
+// Programs link the product library: the test hooks must not be in it.
+TEST(AllFunctionsTest, ProductLibraryHasNoTestHooks) {
+    const std::string library = ReadText(ZB_RUNTIME_LIBRARY);
+    ASSERT_NE(library.find("ZavikBasicRuntime_DebugStatement"), std::string::npos);
+    EXPECT_EQ(library.find("ZavikBasicRuntimeTest_"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace ZavikBasicMediaTests

@@ -1,7 +1,9 @@
 #pragma once
 // Shared vocabulary of the debug pipe between the IDE and a program under debugging:
 // the stop reasons and command bytes, and the two records that cross the session's
-// interface.
+// interface. The byte values come from the header that the runtime includes too.
+
+#include "ZavikBasicDebugProtocol.h"
 
 #include <QMetaType>
 #include <QString>
@@ -11,20 +13,20 @@ namespace ZavikBasic::Compiler {
 
 // Reason byte of a stop message.
 enum class ZavikBasicDebugStopReason : std::uint8_t {
-    Breakpoint = 1,
-    Step = 2,
-    Pause = 3,
-    Error = 4,
+    Breakpoint = ZAVIK_BASIC_DEBUG_REASON_BREAKPOINT,
+    Step = ZAVIK_BASIC_DEBUG_REASON_STEP,
+    Pause = ZAVIK_BASIC_DEBUG_REASON_PAUSE,
+    Error = ZAVIK_BASIC_DEBUG_REASON_ERROR,
 };
 
 // First byte of every message that the IDE writes.
 enum class ZavikBasicDebugCommandKind : std::uint8_t {
-    SetBreakpoints = 1,
-    Continue = 2,
-    StepInto = 3,
-    StepOver = 4,
-    StepOut = 5,
-    EndSession = 7,
+    SetBreakpoints = ZAVIK_BASIC_DEBUG_COMMAND_SET_BREAKPOINTS,
+    Continue = ZAVIK_BASIC_DEBUG_COMMAND_CONTINUE,
+    StepInto = ZAVIK_BASIC_DEBUG_COMMAND_STEP_INTO,
+    StepOver = ZAVIK_BASIC_DEBUG_COMMAND_STEP_OVER,
+    StepOut = ZAVIK_BASIC_DEBUG_COMMAND_STEP_OUT,
+    EndSession = ZAVIK_BASIC_DEBUG_COMMAND_END_SESSION,
 };
 
 }  // namespace ZavikBasic::Compiler
@@ -33,9 +35,9 @@ namespace ZavikBasic::Ide {
 
 // First byte of every message that the program writes.
 namespace DebugMessageType {
-inline constexpr std::uint8_t Ready = 0x40;
-inline constexpr std::uint8_t Stopped = 0x41;
-inline constexpr std::uint8_t End = 0x42;
+inline constexpr std::uint8_t Ready = ZAVIK_BASIC_DEBUG_MESSAGE_READY;
+inline constexpr std::uint8_t Stopped = ZAVIK_BASIC_DEBUG_MESSAGE_STOPPED;
+inline constexpr std::uint8_t End = ZAVIK_BASIC_DEBUG_MESSAGE_END;
 }  // namespace DebugMessageType
 
 struct DebugBreakpoint {

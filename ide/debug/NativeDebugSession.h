@@ -10,14 +10,14 @@
 // the same thread after the loop has ended. Slots that touch the UI must be queued.
 
 #include "DebugProtocol.h"
-#include "common/Names.h"
+#include "DebugWireCodec.h"
+#include "PausedVariables.h"
 
 #include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QPromise>
 #include <QString>
-#include <QStringView>
 
 #include <atomic>
 #include <chrono>
@@ -26,9 +26,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
-#include <utility>
-#include <vector>
 
 namespace ZavikBasic::Ide {
 
@@ -38,11 +35,11 @@ class NativeDebugSession : public QObject {
 public:
     // Bounds on what the program may send: a longer string, more variables in one stop
     // or a longer stop message end the session as a broken pipe does.
-    static constexpr std::int32_t MaxStringBytes = 1 << 20;
-    static constexpr std::int32_t MaxVariableCount = 1 << 16;
-    static constexpr std::int64_t MaxStopMessageBytes = std::int64_t(16) << 20;
+    static constexpr std::int32_t MaxStringBytes = MaxDebugStringBytes;
+    static constexpr std::int32_t MaxVariableCount = MaxDebugVariableCount;
+    static constexpr std::int64_t MaxStopMessageBytes = MaxDebugStopMessageBytes;
     // Members deeper than this are left out of a variable's display.
-    static constexpr int MaxDisplayDepth = 64;
+    static constexpr int MaxDisplayDepth = PausedVariables::MaxDisplayDepth;
     // How long disposal lets the program close its end after the end message before
     // the session closes the connection itself.
     static constexpr std::chrono::milliseconds DisposeGracePeriod{1000};
@@ -88,32 +85,6 @@ Q_SIGNALS:
     void Closed();
 
 private:
-    class Reader;
-
-    // Name to value, names compared ordinally ignoring case, in first-occurrence order.
-    class VariableMap {
-    public:
-        void Clear();
-        void Set(const QString& name, const QString& value);  // a later value wins
-        const QString* Find(QStringView name) const;
-        const std::vector<std::pair<QString, QString>>& Entries() const noexcept { return m_entries; }
-        bool IsEmpty() const noexcept { return m_entries.empty(); }
-
-    private:
-        std::vector<std::pair<QString, QString>> m_entries;
-        std::unordered_map<QString, std::size_t, NameHash, NameEqual> m_index;
-    };
-
-    static QString ReadString(Reader& reader);
-    static void WriteString(QByteArray& writer, const QString& text);
-    static void WriteInt32(QByteArray& writer, std::int32_t value);
-
-    bool TryResolvePausedVariableKey(const QString& expression, QString& key) const;
-    static QString NormalizeDebugLookupPath(const QString& path);
-    static void AppendPausedVariableDisplay(QString& builder, const VariableMap& variables,
-                                            const std::vector<const QString*>& descendants, const QString& key,
-                                            const QString& value, int depth);
-
     void RunConnection(std::shared_ptr<QPromise<void>> connected);
     void ListenLoop(int fd);
     void ClearPausedState();
@@ -128,7 +99,7 @@ private:
 
     // The gate: guards the writes to the pipe and the paused variables.
     mutable std::mutex m_gate;
-    VariableMap m_pausedVariables;
+    PausedVariables m_pausedVariables;
     int m_writerFd = -1;  // -1: no command can be sent
     std::atomic<bool> m_isPaused{false};
 
