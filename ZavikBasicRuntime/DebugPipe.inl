@@ -302,6 +302,7 @@ static void zbrt_DebugStop(int reason, const char* fileName, int lineNumber, int
     pthread_mutex_unlock(&zbrtDebugPipe.lock);
     zbrt_DebugDrainWake();
 
+    zbrt_DebugBeginReads();
     bool cut = false;
     if (!zbrt_DebugReadText(fileName, zbrtDebugStopPath, ZBRT_DEBUG_MAX_PATH_TEXT, &cut))
         zbrtDebugStopPath[0] = '\0';
@@ -547,3 +548,17 @@ void ZavikBasicRuntime_DebugStatement(const char* fileName, int lineNumber, int 
         zbrt_DebugStop(reason, fileName, lineNumber, columnNumber);
     }
 }
+
+#ifdef ZAVIKBASIC_RUNTIME_TEST_HOOKS
+#include "DebugTestHooks.h"
+
+size_t ZavikBasicRuntimeTest_DebugWriteVariables(unsigned char* buffer, size_t capacity)
+{
+    if (zbrtDebugReadMode == ZBRT_DEBUG_READ_UNTESTED)
+        zbrt_DebugPrepareMemoryReads();
+    zbrt_DebugBeginReads();
+    zbrtDebugWriter writer = { buffer, 0, capacity, false };
+    zbrt_DebugWriteVariables(&writer);
+    return writer.used;
+}
+#endif

@@ -17,7 +17,7 @@ enum
     ZBRT_DEBUG_MAX_NAME_BYTES = 256,   /* a variable's or field's name */
     ZBRT_DEBUG_MAX_PATH_BYTES = 512,   /* a dotted member path */
     ZBRT_DEBUG_MAX_TEXT_BYTES = 1000,  /* a String value shown before it is cut off */
-    ZBRT_DEBUG_MAX_OBJECT_DEPTH = 8,   /* objects inside objects */
+    ZBRT_DEBUG_MAX_OBJECT_DEPTH = 64,  /* objects inside objects, as deep as the IDE shows them */
     ZBRT_DEBUG_MAX_FIELDS = 1024,      /* fields of one record type */
     ZBRT_DEBUG_MAX_VARIABLES = 4096,   /* variables and members in one stop */
 };
@@ -86,13 +86,9 @@ static void zbrt_DebugPrepareMemoryReads(void)
     zbrtDebugReadMode = ZBRT_DEBUG_READ_NONE;
 }
 
-/* Copies size bytes from program memory; false when any of them cannot be read. */
-static bool zbrt_DebugReadMemory(const void* address, void* out, size_t size)
+/* Copies size bytes through the kernel; false when any of them cannot be read. */
+static bool zbrt_DebugReadThroughKernel(const void* address, void* out, size_t size)
 {
-    if (size == 0)
-        return true;
-    if ((uintptr_t)address < 4096 || (uintptr_t)address + size < (uintptr_t)address)
-        return false;
     switch (zbrtDebugReadMode)
     {
     case ZBRT_DEBUG_READ_VM:
@@ -102,6 +98,98 @@ static bool zbrt_DebugReadMemory(const void* address, void* out, size_t size)
     default:
         return false;
     }
+}
+
+/* ---- Page snapshots ---------------------------------------------------------------------
+ *
+ * One stop reads thousands of small values that share a few pages (the globals, the stack,
+ * the names, the collector's blocks). Each page is copied through the kernel once per stop
+ * and the values are taken from the copy, so a stop costs a system call per page rather
+ * than several per variable. The program is paused while a stop reads, so the copies stay
+ * true for the stop; zbrt_DebugBeginReads forgets them before the next one. A page that
+ * cannot be read is remembered as such. Readability is a property of whole pages, so a
+ * value is readable exactly when all of its pages are. */
+
+enum
+{
+    ZBRT_DEBUG_PAGE_BYTES = 4096,
+    ZBRT_DEBUG_CACHED_PAGES = 512,   /* 2 MB of copies; when full, the cache starts over */
+    ZBRT_DEBUG_PAGE_SLOTS = 2048,    /* open-addressed table of page addresses, power of 2 */
+};
+
+typedef struct zbrtDebugPageSlot
+{
+    uintptr_t page; /* 0: empty */
+    int copy;       /* index into zbrtDebugPageCopies, -1: unreadable */
+} zbrtDebugPageSlot;
+
+static unsigned char zbrtDebugPageCopies[ZBRT_DEBUG_CACHED_PAGES][ZBRT_DEBUG_PAGE_BYTES];
+static zbrtDebugPageSlot zbrtDebugPageTable[ZBRT_DEBUG_PAGE_SLOTS];
+static int zbrtDebugPagesCopied;
+static int zbrtDebugPagesKnown;
+
+static void zbrt_DebugBeginReads(void)
+{
+    memset(zbrtDebugPageTable, 0, sizeof zbrtDebugPageTable);
+    zbrtDebugPagesCopied = 0;
+    zbrtDebugPagesKnown = 0;
+}
+
+/* The copy of the page at that address, or NULL when the page cannot be read. */
+static const unsigned char* zbrt_DebugPage(uintptr_t page)
+{
+    size_t index = (size_t)((page / ZBRT_DEBUG_PAGE_BYTES) * 0x9E3779B97F4A7C15ull >> 20) & (ZBRT_DEBUG_PAGE_SLOTS - 1);
+    while (zbrtDebugPageTable[index].page != 0)
+    {
+        if (zbrtDebugPageTable[index].page == page)
+        {
+            int copy = zbrtDebugPageTable[index].copy;
+            return copy < 0 ? NULL : zbrtDebugPageCopies[copy];
+        }
+        index = (index + 1) & (ZBRT_DEBUG_PAGE_SLOTS - 1);
+    }
+    if (zbrtDebugPagesCopied == ZBRT_DEBUG_CACHED_PAGES || zbrtDebugPagesKnown == ZBRT_DEBUG_PAGE_SLOTS / 2)
+    {
+        /* Full: start over. Nothing handed out earlier is still in use (callers copy out). */
+        zbrt_DebugBeginReads();
+        return zbrt_DebugPage(page);
+    }
+    int copy = zbrtDebugPagesCopied;
+    if (zbrt_DebugReadThroughKernel((const void*)page, zbrtDebugPageCopies[copy], ZBRT_DEBUG_PAGE_BYTES))
+        ++zbrtDebugPagesCopied;
+    else
+        copy = -1;
+    zbrtDebugPageTable[index].page = page;
+    zbrtDebugPageTable[index].copy = copy;
+    ++zbrtDebugPagesKnown;
+    return copy < 0 ? NULL : zbrtDebugPageCopies[copy];
+}
+
+/* Copies size bytes from program memory; false when any of them cannot be read. */
+static bool zbrt_DebugReadMemory(const void* address, void* out, size_t size)
+{
+    if (size == 0)
+        return true;
+    uintptr_t start = (uintptr_t)address;
+    if (start < ZBRT_DEBUG_PAGE_BYTES || start + size < start)
+        return false;
+    if (zbrtDebugReadMode == ZBRT_DEBUG_READ_UNTESTED || zbrtDebugReadMode == ZBRT_DEBUG_READ_NONE)
+        return false;
+    unsigned char* target = (unsigned char*)out;
+    while (size > 0)
+    {
+        uintptr_t page = start & ~(uintptr_t)(ZBRT_DEBUG_PAGE_BYTES - 1);
+        size_t offset = (size_t)(start - page);
+        size_t chunk = ZBRT_DEBUG_PAGE_BYTES - offset < size ? ZBRT_DEBUG_PAGE_BYTES - offset : size;
+        const unsigned char* copy = zbrt_DebugPage(page);
+        if (copy == NULL)
+            return false;
+        memcpy(target, copy + offset, chunk);
+        target += chunk;
+        start += chunk;
+        size -= chunk;
+    }
+    return true;
 }
 
 /* Reads a NUL-terminated text of at most limit bytes into out (NUL-terminated, out holds
@@ -324,13 +412,20 @@ typedef struct zbrtDebugCollector
     int pathDepth;
 } zbrtDebugCollector;
 
+/* The dotted name of the value being added. One buffer for every level (members append
+ * to it and cut it back), so a deep object costs little stack: a stop may run on the
+ * crash handler's small stack. */
+static char zbrtDebugName[ZBRT_DEBUG_MAX_PATH_BYTES];
+static size_t zbrtDebugNameLength;
+static char zbrtDebugFieldName[ZBRT_DEBUG_MAX_NAME_BYTES + 1];
+
 /* Adds one name and value pair, or nothing when it does not fit (the message stays whole). */
-static bool zbrt_DebugAddPair(zbrtDebugCollector* collector, const char* name, const char* value)
+static bool zbrt_DebugAddPair(zbrtDebugCollector* collector, const char* value)
 {
     if (collector->count >= ZBRT_DEBUG_MAX_VARIABLES || collector->writer->full)
         return false;
     size_t mark = collector->writer->used;
-    zbrt_DebugPutString(collector->writer, name);
+    zbrt_DebugPutString(collector->writer, zbrtDebugName);
     zbrt_DebugPutString(collector->writer, value);
     if (collector->writer->full)
     {
@@ -341,30 +436,78 @@ static bool zbrt_DebugAddPair(zbrtDebugCollector* collector, const char* name, c
     return true;
 }
 
-static void zbrt_DebugAddValue(zbrtDebugCollector* collector, const char* name, ZavikBasicDebugValueType type,
-                               const void* address, const ZavikBasicDebugTypeDescriptor* descriptor);
+static void zbrt_DebugAddValue(zbrtDebugCollector* collector, ZavikBasicDebugValueType type, const void* address,
+                               const ZavikBasicDebugTypeDescriptor* descriptor);
 
-/* The members of an object, each under name + "." + field name. */
-static void zbrt_DebugAddFields(zbrtDebugCollector* collector, const char* name, const unsigned char* object,
+static size_t zbrt_DebugElementSize(ZavikBasicDebugValueType type)
+{
+    return type == ZAVIK_BASIC_DEBUG_VALUE_BOOLEAN ? sizeof(bool) : type == ZAVIK_BASIC_DEBUG_VALUE_FLOAT ? sizeof(float) : 8;
+}
+
+/* Whether the last field of an object, at offset, is a resizable array (a pointer to the
+ * elements and their count, 16 bytes) rather than a value of its element type. No next
+ * field tells it here; the size of the object's block does where it can, and where a
+ * value of up to 8 bytes would fit the block as well, the field is an array only when it
+ * holds a block of at least its count's elements. */
+static bool zbrt_DebugLastFieldIsArray(const unsigned char* object, size_t offset, ZavikBasicDebugValueType type)
+{
+#ifdef ZAVIKBASIC_RUNTIME_USE_GC
+    if (!zbrtState.memoryReady || (offset & 7) != 0 || GC_base((void*)object) != (void*)object)
+        return false;
+    /* The collector rounds size + extra up to 16 bytes: the object's size lies in
+     * [block - 15 - extra, block - extra]. */
+    size_t extra = GC_get_all_interior_pointers() ? 1 : 0;
+    size_t block = GC_size((void*)object);
+    size_t largest = block - extra;
+    size_t smallest = block > 15 + extra ? block - 15 - extra : 0;
+    bool arrayFits = offset + 16 >= smallest && offset + 16 <= largest;
+    bool valueFits = offset + 1 <= largest && smallest <= offset + 8;
+    if (!arrayFits)
+        return false;
+    if (!valueFits)
+        return true;
+    struct
+    {
+        const unsigned char* elements;
+        long long count;
+    } slot;
+    if (!zbrt_DebugReadMemory(object + offset, &slot, sizeof slot) || slot.elements == NULL || slot.count <= 0)
+        return false;
+    void* elements = (void*)slot.elements;
+    return GC_base(elements) == elements &&
+           (unsigned long long)slot.count <= GC_size(elements) / zbrt_DebugElementSize(type);
+#else
+    (void)object;
+    (void)offset;
+    (void)type;
+    return false;
+#endif
+}
+
+/* The members of an object, each under its name + "." + field name. */
+static void zbrt_DebugAddFields(zbrtDebugCollector* collector, const unsigned char* object,
                                 const ZavikBasicDebugTypeDescriptor* descriptor)
 {
     ZavikBasicDebugTypeDescriptor type;
     if (descriptor == NULL || !zbrt_DebugReadMemory(descriptor, &type, sizeof type))
         return;
     size_t fieldCount = type.fieldCount < ZBRT_DEBUG_MAX_FIELDS ? type.fieldCount : ZBRT_DEBUG_MAX_FIELDS;
+    size_t parentLength = zbrtDebugNameLength;
     for (size_t i = 0; i < fieldCount; ++i)
     {
         ZavikBasicDebugFieldDescriptor field;
         if (!zbrt_DebugReadMemory(&type.fields[i], &field, sizeof field))
-            return;
-        char fieldName[ZBRT_DEBUG_MAX_NAME_BYTES + 1];
+            break;
         bool cut = false;
-        if (!zbrt_DebugReadText(field.name, fieldName, ZBRT_DEBUG_MAX_NAME_BYTES, &cut) || cut || fieldName[0] == '\0')
+        if (!zbrt_DebugReadText(field.name, zbrtDebugFieldName, ZBRT_DEBUG_MAX_NAME_BYTES, &cut) || cut ||
+            zbrtDebugFieldName[0] == '\0')
             continue;
-        char path[ZBRT_DEBUG_MAX_PATH_BYTES];
-        int written = snprintf(path, sizeof path, "%s.%s", name, fieldName);
-        if (written < 0 || (size_t)written >= sizeof path)
+        size_t nameLength = strlen(zbrtDebugFieldName);
+        if (parentLength + 1 + nameLength >= sizeof zbrtDebugName)
             continue;
+        zbrtDebugName[parentLength] = '.';
+        memcpy(zbrtDebugName + parentLength + 1, zbrtDebugFieldName, nameLength + 1);
+        zbrtDebugNameLength = parentLength + 1 + nameLength;
 
         /* An array field is described by its element type at the offset of its storage:
          * either the elements themselves or a pointer followed by a length. The next field
@@ -372,14 +515,17 @@ static void zbrt_DebugAddFields(zbrtDebugCollector* collector, const char* name,
          * memory) starts more than 8 bytes further on in either case, which a scalar
          * field never does. */
         ZavikBasicDebugFieldDescriptor next;
-        if (i + 1 < fieldCount && zbrt_DebugReadMemory(&type.fields[i + 1], &next, sizeof next) &&
-            next.offset > field.offset && next.offset - field.offset > 8)
-        {
-            zbrt_DebugAddPair(collector, path, "(array)");
-            continue;
-        }
-        zbrt_DebugAddValue(collector, path, field.type, object + field.offset, field.objectType);
+        bool isArray = i + 1 < fieldCount
+                           ? zbrt_DebugReadMemory(&type.fields[i + 1], &next, sizeof next) && next.offset > field.offset &&
+                                 next.offset - field.offset > 8
+                           : zbrt_DebugLastFieldIsArray(object, field.offset, field.type);
+        if (isArray)
+            zbrt_DebugAddPair(collector, "(array)");
+        else
+            zbrt_DebugAddValue(collector, field.type, object + field.offset, field.objectType);
     }
+    zbrtDebugName[parentLength] = '\0';
+    zbrtDebugNameLength = parentLength;
 }
 
 /* Scratch text of one value. Shared by every level: a value is complete and written out
@@ -387,8 +533,8 @@ static void zbrt_DebugAddFields(zbrtDebugCollector* collector, const char* name,
 static char zbrtDebugValueText[ZBRT_DEBUG_MAX_TEXT_BYTES + 16];
 static char zbrtDebugStringContents[ZBRT_DEBUG_MAX_TEXT_BYTES + 1];
 
-static void zbrt_DebugAddValue(zbrtDebugCollector* collector, const char* name, ZavikBasicDebugValueType type,
-                               const void* address, const ZavikBasicDebugTypeDescriptor* descriptor)
+static void zbrt_DebugAddValue(zbrtDebugCollector* collector, ZavikBasicDebugValueType type, const void* address,
+                               const ZavikBasicDebugTypeDescriptor* descriptor)
 {
     char* value = zbrtDebugValueText;
     switch (type)
@@ -437,12 +583,12 @@ static void zbrt_DebugAddValue(zbrtDebugCollector* collector, const char* name, 
         const unsigned char* object;
         if (!zbrt_DebugReadMemory(address, &object, sizeof object))
         {
-            zbrt_DebugAddPair(collector, name, "?");
+            zbrt_DebugAddPair(collector, "?");
             return;
         }
         if (object == NULL)
         {
-            zbrt_DebugAddPair(collector, name, "Null");
+            zbrt_DebugAddPair(collector, "Null");
             return;
         }
         ZavikBasicDebugTypeDescriptor typeInfo;
@@ -450,7 +596,7 @@ static void zbrt_DebugAddValue(zbrtDebugCollector* collector, const char* name, 
         if (descriptor == NULL || !zbrt_DebugReadMemory(descriptor, &typeInfo, sizeof typeInfo) ||
             !zbrt_DebugReadText(typeInfo.name, value, ZBRT_DEBUG_MAX_NAME_BYTES, &cut) || value[0] == '\0')
             strcpy(value, "Object");
-        if (!zbrt_DebugAddPair(collector, name, value))
+        if (!zbrt_DebugAddPair(collector, value))
             return;
         if (collector->pathDepth >= ZBRT_DEBUG_MAX_OBJECT_DEPTH)
             return;
@@ -458,7 +604,7 @@ static void zbrt_DebugAddValue(zbrtDebugCollector* collector, const char* name, 
             if (collector->path[i] == object)
                 return; /* a cycle: shown by its type name, not expanded again */
         collector->path[collector->pathDepth++] = object;
-        zbrt_DebugAddFields(collector, name, object, descriptor);
+        zbrt_DebugAddFields(collector, object, descriptor);
         --collector->pathDepth;
         return;
     }
@@ -473,17 +619,17 @@ static void zbrt_DebugAddValue(zbrtDebugCollector* collector, const char* name, 
         break;
     }
     }
-    zbrt_DebugAddPair(collector, name, value);
+    zbrt_DebugAddPair(collector, value);
 }
 
 static void zbrt_DebugAddRegistration(zbrtDebugCollector* collector, const zbrtDebugVariable* variable)
 {
-    char name[ZBRT_DEBUG_MAX_NAME_BYTES + 1];
     bool cut = false;
-    if (!zbrt_DebugReadText(variable->name, name, ZBRT_DEBUG_MAX_NAME_BYTES, &cut) || cut || name[0] == '\0')
+    if (!zbrt_DebugReadText(variable->name, zbrtDebugName, ZBRT_DEBUG_MAX_NAME_BYTES, &cut) || cut || zbrtDebugName[0] == '\0')
         return;
+    zbrtDebugNameLength = strlen(zbrtDebugName);
     collector->pathDepth = 0;
-    zbrt_DebugAddValue(collector, name, variable->type, variable->address, variable->descriptor);
+    zbrt_DebugAddValue(collector, variable->type, variable->address, variable->descriptor);
 }
 
 /* Writes the variable count and the pairs of a stop: the globals, then the current

@@ -1,0 +1,134 @@
+// What one debugger stop costs with many visible variables: the program's side (reading
+// every registered variable defensively and writing the stop message) and the IDE's side
+// (decoding the message into the paused-variable store).
+//   debug_stop_benchmark --benchmark_filter=Collect/2000
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ide/debug/DebugWireCodec.h"
+
+extern "C" {
+#include "ZavikBasicRuntime.h"
+#include "DebugTestHooks.h"
+}
+
+namespace {
+
+struct Record {
+    long long id;
+    const char* label;
+    double weight;
+};
+
+const ZavikBasicDebugFieldDescriptor RecordFields[] = {
+    {"id", ZAVIK_BASIC_DEBUG_VALUE_INTEGER, offsetof(Record, id), nullptr},
+    {"label$", ZAVIK_BASIC_DEBUG_VALUE_STRING, offsetof(Record, label), nullptr},
+    {"weight#", ZAVIK_BASIC_DEBUG_VALUE_DOUBLE, offsetof(Record, weight), nullptr},
+};
+const ZavikBasicDebugTypeDescriptor RecordType = {"Record", RecordFields, 3};
+
+// Globals of a program: a quarter each Integer, Double, String and record object. They
+// are registered once and stay (the runtime has no way to unregister globals).
+struct Globals {
+    std::vector<std::string> names;
+    std::vector<long long> integers;
+    std::vector<double> doubles;
+    std::vector<const char*> strings;
+    std::vector<void*> objects;
+};
+
+Globals& RegisterGlobals(int count) {
+    static Globals globals;
+    static int registered = 0;
+    if (registered != 0) {
+        if (registered != count) std::abort();  // one size per process: registrations stay
+        return globals;
+    }
+    registered = count;
+    globals.names.reserve(count);
+    globals.integers.resize(count);
+    globals.doubles.resize(count);
+    globals.strings.resize(count);
+    globals.objects.resize(count);
+    for (int i = 0; i < count; ++i) {
+        globals.names.push_back("v" + std::to_string(i));
+        const char* name = globals.names.back().c_str();
+        switch (i % 4) {
+        case 0:
+            globals.integers[i] = i * 7;
+            ZavikBasicRuntime_DebugRegisterInteger(name, &globals.integers[i]);
+            break;
+        case 1:
+            globals.doubles[i] = i / 3.0;
+            ZavikBasicRuntime_DebugRegisterDouble(name, &globals.doubles[i]);
+            break;
+        case 2:
+            globals.strings[i] = strdup(("text number " + std::to_string(i)).c_str());
+            ZavikBasicRuntime_DebugRegisterString(name, &globals.strings[i]);
+            break;
+        default: {
+            auto* record = static_cast<Record*>(std::calloc(1, sizeof(Record)));
+            record->id = i;
+            record->label = strdup("label");
+            record->weight = 0.5;
+            globals.objects[i] = record;
+            ZavikBasicRuntime_DebugRegisterObject(name, &globals.objects[i], &RecordType);
+            break;
+        }
+        }
+    }
+    return globals;
+}
+
+std::vector<unsigned char> CollectStop(int count) {
+    RegisterGlobals(count);
+    std::vector<unsigned char> buffer(1 << 20);
+    buffer.resize(ZavikBasicRuntimeTest_DebugWriteVariables(buffer.data(), buffer.size()));
+    return buffer;
+}
+
+void Collect(benchmark::State& state) {
+    RegisterGlobals(int(state.range(0)));
+    std::vector<unsigned char> buffer(1 << 20);
+    std::size_t used = 0;
+    for (auto _ : state) {
+        used = ZavikBasicRuntimeTest_DebugWriteVariables(buffer.data(), buffer.size());
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.counters["bytes"] = double(used);
+}
+BENCHMARK(Collect)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void Decode(benchmark::State& state) {
+    using namespace ZavikBasic::Ide;
+    const std::vector<unsigned char> variables = CollectStop(int(state.range(0)));
+    QByteArray body;
+    body.append(char(ZavikBasic::Compiler::ZavikBasicDebugStopReason::Step));
+    DebugWire::WriteInt32(body, 1);
+    DebugWire::WriteInt32(body, 1);
+    DebugWire::WriteInt32(body, 1);
+    DebugWire::WriteString(body, QStringLiteral("/main.zb"));
+    body.append(reinterpret_cast<const char*>(variables.data()), qsizetype(variables.size()));
+    for (auto _ : state) {
+        qsizetype position = 0;
+        DebugWireReader reader([&](char* out, std::size_t capacity) {
+            const std::size_t take = std::min(capacity, std::size_t(body.size() - position));
+            std::memcpy(out, body.constData() + position, take);
+            position += qsizetype(take);
+            return take;
+        });
+        DebugStopMessage stop = DebugWire::ReadStopBody(reader);
+        benchmark::DoNotOptimize(stop.Variables.Entries().size());
+    }
+}
+BENCHMARK(Decode)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
