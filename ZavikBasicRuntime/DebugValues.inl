@@ -245,6 +245,14 @@ static size_t zbrt_DebugFormatInteger(long long value, char* out)
     return used;
 }
 
+/* Writes the number with precision + 1 significant digits (d.ddde+xx) into scientific
+ * (64 bytes); true when they read back as the same number. */
+static bool zbrt_DebugDigitsReadBack(double magnitude, bool isFloat, int precision, char* scientific)
+{
+    snprintf(scientific, 64, "%.*e", precision, magnitude);
+    return isFloat ? strtof(scientific, NULL) == (float)magnitude : strtod(scientific, NULL) == magnitude;
+}
+
 /* The shortest digits that read back as the same number (as a Float when isFloat), laid
  * out as Str lays out a Double: plain up to 15 integer digits and down to 0.001, else
  * d.dddE+xx. out holds at least 48 bytes. */
@@ -267,12 +275,17 @@ static void zbrt_DebugFormatReal(double value, bool isFloat, char* out)
     }
     char scientific[64];
     double magnitude = fabs(value);
-    for (int precision = 0; precision <= 17; ++precision)
-    {
-        snprintf(scientific, sizeof scientific, "%.*e", precision, magnitude);
-        if (isFloat ? strtof(scientific, NULL) == (float)magnitude : strtod(scientific, NULL) == magnitude)
+    /* More digits are never further from the value, so once 15 digits do not read back,
+     * fewer do not either: the search starts at 15 (most computed values need 16 or 17).
+     * A power of two reads back from a number below it more loosely than from one above,
+     * so it is searched from the start. */
+    int mantissaExponent;
+    int firstPrecision = 0;
+    if (frexp(magnitude, &mantissaExponent) != 0.5 && !zbrt_DebugDigitsReadBack(magnitude, isFloat, 14, scientific))
+        firstPrecision = 15;
+    for (int precision = firstPrecision; precision <= 17; ++precision)
+        if (zbrt_DebugDigitsReadBack(magnitude, isFloat, precision, scientific))
             break;
-    }
     char digits[32];
     int digitCount = 0;
     const char* cursor = scientific;

@@ -1,7 +1,8 @@
 // What one debugger stop costs with many visible variables: the program's side (reading
-// every registered variable defensively and writing the stop message) and the IDE's side
-// (decoding the message into the paused-variable store).
-//   debug_stop_benchmark --benchmark_filter=Collect/2000
+// every registered variable defensively and writing the stop message), the IDE's side
+// (decoding the message into the paused-variable store), and a whole step: the session
+// sends Step Into to a child process of this benchmark and waits for its next stop.
+//   debug_stop_benchmark --benchmark_filter=Step/2000
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +13,15 @@
 #include <vector>
 
 #include "ide/debug/DebugWireCodec.h"
+#include "ide/debug/NativeDebugSession.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern "C" {
 #include "ZavikBasicRuntime.h"
@@ -129,6 +139,69 @@ void Decode(benchmark::State& state) {
 }
 BENCHMARK(Decode)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+constexpr const char* ChildFlag = "--debug-child";
+constexpr const char* ChildSource = "/debug-stop-benchmark.zb";
+
+// The debugged program: its globals, then two statements in a loop (it is killed at the end).
+[[noreturn]] void RunChild(int count) {
+    RegisterGlobals(count);
+    ZavikBasicRuntime_DebugPushFrame();
+    for (;;) {
+        ZavikBasicRuntime_DebugStatement(ChildSource, 1, 1);
+        ZavikBasicRuntime_DebugStatement(ChildSource, 2, 1);
+    }
+}
+
+void Step(benchmark::State& state) {
+    using namespace ZavikBasic::Ide;
+    const QString pipeName = QStringLiteral("bench-%1").arg(getpid());
+    NativeDebugSession session(pipeName);
+    std::mutex lock;
+    std::condition_variable changed;
+    int stops = 0;
+    QObject::connect(&session, &NativeDebugSession::Ready, [&] {
+        session.SetBreakpointsAsync({DebugBreakpoint{QString::fromUtf8(ChildSource), 1}});
+    });
+    QObject::connect(&session, &NativeDebugSession::Stopped, [&](const DebugStopInfo&) {
+        std::lock_guard guard(lock);
+        ++stops;
+        changed.notify_all();
+    });
+    QFuture<void> connected = session.WaitForConnectionAsync();
+
+    const std::string self = "/proc/self/exe";
+    const std::string countText = std::to_string(state.range(0));
+    const std::string pipeVariable = "ZAVIKBASIC_DEBUG_PIPE=" + pipeName.toStdString();
+    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(ChildFlag), const_cast<char*>(countText.c_str()), nullptr};
+    char* envp[] = {const_cast<char*>(pipeVariable.c_str()), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp) != 0) {
+        state.SkipWithError("cannot start the debugged program");
+        return;
+    }
+    connected.waitForFinished();
+    auto waitForStop = [&](int expected) {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return stops >= expected; });
+    };
+    waitForStop(1);
+    for (auto _ : state) {
+        const int before = stops;
+        session.SendSimpleCommandAsync(ZavikBasic::Compiler::ZavikBasicDebugCommandKind::StepInto, true);
+        waitForStop(before + 1);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    session.DisposeAsync().waitForFinished();
+}
+BENCHMARK(Step)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], ChildFlag) == 0) RunChild(std::atoi(argv[2]));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
