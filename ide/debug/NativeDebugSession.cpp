@@ -264,7 +264,7 @@ void NativeDebugSession::Dispose() {
 
 bool NativeDebugSession::TryGetPausedVariableDisplay(const QString& expression, QString& display) const {
     std::lock_guard lock(m_gate);
-    return m_pausedVariables.TryGetDisplay(expression, display);
+    return m_pausedVariables.TryGetPausedVariableDisplay(expression, display);
 }
 
 }  // namespace ZavikBasic::Ide

@@ -43,17 +43,17 @@ const QString* PausedVariables::Find(QStringView name) const {
     return found == m_index.end() ? nullptr : &m_entries[found->second].second;
 }
 
-bool PausedVariables::TryResolveKey(const QString& expression, QString& key) const {
+bool PausedVariables::TryResolvePausedVariableKey(const QString& expression, QString& key) const {
     key.clear();
     if (IsBlank(expression)) return false;
     if (Find(expression) != nullptr) {
         key = expression;
         return true;
     }
-    const QString normalized = NormalizeLookupPath(expression);
+    const QString normalized = NormalizeDebugLookupPath(expression);
     if (normalized.isEmpty()) return false;
     for (const auto& entry : m_entries) {
-        if (NamesEqual(NormalizeLookupPath(entry.first), normalized)) {
+        if (NamesEqual(NormalizeDebugLookupPath(entry.first), normalized)) {
             key = entry.first;
             return true;
         }
@@ -61,9 +61,9 @@ bool PausedVariables::TryResolveKey(const QString& expression, QString& key) con
     return false;
 }
 
-bool PausedVariables::TryGetDisplay(const QString& expression, QString& display) const {
+bool PausedVariables::TryGetPausedVariableDisplay(const QString& expression, QString& display) const {
     QString key;
-    if (!TryResolveKey(expression, key)) {
+    if (!TryResolvePausedVariableKey(expression, key)) {
         display.clear();
         return false;
     }
@@ -71,12 +71,12 @@ bool PausedVariables::TryGetDisplay(const QString& expression, QString& display)
     keys.reserve(m_entries.size());
     for (const auto& entry : m_entries) keys.push_back(&entry.first);
     QString builder;
-    AppendDisplay(builder, keys, key, *Find(key), 0);
+    AppendPausedVariableDisplay(builder, keys, key, *Find(key), 0);
     display = builder;
     return true;
 }
 
-QString PausedVariables::NormalizeLookupPath(const QString& path) {
+QString PausedVariables::NormalizeDebugLookupPath(const QString& path) {
     if (IsBlank(path)) return QString();
     QStringList kept;
     for (const QString& piece : path.split(QLatin1Char('.'), Qt::KeepEmptyParts)) {
@@ -93,7 +93,7 @@ QString PausedVariables::NormalizeLookupPath(const QString& path) {
     return kept.join(QLatin1Char('.'));
 }
 
-void PausedVariables::AppendDisplay(QString& builder, const std::vector<const QString*>& descendants,
+void PausedVariables::AppendPausedVariableDisplay(QString& builder, const std::vector<const QString*>& descendants,
                                     const QString& key, const QString& value, int depth) const {
     builder += QString(2 * depth, QLatin1Char(' '));
     builder += LastSegment(key);
@@ -129,7 +129,7 @@ void PausedVariables::AppendDisplay(QString& builder, const std::vector<const QS
         const QString* childValue = Find(childKey);
         if (childValue == nullptr) continue;
         builder += QLatin1Char('\n');
-        AppendDisplay(builder, child.below, childKey, *childValue, depth + 1);
+        AppendPausedVariableDisplay(builder, child.below, childKey, *childValue, depth + 1);
     }
 }
 

@@ -28,17 +28,17 @@ public:
 
     // The key that the expression names: itself, else the first key whose normalised
     // path equals the expression's.
-    bool TryResolveKey(const QString& expression, QString& key) const;
+    bool TryResolvePausedVariableKey(const QString& expression, QString& key) const;
     // "name = value" of the variable that the expression names, with its members below it
     // (two spaces per level, sorted by name); false and the empty text when there is none.
-    bool TryGetDisplay(const QString& expression, QString& display) const;
+    bool TryGetPausedVariableDisplay(const QString& expression, QString& display) const;
 
     // The path with blanks around its pieces, trailing type suffixes and empty pieces
     // removed.
-    static QString NormalizeLookupPath(const QString& path);
+    static QString NormalizeDebugLookupPath(const QString& path);
 
 private:
-    void AppendDisplay(QString& builder, const std::vector<const QString*>& descendants, const QString& key,
+    void AppendPausedVariableDisplay(QString& builder, const std::vector<const QString*>& descendants, const QString& key,
                        const QString& value, int depth) const;
 
     std::vector<std::pair<QString, QString>> m_entries;

@@ -30,7 +30,7 @@ TEST(PausedVariables, LookupResolvesExpressionsToKeys) {
     };
     for (const auto& item : cases) {
         QString key = QStringLiteral("stale");
-        const bool found = variables.TryResolveKey(QString::fromUtf8(item.expression), key);
+        const bool found = variables.TryResolvePausedVariableKey(QString::fromUtf8(item.expression), key);
         EXPECT_EQ(found, item.key != nullptr) << item.expression;
         EXPECT_EQ(key, item.key ? QString::fromUtf8(item.key) : QString()) << item.expression;
     }
@@ -40,9 +40,9 @@ TEST(PausedVariables, DisplayShowsMembersSortedAndSkipsPathsWithoutAnEntry) {
     const PausedVariables variables =
         Store({{"player", "Player"}, {"player.y", "4"}, {"player.x", "3"}, {"player.pos.z", "1"}, {"playerTwo", "7"}});
     QString display;
-    ASSERT_TRUE(variables.TryGetDisplay(QStringLiteral("player"), display));
+    ASSERT_TRUE(variables.TryGetPausedVariableDisplay(QStringLiteral("player"), display));
     EXPECT_EQ(display, QStringLiteral("player = Player\n  x = 3\n  y = 4"));
-    EXPECT_FALSE(variables.TryGetDisplay(QStringLiteral("nobody"), display));
+    EXPECT_FALSE(variables.TryGetPausedVariableDisplay(QStringLiteral("nobody"), display));
     EXPECT_EQ(display, QString());
 }
 
@@ -55,7 +55,7 @@ TEST(PausedVariables, DisplayStopsAtTheDepthLimit) {
         variables.Set(key, QStringLiteral("Node"));
     }
     QString display;
-    ASSERT_TRUE(variables.TryGetDisplay(QStringLiteral("n"), display));
+    ASSERT_TRUE(variables.TryGetPausedVariableDisplay(QStringLiteral("n"), display));
     EXPECT_EQ(display.count(QLatin1Char('\n')), PausedVariables::MaxDisplayDepth);
 }
 
