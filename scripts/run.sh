@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine and builds everything. The IDE does not exist yet; this builds the
-# toolchain and the development driver build/tools/zbfront/zbfront.
+# Sets up the machine, builds everything and starts the IDE (build/ide/zavikbasic-ide),
+# passing this script's arguments on (source files to open).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
-echo "Built. Try: build/tools/zbfront/zbfront tokens <file.zb>"
+exec build/ide/zavikbasic-ide "$@"
