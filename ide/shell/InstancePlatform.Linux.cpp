@@ -22,6 +22,7 @@ QString ApplicationFolder() {
 }
 
 std::optional<int> TryTakeLock(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return std::nullopt;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -73,6 +74,7 @@ bool ConnectWithin(int fd, const QString& path, int timeoutMs) {
 }  // namespace
 
 bool SendMessage(const QString& path, const QByteArray& bytes, int timeoutMs) {
+    if (path.isEmpty()) return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     bool sent = ConnectWithin(fd, path, timeoutMs);

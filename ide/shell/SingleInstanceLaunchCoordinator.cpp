@@ -112,13 +112,16 @@ QString SingleInstanceLaunchCoordinator::CreateInstanceId(const QString& applica
 }
 
 QString SingleInstanceLaunchCoordinator::PipePath(const QString& pipeName) {
-    return InstancePlatform::RuntimeFolder() + QLatin1Char('/') + pipeName;
+    // Without a runtime folder there is no pipe (and so no hand-over), never one at "/".
+    const QString folder = InstancePlatform::RuntimeFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + pipeName;
 }
 
 QString SingleInstanceLaunchCoordinator::LockPath(const QString& mutexName) {
     QString name = mutexName;
     if (name.startsWith(QStringLiteral("Local\\"))) name.remove(0, 6);
-    return InstancePlatform::RuntimeFolder() + QLatin1Char('/') + name + QStringLiteral(".lock");
+    const QString folder = InstancePlatform::RuntimeFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name + QStringLiteral(".lock");
 }
 
 }  // namespace ZavikBasic::Ide
