@@ -106,7 +106,7 @@ CEmitter::State::State(TextWriter& writer, std::shared_ptr<const BoundProgram> p
         if (symbol.Kind == eDeclaredSymbolKind::Variable) AppendUnique(globals, globalSet, symbol);
 
     // Symbols that top-level code declares inside its blocks live in the main function.
-    DeclaredSymbolSet declaredInMain = globalSet;
+    DeclaredSymbolSet declaredInMain;
     WalkStatements(
         m_program.Statements,
         [&](const BoundStatement& statement) {
@@ -117,7 +117,7 @@ CEmitter::State::State(TextWriter& writer, std::shared_ptr<const BoundProgram> p
             if (const auto* loop = statement.As<BoundForStatement>()) declaredInMain.insert(*loop->Variable);
         },
         [](const BoundExpression&) {});
-    m_implicitGlobals = CollectImplicitSymbols(m_program.Statements, declaredInMain);
+    m_implicitGlobals = CollectImplicitSymbols(m_program.Statements, globalSet, declaredInMain);
     for (const DeclaredSymbol& symbol : m_implicitGlobals) AppendUnique(globals, globalSet, symbol);
 
     for (const DeclaredSymbol& symbol : globals) {
@@ -127,7 +127,7 @@ CEmitter::State::State(TextWriter& writer, std::shared_ptr<const BoundProgram> p
 
     PrepareFunctionNames(m_mainNames, {}, m_program.Statements, {});
     for (const auto& routine : *m_program.Routines) {
-        DeclaredSymbolSet declared = globalSet;
+        DeclaredSymbolSet declared;  // by the routine itself; the globals stay in globalSet
         const std::vector<DeclaredSymbol> parameters(routine->Symbol->Parameters->begin(),
                                                      routine->Symbol->Parameters->end());
         for (const DeclaredSymbol& parameter : parameters) declared.insert(parameter);
@@ -142,7 +142,7 @@ CEmitter::State::State(TextWriter& writer, std::shared_ptr<const BoundProgram> p
             },
             [](const BoundExpression&) {});
         RoutineFunction function;
-        function.ImplicitLocals = CollectImplicitSymbols(routine->Body->Statements, declared);
+        function.ImplicitLocals = CollectImplicitSymbols(routine->Body->Statements, globalSet, declared);
         PrepareFunctionNames(function.Names, parameters, routine->Body->Statements, function.ImplicitLocals);
         m_routineFunctions.push_back(std::move(function));
     }
@@ -363,18 +363,20 @@ void CEmitter::State::CollectExternalRoutinePrototypes() {
                      });
 }
 
-// Variables that the statements use without any declaration: runtime constants and Null
-// excepted, sorted by name.
+// Variables that the statements use without any declaration (in neither set): runtime
+// constants and Null excepted, sorted by name.
 std::vector<DeclaredSymbol> CEmitter::State::CollectImplicitSymbols(const BoundList<BoundStatement>& statements,
+                                                                    const DeclaredSymbolSet& globals,
                                                                     const DeclaredSymbolSet& declared) const {
     std::vector<DeclaredSymbol> result;
-    DeclaredSymbolSet seen = declared;
+    DeclaredSymbolSet seen;
     WalkStatements(statements, [](const BoundStatement&) {},
                    [&](const BoundExpression& expression) {
                        const auto* variable = expression.As<BoundVariableExpression>();
                        if (!variable) return;
                        const DeclaredSymbol& symbol = *variable->Symbol;
                        if (IsRuntimeConstantReference(symbol) || IsNullReference(symbol)) return;
+                       if (globals.count(symbol) != 0 || declared.count(symbol) != 0) return;
                        AppendUnique(result, seen, symbol);
                    });
     SortByName(result);

@@ -117,6 +117,7 @@ private:
     void CollectTypesWithResizableArrayFields();
     void CollectExternalRoutinePrototypes();
     std::vector<DeclaredSymbol> CollectImplicitSymbols(const BoundList<BoundStatement>& statements,
+                                                       const DeclaredSymbolSet& globals,
                                                        const DeclaredSymbolSet& declared) const;
     std::vector<DeclaredSymbol> CollectGlobalDebugSymbols() const;
 

@@ -346,7 +346,7 @@ void CEmitter::State::AnalyzeFunctionBody(const BoundList<BoundStatement>& body,
     m_hoisted.clear();
     LanguageNameMap<Chain> labels;
     std::vector<std::pair<QString, Chain>> jumps;
-    std::vector<std::pair<DeclaredSymbol, Chain>> uses;
+    DeclaredSymbolMap<std::vector<Chain>> uses;  // where each variable is used
     struct Declaration {
         const void* List;
         std::size_t Index;
@@ -379,7 +379,7 @@ void CEmitter::State::AnalyzeFunctionBody(const BoundList<BoundStatement>& body,
                 },
                 [&](const BoundExpression& expression) {
                     if (const auto* variable = expression.As<BoundVariableExpression>())
-                        uses.emplace_back(*variable->Symbol, chain);
+                        uses[*variable->Symbol].push_back(chain);
                 });
             // The statement's own expressions are recorded above with its position; nested
             // statements are visited again with theirs, which refines the uses found inside.
@@ -430,8 +430,9 @@ void CEmitter::State::AnalyzeFunctionBody(const BoundList<BoundStatement>& body,
             }
         }
         bool usedBefore = false;
-        for (const auto& use : uses)
-            if (use.first == declaration.Symbol && Before(use.second, declaration.List, declaration.Index)) usedBefore = true;
+        if (const auto symbolUses = uses.find(declaration.Symbol); symbolUses != uses.end())
+            for (const Chain& use : symbolUses->second)
+                if (Before(use, declaration.List, declaration.Index)) usedBefore = true;
         if (usedBefore && declaration.Variable && IsVariablySized(*declaration.Variable)) {
             LocationScope location(m_location, declaration.Statement->Location);
             ThrowSemanticError(QStringLiteral("array '") + declaration.Symbol.Name +

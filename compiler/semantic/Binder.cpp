@@ -3,12 +3,12 @@
 #include "DeclaredTypes.h"
 
 #include "IdentifierTypeFacts.h"
+#include "SuffixVariants.h"
 #include "SystemFunctionFacts.h"
 #include "common/Errors.h"
 #include "common/Names.h"
 
 #include <QHashFunctions>
-#include <deque>
 #include <unordered_map>
 
 namespace ZavikBasic::Compiler {
@@ -34,29 +34,24 @@ struct SymbolKeyHash {
     }
 };
 
-// A scope of names; a root scope (no parent) receives the implicit variables.
+// A scope of names; a root scope (no parent) receives the implicit variables. Every root
+// (the top level and each routine) sees the model's globals behind its own names, as if they
+// had been declared in it first: one shared table instead of a copy per routine.
 class Scope {
 public:
-    explicit Scope(Scope* parent = nullptr) : m_parent(parent) {}
+    explicit Scope(Scope* parent) : m_parent(parent) {}
+    explicit Scope(const NameMap<SymbolPtr>& globals) : m_globals(&globals) {}
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
 
     void Declare(const SymbolPtr& symbol) { m_table[symbol->Name] = symbol; }
 
-    bool TryResolveClassicSuffixVariant(const QString& name, SymbolPtr& symbol) const {
-        for (QChar suffix : {QLatin1Char('$'), QLatin1Char('%'), QLatin1Char('!'), QLatin1Char('#')}) {
-            auto it = m_table.find(name + suffix);
-            if (it != m_table.end()) {
-                symbol = it->second;
-                return true;
-            }
-        }
-        return false;
-    }
-
     SymbolPtr Resolve(const QString& name) {
         for (Scope* scope = this;; scope = scope->m_parent) {
-            if (auto it = scope->m_table.find(name); it != scope->m_table.end()) return it->second;
-            SymbolPtr variant;
-            if (!name.isEmpty() && scope->TryResolveClassicSuffixVariant(name, variant)) return variant;
+            if (const SymbolPtr* symbol = scope->Find(name)) return *symbol;
+            if (const SymbolPtr* variant =
+                    FindClassicSuffixVariant(name, [scope](QStringView key) { return scope->Find(key); }))
+                return *variant;
             if (!scope->m_parent) {
                 auto implicit = std::make_shared<const DeclaredSymbol>(DeclaredSymbol{
                     name, eDeclaredSymbolKind::Variable, IdentifierTypeFacts::GetTypeFromIdentifierSuffix(name),
@@ -68,7 +63,16 @@ public:
     }
 
 private:
-    Scope* m_parent;
+    // A name declared here hides a global of the same name.
+    const SymbolPtr* Find(QStringView name) const {
+        if (auto it = m_table.find(name); it != m_table.end()) return &it->second;
+        if (m_globals)
+            if (auto it = m_globals->find(name); it != m_globals->end()) return &it->second;
+        return nullptr;
+    }
+
+    Scope* m_parent = nullptr;
+    const NameMap<SymbolPtr>* m_globals = nullptr;
     NameMap<SymbolPtr> m_table;
 };
 
@@ -103,6 +107,10 @@ public:
             }
         };
         addSymbols(m.GlobalSymbols);
+        for (std::size_t i = 0; i < m.GlobalSymbols->size(); ++i) {
+            SymbolPtr symbol = Element(m.GlobalSymbols, i);
+            m_globals[symbol->Name] = symbol;
+        }
         for (const RoutineSymbol& routine : *m.Routines) {
             addSymbols(routine.Parameters);
             addSymbols(routine.Locals);
@@ -110,7 +118,7 @@ public:
     }
 
     BoundPtr<BoundProgram> BindProgram() {
-        Scope& global = NewRootScope();
+        Scope global(m_globals);
         const StatementList& statements = m_model->Program->Statements();
         DeclareStatementSymbols(*statements, global, eContext::TopLevel);
         std::vector<BoundStatementPtr> bound;
@@ -135,13 +143,6 @@ private:
         if (!table.emplace(item->Name, item).second)
             throw InvalidOperationException(QStringLiteral("Duplicate ") + QLatin1String(what) + QStringLiteral(" '") +
                                             item->Name + QStringLiteral("' in semantic model"));
-    }
-
-    Scope& NewRootScope() {
-        Scope& scope = m_scopes.emplace_back();
-        const auto& globals = m_model->GlobalSymbols;
-        for (std::size_t i = 0; i < globals->size(); ++i) scope.Declare(Element(globals, i));
-        return scope;
     }
 
     SymbolPtr GetDeclaredSymbol(const QString& name, eDeclaredSymbolKind kind, const QString& file, std::int32_t line,
@@ -209,7 +210,7 @@ private:
         if (it == m_routines.end())
             throw InvalidOperationException(QStringLiteral("Missing routine '") + name + QStringLiteral("' in semantic model"));
         const RoutinePtr& routine = it->second;
-        Scope& root = NewRootScope();
+        Scope root(m_globals);
         for (const auto& p : parameters)
             root.Declare(GetDeclaredSymbol(p->Name(), eDeclaredSymbolKind::Parameter, p->FileName(), p->LineNumber(),
                                            p->ColumnNumber()));
@@ -580,7 +581,7 @@ private:
     NameMap<EnumPtr> m_enums;
     std::unordered_map<SymbolKey, SymbolPtr, SymbolKeyHash> m_declared;
     std::unordered_map<const DeclaratorSyntax*, SymbolPtr> m_blockSymbols;
-    std::deque<Scope> m_scopes;  // root scopes (one per routine and the top level); child scopes live on the stack
+    NameMap<SymbolPtr> m_globals;  // the model's globals, seen by every root scope
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "IdentifierTypeFacts.h"
 #include "RuntimeConstants.h"
+#include "SuffixVariants.h"
 #include "SystemFunctionFacts.h"
 #include "common/Errors.h"
 #include "common/Names.h"
@@ -22,9 +23,6 @@ namespace {
 using T = eSemanticType;
 using NameSetMap = std::unordered_set<QString, NameHash, NameEqual>;
 
-// The suffixes tried, in this order, after a name written without one.
-constexpr char16_t ClassicSuffixes[] = {u'$', u'%', u'!', u'#'};
-
 QString Quoted(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
 
 eSemanticType SuffixType(const QString& name) { return IdentifierTypeFacts::GetTypeFromIdentifierSuffix(name); }
@@ -35,10 +33,7 @@ bool IsNull(const QString& name) { return NamesEqual(name, u"Null"); }
 // suffixed variants: the same lookup that resolves names in scopes.
 bool ContainsNameOrVariant(const NameSetMap& names, const QString& name) {
     if (names.count(name)) return true;
-    if (name.isEmpty()) return false;
-    for (char16_t suffix : ClassicSuffixes)
-        if (names.count(name + QChar(suffix))) return true;
-    return false;
+    return FindClassicSuffixVariant(name, [&](QStringView variant) { return names.find(variant) != names.end(); });
 }
 
 struct Location {
@@ -138,14 +133,11 @@ public:
         return nullptr;
     }
     const Symbol* TryResolveClassicSuffixVariant(const QString& name) const {
-        if (name.isEmpty()) return nullptr;
-        for (char16_t suffix : ClassicSuffixes)
-            if (const Symbol* symbol = FindHere(name + QChar(suffix))) return symbol;
-        return nullptr;
+        return FindClassicSuffixVariant(name, [this](QStringView variant) { return FindHere(variant); });
     }
 
 private:
-    const Symbol* FindHere(const QString& name) const {
+    const Symbol* FindHere(QStringView name) const {
         auto it = m_symbols.find(name);
         return it == m_symbols.end() ? nullptr : &it->second;
     }
