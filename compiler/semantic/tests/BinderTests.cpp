@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <algorithm>
 #include <QStringList>
 
 namespace ZavikBasic::Compiler {
@@ -124,6 +125,27 @@ TEST(Binder, ResolvesNamesWithTheirSuffixVariants) {
     EXPECT_EQ(AssignedSymbol((*one->Statements)[1]).Name, QStringLiteral("total%"));
     const auto both = Bind("Dim total%\nDim total$\ntotal = \"a\"");
     EXPECT_EQ(AssignedSymbol((*both->Statements)[2]).Name, QStringLiteral("total$"));
+}
+
+// Every routine sees the globals besides its own names, and an implicit variable belongs to
+// the routine that uses it.
+TEST(Binder, RoutinesSeeTheGlobalsAndKeepTheirOwnImplicitVariables) {
+    const auto program = Bind(
+        "Dim n%, g%\n"
+        "Sub A(p%)\n    p = 1\n    g = 2\n    fresh = 3\nEnd Sub\n"
+        "Sub B()\n    Dim h%\n    h = 4\n    fresh = 5\n    n = 6\nEnd Sub\n");
+    const auto& a = *(*program->Routines)[0]->Body->Statements;
+    const auto& b = *(*program->Routines)[1]->Body->Statements;
+    const auto& globals = *program->SemanticModel->GlobalSymbols;
+    const auto isGlobal = [&](const DeclaredSymbol& symbol) {
+        return std::any_of(globals.begin(), globals.end(), [&](const DeclaredSymbol& g) { return &g == &symbol; });
+    };
+    EXPECT_EQ(AssignedSymbol(a[0]).Kind, eDeclaredSymbolKind::Parameter);
+    EXPECT_TRUE(isGlobal(AssignedSymbol(a[1])));
+    EXPECT_FALSE(isGlobal(AssignedSymbol(b[1])));  // B's own h%
+    EXPECT_TRUE(isGlobal(AssignedSymbol(b[3])));
+    EXPECT_EQ(AssignedSymbol(a[2]).LineNumber, 0);
+    EXPECT_NE(&AssignedSymbol(a[2]), &AssignedSymbol(b[2]));  // each routine's own implicit
 }
 
 TEST(Binder, ImplicitVariablesOfARoutineKeepTheirFirstSpelling) {
