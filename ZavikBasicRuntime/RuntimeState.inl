@@ -170,12 +170,29 @@ static void zbrt_RunFinalizers(void)
  * program can no longer reach is reclaimed, which is what makes strings (never released
  * by generated code) safe to build in a loop. */
 
+#ifdef ZAVIKBASIC_RUNTIME_USE_GC
+/* The collector's roots are the main thread's stack and the data of the module that holds
+ * the runtime (the program itself, which links the library statically). The shared
+ * libraries' data is left out: scanning it made every collection cost about 10 ms however
+ * small the heap, and they never hold the only reference to runtime memory (what they keep
+ * lives in malloc memory, which is not scanned either). */
+static int GC_CALLBACK zbrt_IsRootSegment(const char* moduleName, void* start, size_t size)
+{
+    const char* runtimeData = (const char*)&zbrtState;
+    bool holdsRuntime = runtimeData >= (const char*)start && runtimeData < (const char*)start + size;
+    return holdsRuntime || moduleName == NULL || moduleName[0] == '\0';
+}
+#endif
+
 static void zbrt_InitializeMemory(void)
 {
     if (zbrtState.memoryReady)
         return;
     zbrtState.memoryReady = true;
 #ifdef ZAVIKBASIC_RUNTIME_USE_GC
+    GC_register_has_static_roots_callback(zbrt_IsRootSegment);
+    /* No collection at start-up: the heap is empty then, and it doubled the peak memory. */
+    GC_set_dont_precollect(1);
     GC_INIT();
 #endif
 }
