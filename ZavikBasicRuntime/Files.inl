@@ -280,6 +280,9 @@ static long long zbrtFileCount;
 static long long zbrtFileCapacity;
 static char* zbrtLineBuffer;
 static size_t zbrtLineBufferSize;
+/* Set while a file function works on the streams, so that the crash handler flushes them
+ * only when they are in a consistent state. */
+static volatile sig_atomic_t zbrtFilesBusy;
 
 /* Opens an existing file for reading, or (writeable) creates the file or empties an
  * existing one and opens it for writing and reading. Gives 0 when that fails. */
@@ -297,6 +300,7 @@ long long ZavikBasicRuntime_OpenFile(const char* fileName, bool writeable)
         fclose(file);
         return 0;
     }
+    zbrtFilesBusy = 1;
     if (zbrtFileCount == zbrtFileCapacity)
     {
         long long capacity = zbrtFileCapacity == 0 ? 16 : zbrtFileCapacity * 2;
@@ -312,7 +316,9 @@ long long ZavikBasicRuntime_OpenFile(const char* fileName, bool writeable)
     zbrtFiles[zbrtFileCount].file = file;
     zbrtFiles[zbrtFileCount].writeable = writeable;
     zbrtFiles[zbrtFileCount].lastOperation = ZBRT_FILE_IDLE;
-    return ++zbrtFileCount;
+    ++zbrtFileCount;
+    zbrtFilesBusy = 0;
+    return zbrtFileCount;
 }
 
 static zbrtOpenFile* zbrt_GetFile(long long fileHandle, const char* operation)
@@ -322,12 +328,17 @@ static zbrtOpenFile* zbrt_GetFile(long long fileHandle, const char* operation)
     return &zbrtFiles[fileHandle - 1];
 }
 
-/* C streams need a seek between reading and writing. */
+static _Noreturn void zbrt_FailToWrite(const char* operation, long long fileHandle, int error)
+{
+    zbrt_Fail("%s: cannot write file %lld: %s", operation, fileHandle, strerror(error));
+}
+
+/* C streams need a seek between reading and writing; the seek writes what is pending. */
 static FILE* zbrt_FileForReading(long long fileHandle, const char* operation)
 {
     zbrtOpenFile* entry = zbrt_GetFile(fileHandle, operation);
-    if (entry->lastOperation == ZBRT_FILE_WRITING)
-        fseeko(entry->file, 0, SEEK_CUR);
+    if (entry->lastOperation == ZBRT_FILE_WRITING && fseeko(entry->file, 0, SEEK_CUR) != 0)
+        zbrt_FailToWrite(operation, fileHandle, errno);
     entry->lastOperation = ZBRT_FILE_READING;
     return entry->file;
 }
@@ -345,25 +356,31 @@ static FILE* zbrt_FileForWriting(long long fileHandle, const char* operation)
 
 static void zbrt_Write(long long fileHandle, const char* operation, const void* bytes, size_t count)
 {
+    zbrtFilesBusy = 1;
     FILE* file = zbrt_FileForWriting(fileHandle, operation);
     if (count > 0 && fwrite(bytes, 1, count, file) != count)
-        zbrt_Fail("%s: cannot write to file %lld: %s", operation, fileHandle, strerror(errno));
+        zbrt_FailToWrite(operation, fileHandle, errno);
+    zbrtFilesBusy = 0;
 }
 
 /* Reads up to count bytes; the bytes past the end of the file read as 0. */
 static void zbrt_Read(long long fileHandle, const char* operation, unsigned char* bytes, size_t count)
 {
+    zbrtFilesBusy = 1;
     FILE* file = zbrt_FileForReading(fileHandle, operation);
     memset(bytes, 0, count);
     size_t got = fread(bytes, 1, count, file);
     if (got < count)
         clearerr(file);
+    zbrtFilesBusy = 0;
 }
 
 const char* ZavikBasicRuntime_ReadLine(long long fileHandle)
 {
+    zbrtFilesBusy = 1;
     FILE* file = zbrt_FileForReading(fileHandle, "ReadLine");
     ssize_t length = getline(&zbrtLineBuffer, &zbrtLineBufferSize, file);
+    zbrtFilesBusy = 0;
     if (length <= 0)
     {
         clearerr(file);
@@ -383,10 +400,13 @@ void ZavikBasicRuntime_WriteLine(long long fileHandle, const char* value)
     zbrt_Write(fileHandle, "WriteLine", "\n", 1);
 }
 
+/* The first error writing standard output, reported when the program ends. */
+static int zbrtOutputError;
+
 void ZavikBasicRuntime_DebugPrint(const char* text)
 {
-    fputs(zbrt_Text(text), stdout);
-    fputc('\n', stdout);
+    if ((fputs(zbrt_Text(text), stdout) == EOF || fputc('\n', stdout) == EOF) && zbrtOutputError == 0)
+        zbrtOutputError = errno != 0 ? errno : EIO;
 }
 
 /* Numbers are stored little-endian: Byte and Word unsigned, Dword a signed 32-bit value,
@@ -476,16 +496,22 @@ void ZavikBasicRuntime_FileSeek(long long fileHandle, long long position)
     zbrtOpenFile* entry = zbrt_GetFile(fileHandle, "FileSeek");
     if (position < 0)
         position = 0;
+    zbrtFilesBusy = 1;
+    if (entry->lastOperation == ZBRT_FILE_WRITING && fflush(entry->file) != 0)
+        zbrt_FailToWrite("FileSeek", fileHandle, errno);
     if (fseeko(entry->file, (off_t)position, SEEK_SET) != 0)
         zbrt_Fail("FileSeek: cannot move to %lld in file %lld: %s", position, fileHandle, strerror(errno));
     entry->lastOperation = ZBRT_FILE_IDLE;
+    zbrtFilesBusy = 0;
 }
 
 long long ZavikBasicRuntime_FileSize(long long fileHandle)
 {
     zbrtOpenFile* entry = zbrt_GetFile(fileHandle, "FileSize");
-    if (entry->lastOperation == ZBRT_FILE_WRITING)
-        fflush(entry->file);
+    zbrtFilesBusy = 1;
+    if (entry->lastOperation == ZBRT_FILE_WRITING && fflush(entry->file) != 0)
+        zbrt_FailToWrite("FileSize", fileHandle, errno);
+    zbrtFilesBusy = 0;
     struct stat info;
     if (fstat(fileno(entry->file), &info) != 0)
         return 0;
@@ -495,7 +521,9 @@ long long ZavikBasicRuntime_FileSize(long long fileHandle)
 long long ZavikBasicRuntime_FileTell(long long fileHandle)
 {
     zbrtOpenFile* entry = zbrt_GetFile(fileHandle, "FileTell");
+    zbrtFilesBusy = 1;
     off_t position = ftello(entry->file);
+    zbrtFilesBusy = 0;
     return position < 0 ? 0 : (long long)position;
 }
 
@@ -517,34 +545,63 @@ bool ZavikBasicRuntime_DeleteFile(const char* fileName)
 /* True when nothing is left to read: at once after the last byte has been read. */
 bool ZavikBasicRuntime_EndOfFile(long long fileHandle)
 {
+    zbrtFilesBusy = 1;
     FILE* file = zbrt_FileForReading(fileHandle, "EndOfFile");
     int next = getc(file);
     if (next == EOF)
-    {
         clearerr(file);
-        return true;
-    }
-    ungetc(next, file);
-    return false;
+    else
+        ungetc(next, file);
+    zbrtFilesBusy = 0;
+    return next == EOF;
 }
 
 void ZavikBasicRuntime_CloseFile(long long fileHandle)
 {
     zbrtOpenFile* entry = zbrt_GetFile(fileHandle, "CloseFile");
     FILE* file = entry->file;
+    zbrtFilesBusy = 1;
     entry->file = NULL;
-    if (fclose(file) != 0)
-        zbrt_Fail("CloseFile: cannot write file %lld: %s", fileHandle, strerror(errno));
+    int closed = fclose(file);
+    zbrtFilesBusy = 0;
+    if (closed != 0)
+        zbrt_FailToWrite("CloseFile", fileHandle, errno);
 }
 
+/* Closes every open file at the program's end; what could not be written (a full disk) is
+ * a runtime error, after the other files are closed. */
 static void zbrt_CloseAllFiles(void)
 {
+    long long failedHandle = 0;
+    int failedError = 0;
+    zbrtFilesBusy = 1;
     for (long long i = 0; i < zbrtFileCount; ++i)
     {
         if (zbrtFiles[i].file != NULL)
         {
-            fclose(zbrtFiles[i].file);
+            FILE* file = zbrtFiles[i].file;
             zbrtFiles[i].file = NULL;
+            if (fclose(file) != 0 && failedHandle == 0)
+            {
+                failedHandle = i + 1;
+                failedError = errno;
+            }
         }
+    }
+    zbrtFilesBusy = 0;
+    if (failedHandle != 0)
+        zbrt_Fail("cannot write file %lld: %s", failedHandle, strerror(failedError));
+}
+
+/* Writes what open files hold pending, from the crash handler: only when no file function
+ * was interrupted halfway (then the streams may be inconsistent and are left alone). */
+__attribute__((unused)) static void zbrt_FlushFilesAfterCrash(void)
+{
+    if (zbrtFilesBusy)
+        return;
+    for (long long i = 0; i < zbrtFileCount; ++i)
+    {
+        if (zbrtFiles[i].file != NULL && zbrtFiles[i].lastOperation == ZBRT_FILE_WRITING)
+            fflush(zbrtFiles[i].file);
     }
 }

@@ -41,6 +41,8 @@ static void zbrt_CrashHandler(int signalNumber, siginfo_t* info, void* context)
         zbrtState.errorHook = NULL;
         hook(message, zbrtState.fileName, zbrtState.lineNumber, zbrtState.columnNumber);
     }
+    /* What the program wrote to its files reaches the disk, as with any other error. */
+    zbrt_FlushFilesAfterCrash();
     zbrt_WriteErrorLine(message, zbrtState.fileName, zbrtState.lineNumber, zbrtState.columnNumber);
     _exit(ZBRT_ERROR_EXIT_CODE);
 }
@@ -90,7 +92,16 @@ void ZavikBasicRuntime_Finalize(void)
 {
     zbrt_RunFinalizers();
     zbrt_CloseAllFiles();
-    fflush(stdout);
+    /* Output that could not be written (a full disk) must not look like success. */
+    if (fflush(stdout) != 0)
+        zbrtOutputError = errno;
+    if (zbrtOutputError != 0)
+    {
+        int error = zbrtOutputError;
+        zbrtOutputError = 0;
+        clearerr(stdout);
+        zbrt_Fail("cannot write the program's output: %s", strerror(error));
+    }
 }
 
 void ZavikBasicRuntime_Exit(int exitCode)

@@ -620,7 +620,8 @@ long long ZavikBasicRuntime_LoadSfx(const char* soundPath)
         zbrt_Fail("LoadSfx cannot load sound '%s': %s", soundPath, error);
     int channels = decoder.converter.outputChannels;
     int rate = decoder.converter.outputRate;
-    size_t capacity = (size_t)rate;
+    /* Room for a second, and never less than one chunk: very low rates give tiny seconds. */
+    size_t capacity = rate > ZBRT_DECODE_CHUNK_FRAMES ? (size_t)rate : (size_t)ZBRT_DECODE_CHUNK_FRAMES;
     size_t frameCount = 0;
     float* samples = (float*)malloc(capacity * (size_t)channels * sizeof(float));
     bool failed = samples == NULL;
@@ -951,6 +952,18 @@ int ZavikBasicRuntimeTest_AudioRate(void)
 {
     zbrt_StartAudio();
     return zbrtAudio.rate;
+}
+
+/* A loaded sound's decoded frames (interleaved), or null for a handle that names none. */
+const float* ZavikBasicRuntimeTest_SoundSamples(long long sound, long long* frameCount, int* channels, int* rate)
+{
+    if (sound < 1 || sound > zbrtAudio.soundCount || zbrtAudio.sounds[sound - 1] == NULL)
+        return NULL;
+    const zbrtSound* entry = zbrtAudio.sounds[sound - 1];
+    *frameCount = entry->frameCount;
+    *channels = entry->channels;
+    *rate = entry->rate;
+    return entry->samples;
 }
 
 /* Whether the audio device opened. */

@@ -33,6 +33,10 @@ typedef struct zbrtLoadedMap
 
 /* Layers and chunks above this many tiles are refused rather than allocated. */
 #define ZBRT_TILED_MAX_TILES (1ll << 26)
+/* Map and tileset files above this size are not read: no real map comes near it. */
+#define ZBRT_TILED_MAX_FILE_BYTES (256ll << 20)
+/* Chunk positions beyond this many tiles from the origin are refused. */
+#define ZBRT_TILED_MAX_CHUNK_POSITION (1ll << 40)
 
 typedef struct zbrtTiledReader
 {
@@ -43,7 +47,21 @@ typedef struct zbrtTiledReader
     long long layerCount;
     long long layerCapacity;
     bool failed;
+    /* Set when the map is readable but impossible (sizes no map can have): a runtime error. */
+    char error[256];
 } zbrtTiledReader;
+
+static void zbrt_TiledError(zbrtTiledReader* reader, const char* format, ...) __attribute__((format(printf, 2, 3)));
+static void zbrt_TiledError(zbrtTiledReader* reader, const char* format, ...)
+{
+    reader->failed = true;
+    if (reader->error[0] != '\0')
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(reader->error, sizeof reader->error, format, arguments);
+    va_end(arguments);
+}
 
 /* ---- JSON helpers -------------------------------------------------------------------- */
 
@@ -77,11 +95,26 @@ static bool zbrt_JsonBool(const cJSON* object, const char* name, bool fallback)
     return fallback;
 }
 
+/* Reads a regular file of at most ZBRT_TILED_MAX_FILE_BYTES; null for anything else
+ * (devices, pipes and folders could be read for ever or block). */
 static char* zbrt_ReadWholeFile(const char* path, size_t* size)
 {
-    FILE* file = fopen(path, "rbe");
-    if (file == NULL)
+    /* Non-blocking, so that opening a pipe does not wait for a writer. */
+    int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0)
         return NULL;
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > ZBRT_TILED_MAX_FILE_BYTES)
+    {
+        close(descriptor);
+        return NULL;
+    }
+    FILE* file = fdopen(descriptor, "rb");
+    if (file == NULL)
+    {
+        close(descriptor);
+        return NULL;
+    }
     size_t capacity = 65536;
     size_t used = 0;
     char* data = (char*)malloc(capacity + 1);
@@ -91,6 +124,13 @@ static char* zbrt_ReadWholeFile(const char* path, size_t* size)
         used += got;
         if (used < capacity)
             break;
+        /* The file grew while it was read. */
+        if (capacity >= (size_t)ZBRT_TILED_MAX_FILE_BYTES)
+        {
+            free(data);
+            data = NULL;
+            break;
+        }
         char* larger = (char*)realloc(data, capacity * 2 + 1);
         if (larger == NULL)
         {
@@ -216,51 +256,53 @@ static unsigned char* zbrt_DecodeBase64(const char* text, size_t* size)
     return bytes;
 }
 
-/* Inflates zlib or gzip data (told apart by their headers) into a malloc'd buffer. */
-static unsigned char* zbrt_Inflate(const unsigned char* input, size_t inputSize, size_t expectedSize, size_t* size)
+enum { ZBRT_INFLATE_OK, ZBRT_INFLATE_BROKEN, ZBRT_INFLATE_TOO_LONG };
+
+/* Inflates zlib or gzip data (told apart by their headers) into a malloc'd buffer of at
+ * most maxSize bytes: data that would inflate to more is refused after maxSize + 1 bytes,
+ * so a small bomb cannot take the memory. */
+static int zbrt_Inflate(const unsigned char* input, size_t inputSize, size_t maxSize, unsigned char** result, size_t* size)
 {
-    size_t capacity = expectedSize > 0 ? expectedSize : inputSize * 4 + 64;
+    *result = NULL;
+    *size = 0;
+    /* One byte more than allowed tells "exactly full" from "more to come". */
+    size_t capacity = maxSize + 1;
     unsigned char* output = (unsigned char*)malloc(capacity);
     if (output == NULL)
-        return NULL;
+        return ZBRT_INFLATE_BROKEN;
     z_stream stream;
     memset(&stream, 0, sizeof stream);
     if (inflateInit2(&stream, 15 + 32) != Z_OK)
     {
         free(output);
-        return NULL;
+        return ZBRT_INFLATE_BROKEN;
     }
     stream.next_in = (Bytef*)input;
     stream.avail_in = (uInt)inputSize;
+    stream.next_out = output;
+    stream.avail_out = (uInt)capacity;
     int status = Z_OK;
-    while (status == Z_OK)
-    {
-        if (stream.total_out == capacity)
-        {
-            if (capacity > (size_t)ZBRT_TILED_MAX_TILES * 4)
-                break;
-            unsigned char* larger = (unsigned char*)realloc(output, capacity * 2);
-            if (larger == NULL)
-                break;
-            output = larger;
-            capacity *= 2;
-        }
-        stream.next_out = output + stream.total_out;
-        stream.avail_out = (uInt)(capacity - stream.total_out);
+    while (status == Z_OK && stream.avail_out > 0)
         status = inflate(&stream, Z_NO_FLUSH);
-    }
-    *size = stream.total_out;
+    size_t produced = stream.total_out;
     inflateEnd(&stream);
+    if (produced > maxSize)
+    {
+        free(output);
+        return ZBRT_INFLATE_TOO_LONG;
+    }
     if (status != Z_STREAM_END)
     {
         free(output);
-        return NULL;
+        return ZBRT_INFLATE_BROKEN;
     }
-    return output;
+    *result = output;
+    *size = produced;
+    return ZBRT_INFLATE_OK;
 }
 
 /* Reads the "data" of a layer or chunk into `count` tile ids (missing ones are 0). */
-static bool zbrt_ReadTileData(const cJSON* layer, const cJSON* owner, long long* tiles, long long count)
+static bool zbrt_ReadTileData(zbrtTiledReader* reader, const cJSON* layer, const cJSON* owner, long long* tiles, long long count)
 {
     const cJSON* data = cJSON_GetObjectItemCaseSensitive(owner, "data");
     if (data == NULL)
@@ -292,8 +334,11 @@ static bool zbrt_ReadTileData(const cJSON* layer, const cJSON* owner, long long*
     if (strcmp(compression, "zlib") == 0 || strcmp(compression, "gzip") == 0)
     {
         size_t inflatedSize = 0;
-        unsigned char* inflated = zbrt_Inflate(bytes, size, (size_t)count * 4, &inflatedSize);
+        unsigned char* inflated = NULL;
+        int status = zbrt_Inflate(bytes, size, (size_t)count * 4, &inflated, &inflatedSize);
         free(bytes);
+        if (status == ZBRT_INFLATE_TOO_LONG)
+            zbrt_TiledError(reader, "layer '%s' holds more tile data than its %lld tiles", zbrt_JsonText(layer, "name", ""), count);
         if (inflated == NULL)
             return false;
         bytes = inflated;
@@ -313,9 +358,10 @@ static bool zbrt_ReadTileData(const cJSON* layer, const cJSON* owner, long long*
     return true;
 }
 
-static bool zbrt_TileCountFits(long long width, long long height)
+/* A tile layer or chunk has at least one tile and no more than the limit. */
+static bool zbrt_TileSizeFits(long long width, long long height)
 {
-    return width >= 0 && height >= 0 && (width == 0 || height <= ZBRT_TILED_MAX_TILES / width);
+    return width > 0 && height > 0 && height <= ZBRT_TILED_MAX_TILES / width;
 }
 
 /* ---- Layers -------------------------------------------------------------------------- */
@@ -341,7 +387,7 @@ static void zbrt_AddLayer(zbrtTiledReader* reader, TiledLayer* layer, zbrtTiledL
     ++reader->layerCount;
 }
 
-static bool zbrt_ReadChunks(const cJSON* json, TiledLayer* layer, zbrtTiledLayerExtra* extra)
+static bool zbrt_ReadChunks(zbrtTiledReader* reader, const cJSON* json, TiledLayer* layer, zbrtTiledLayerExtra* extra)
 {
     const cJSON* list = cJSON_GetObjectItemCaseSensitive(json, "chunks");
     long long total = cJSON_GetArraySize(list);
@@ -359,10 +405,21 @@ static bool zbrt_ReadChunks(const cJSON* json, TiledLayer* layer, zbrtTiledLayer
         chunk->y = zbrt_JsonInteger(item, "y", 0);
         chunk->width = zbrt_JsonInteger(item, "width", 0);
         chunk->height = zbrt_JsonInteger(item, "height", 0);
-        if (!zbrt_TileCountFits(chunk->width, chunk->height) || llabs(chunk->x) > (1ll << 40) || llabs(chunk->y) > (1ll << 40))
+        if (!zbrt_TileSizeFits(chunk->width, chunk->height))
+        {
+            zbrt_TiledError(reader, "chunk %lld of layer '%s' has the impossible size %lld x %lld", extra->chunkCount - 1,
+                layer->Name, chunk->width, chunk->height);
             return false;
+        }
+        if (chunk->x < -ZBRT_TILED_MAX_CHUNK_POSITION || chunk->x > ZBRT_TILED_MAX_CHUNK_POSITION
+            || chunk->y < -ZBRT_TILED_MAX_CHUNK_POSITION || chunk->y > ZBRT_TILED_MAX_CHUNK_POSITION)
+        {
+            zbrt_TiledError(reader, "chunk %lld of layer '%s' lies too far away at %lld, %lld", extra->chunkCount - 1,
+                layer->Name, chunk->x, chunk->y);
+            return false;
+        }
         chunk->tiles = (long long*)zbrt_Allocate((size_t)(chunk->width * chunk->height) * sizeof(long long));
-        if (!zbrt_ReadTileData(json, item, chunk->tiles, chunk->width * chunk->height))
+        if (!zbrt_ReadTileData(reader, json, item, chunk->tiles, chunk->width * chunk->height))
             return false;
         if (chunk->x < minX)
             minX = chunk->x;
@@ -376,8 +433,11 @@ static bool zbrt_ReadChunks(const cJSON* json, TiledLayer* layer, zbrtTiledLayer
     /* The records get the rectangle that covers every chunk. */
     long long width = maxX - minX;
     long long height = maxY - minY;
-    if (!zbrt_TileCountFits(width, height))
+    if (!zbrt_TileSizeFits(width, height))
+    {
+        zbrt_TiledError(reader, "the chunks of layer '%s' cover too many tiles (%lld x %lld)", layer->Name, width, height);
         return false;
+    }
     extra->originX = minX;
     extra->originY = minY;
     layer->Width = width;
@@ -471,21 +531,21 @@ static void zbrt_ReadLayers(zbrtTiledReader* reader, const cJSON* list, int dept
         {
             layer->Width = 0;
             layer->Height = 0;
-            if (!zbrt_ReadChunks(json, layer, &extra))
+            if (!zbrt_ReadChunks(reader, json, layer, &extra))
                 reader->failed = true;
         }
         else if (cJSON_GetObjectItemCaseSensitive(json, "data") != NULL)
         {
-            if (!zbrt_TileCountFits(layer->Width, layer->Height))
+            if (!zbrt_TileSizeFits(layer->Width, layer->Height))
             {
-                reader->failed = true;
+                zbrt_TiledError(reader, "layer '%s' has the impossible size %lld x %lld", layer->Name, layer->Width, layer->Height);
                 return;
             }
             long long count = layer->Width * layer->Height;
             layer->Tiles = count > 0 ? (long long*)zbrt_Allocate((size_t)count * sizeof(long long)) : NULL;
             layer->__zavik_basic_len_Tiles = count;
             layer->TileCount = count;
-            if (!zbrt_ReadTileData(json, json, layer->Tiles, count))
+            if (!zbrt_ReadTileData(reader, json, json, layer->Tiles, count))
                 reader->failed = true;
         }
         zbrt_ReadObjects(json, layer, &extra);
@@ -598,7 +658,9 @@ static void zbrt_ReadTilesets(const zbrtTiledReader* reader, const cJSON* list, 
 
 /* ---- Loading ------------------------------------------------------------------------- */
 
-static zbrtLoadedMap* zbrt_LoadMap(const char* fileName)
+/* Null when the file cannot be read or is not a map; a map with sizes that no map can
+ * have is a runtime error of the operation. */
+static zbrtLoadedMap* zbrt_LoadMap(const char* fileName, const char* operation)
 {
     fileName = zbrt_Text(fileName);
     if (fileName[0] == '\0')
@@ -633,6 +695,8 @@ static zbrtLoadedMap* zbrt_LoadMap(const char* fileName)
     zbrt_ReadTilesets(&reader, cJSON_GetObjectItemCaseSensitive(json, "tilesets"), map);
     zbrt_ReadLayers(&reader, cJSON_GetObjectItemCaseSensitive(json, "layers"), 0);
     cJSON_Delete(json);
+    if (reader.error[0] != '\0')
+        zbrt_Fail("%s: map '%s': %s", operation, fileName, reader.error);
     if (reader.failed)
         return NULL;
 
@@ -648,7 +712,7 @@ static zbrtLoadedMap* zbrt_LoadMap(const char* fileName)
 /* Null when the file cannot be read or is not a map in the JSON map format. */
 TiledMap* ZavikBasicRuntime_LoadTiledMap(const char* fileName)
 {
-    zbrtLoadedMap* loaded = zbrt_LoadMap(fileName);
+    zbrtLoadedMap* loaded = zbrt_LoadMap(fileName, "LoadTiledMap");
     return loaded != NULL ? loaded->map : NULL;
 }
 
@@ -673,7 +737,7 @@ static long long zbrtMapCapacity;
 
 long long ZavikBasicRuntime_TiledLoadMap(const char* fileName)
 {
-    zbrtLoadedMap* loaded = zbrt_LoadMap(fileName);
+    zbrtLoadedMap* loaded = zbrt_LoadMap(fileName, "TiledLoadMap");
     if (loaded == NULL)
         return 0;
     if (zbrtMapCount == zbrtMapCapacity)

@@ -58,6 +58,29 @@ TEST_F(AudioTest, StereoAndOtherRatesKeepTheirDuration) {
     EXPECT_NEAR(Peak(mix), 0.5, 0.02);
 }
 
+TEST_F(AudioTest, VeryLowRatesDecodeEveryFrame) {
+    // Far fewer frames a second than one decoding chunk holds.
+    for (int rate : {1, 100}) {
+        SCOPED_TRACE(rate);
+        Tone tone;
+        tone.rate = rate;
+        tone.frequency = 0.3;
+        tone.seconds = 6000.0 / rate;
+        long long sound = LoadTone(tone);
+        long long frames = 0;
+        int channels = 0, soundRate = 0;
+        const float* samples = ZavikBasicRuntimeTest_SoundSamples(sound, &frames, &channels, &soundRate);
+        ASSERT_NE(samples, nullptr);
+        ASSERT_EQ(frames, 6000);
+        EXPECT_EQ(channels, 1);
+        EXPECT_EQ(soundRate, rate);
+        int wrong = 0;
+        for (long long i = 0; i < frames; ++i)
+            if (std::fabs(samples[i] - ToneSample(tone, i)) > 1e-3) ++wrong;
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(AudioTest, OggVorbisLoadsAndPlays) {
     Tone tone;
     tone.rate = 44100;

@@ -33,12 +33,14 @@ TempFolder::~TempFolder() {
 }
 
 namespace {
-
 constexpr double kPi = 3.14159265358979323846;
+}  // namespace
 
 double ToneSample(const Tone& tone, long long frame) {
     return tone.amplitude * std::sin(2.0 * kPi * tone.frequency * static_cast<double>(frame) / tone.rate);
 }
+
+namespace {
 
 void WriteLittleEndian(std::ofstream& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));

@@ -32,6 +32,8 @@ struct Tone {
     double amplitude = 0.5;
 };
 
+// The tone's value at one frame (-amplitude to amplitude).
+double ToneSample(const Tone& tone, long long frame);
 // 16-bit PCM WAV.
 void WriteWav(const std::string& path, const Tone& tone);
 // Ogg Vorbis; returns false when no Vorbis encoder is available.

@@ -20,6 +20,7 @@ void ZavikBasicRuntimeTest_MixAudio(float* output, int frameCount);
 int ZavikBasicRuntimeTest_AudioRate(void);
 bool ZavikBasicRuntimeTest_AudioDeviceOpen(void);
 void ZavikBasicRuntimeTest_ResetAudio(void);
+const float* ZavikBasicRuntimeTest_SoundSamples(long long sound, long long* frameCount, int* channels, int* rate);
 // Video: pictures the latest PlayVideo showed.
 long long ZavikBasicRuntimeTest_VideoPicturesShown(void);
 // Particles: one particle's state (false for an index beyond the count).

@@ -1,6 +1,8 @@
 #include "RuntimeTestSupport.h"
 
+#include <csignal>
 #include <cfloat>
+#include <cstdio>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -183,6 +185,97 @@ TEST_F(RuntimeFilesDeathTest, WritingToAFileOpenedForReadingStopsTheProgram) {
                 "runtime error: WriteLine: file [0-9]+ was opened for reading only");
     ZavikBasicRuntime_CloseFile(file);
     EXPECT_EQ(folder.Read("read.txt"), "x");
+}
+
+// A full disk (/dev/full takes no byte) must not end like a success.
+TEST_F(RuntimeFilesDeathTest, WritesThatFailAreRuntimeErrors) {
+    const char* error = "runtime error: %s: cannot write file [0-9]+: No space left on device";
+    auto expect = [&](const char* operation) {
+        char text[200];
+        snprintf(text, sizeof text, error, operation);
+        return std::string(text);
+    };
+    // Pending lines reach the disk when the file is closed: at CloseFile, at the end, or
+    // when a position or size needs them.
+    EXPECT_EXIT(
+        {
+            long long file = ZavikBasicRuntime_OpenFile("/dev/full", true);
+            ZavikBasicRuntime_WriteLine(file, "score 10");
+            ZavikBasicRuntime_CloseFile(file);
+            exit(0);
+        },
+        ::testing::ExitedWithCode(1), expect("CloseFile"));
+    EXPECT_EXIT(
+        {
+            long long file = ZavikBasicRuntime_OpenFile("/dev/full", true);
+            ZavikBasicRuntime_WriteLine(file, "score 10");
+            ZavikBasicRuntime_Finalize();
+            exit(0);
+        },
+        ::testing::ExitedWithCode(1), "runtime error: cannot write file [0-9]+: No space left on device");
+    EXPECT_EXIT(
+        {
+            long long file = ZavikBasicRuntime_OpenFile("/dev/full", true);
+            ZavikBasicRuntime_WriteDword(file, 7);
+            ZavikBasicRuntime_FileSize(file);
+            exit(0);
+        },
+        ::testing::ExitedWithCode(1), expect("FileSize"));
+    EXPECT_EXIT(
+        {
+            long long file = ZavikBasicRuntime_OpenFile("/dev/full", true);
+            ZavikBasicRuntime_WriteByte(file, 7);
+            ZavikBasicRuntime_ReadByte(file);
+            exit(0);
+        },
+        ::testing::ExitedWithCode(1), expect("ReadByte"));
+    // More than the stream holds fails at the write itself.
+    EXPECT_EXIT(
+        {
+            long long file = ZavikBasicRuntime_OpenFile("/dev/full", true);
+            ZavikBasicRuntime_WriteLine(file, std::string(1 << 20, 'x').c_str());
+            exit(0);
+        },
+        ::testing::ExitedWithCode(1), expect("WriteLine"));
+    // The program's own output too.
+    EXPECT_EXIT(
+        {
+            if (freopen("/dev/full", "w", stdout) == nullptr) exit(2);
+            setvbuf(stdout, nullptr, _IOLBF, 0);
+            ZavikBasicRuntime_DebugPrint("hello");
+            ZavikBasicRuntime_Finalize();
+            exit(0);
+        },
+        ::testing::ExitedWithCode(1), "runtime error: cannot write the program's output: No space left on device");
+}
+
+// What was written before a runtime error or a crash is on disk afterwards.
+TEST_F(RuntimeFilesDeathTest, ErrorsAndCrashesKeepWhatWasWritten) {
+    const std::string path = Path("save.txt");
+    struct Case { const char* name; void (*stop)(); const char* error; };
+    const Case cases[] = {
+        {"divide", [] {
+             volatile long long zero = 0;
+             volatile long long result = 7 / zero;
+             (void)result;
+         }, "runtime error: (integer division by zero|arithmetic error)"},
+        {"crash", [] { raise(SIGSEGV); }, "runtime error: invalid memory access"},
+        {"error", [] { ZavikBasicRuntime_ReadLine(0); }, "runtime error: ReadLine: file handle 0 is not open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                ZavikBasicRuntime_Initialize();
+                long long file = ZavikBasicRuntime_OpenFile(path.c_str(), true);
+                ZavikBasicRuntime_WriteLine(file, "level 3");
+                ZavikBasicRuntime_WriteDword(file, 99);
+                c.stop();
+                exit(0);
+            },
+            ::testing::ExitedWithCode(1), c.error);
+        EXPECT_EQ(folder.Read("save.txt"), std::string("level 3\nc\0\0\0", 12));
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "RuntimeTestSupport.h"
 
+#include <sys/stat.h>
+#include <zlib.h>
+
 using namespace ZavikBasicRuntimeTests;
 
 namespace {
@@ -174,12 +177,9 @@ TEST(RuntimeTiledMaps, UnreadableMapsGiveNull) {
     ScratchFolder folder;
     const char* hostile[] = {
         "[1, 2, 3]",
-        R"({"layers": [{"type": "tilelayer", "width": 100000000, "height": 100000000, "data": []}]})",
-        R"({"layers": [{"type": "tilelayer", "width": -5, "height": 2, "data": [1]}]})",
         R"({"layers": [{"type": "tilelayer", "chunks": [{"x": 0, "y": 0, "width": 2, "height": 1, "data": ["a", "b"]}]}]})",
         R"({"layers": [{"type": "tilelayer", "width": 1, "height": 1, "encoding": "base64", "data": "!!!"}]})",
         R"({"layers": [{"type": "tilelayer", "width": 1, "height": 1, "encoding": "base64", "compression": "zlib", "data": "AAAA"}]})",
-        R"({"layers": [{"type": "tilelayer", "chunks": [{"x": -100000000000000, "y": 0, "width": 1, "height": 1, "data": [1]}, {"x": 100000000000000, "y": 0, "width": 1, "height": 1, "data": [1]}]}]})",
     };
     for (const char* json : hostile) {
         folder.Write("hostile.json", json);
@@ -191,6 +191,97 @@ TEST(RuntimeTiledMaps, UnreadableMapsGiveNull) {
     EXPECT_EQ(empty->LayerCount, 0);
     EXPECT_EQ(empty->Layers, nullptr);
     EXPECT_EQ(S(empty->Type), "map");
+}
+
+// Sizes no map can have would hang or take the memory: they stop the program instead.
+TEST(RuntimeTiledMapsDeathTest, ImpossibleSizesAreRuntimeErrors) {
+    ScratchFolder folder;
+    struct Case { const char* json; const char* error; };
+    const Case cases[] = {
+        {R"({"layers": [{"name": "big", "type": "tilelayer", "width": 100000000, "height": 100000000, "data": []}]})",
+         "layer 'big' has the impossible size 100000000 x 100000000"},
+        {R"({"layers": [{"name": "neg", "type": "tilelayer", "width": -5, "height": 2, "data": [1]}]})",
+         "layer 'neg' has the impossible size -5 x 2"},
+        {R"({"layers": [{"name": "flat", "type": "tilelayer", "width": 0, "height": 3, "data": []}]})",
+         "layer 'flat' has the impossible size 0 x 3"},
+        // Used to loop over the rows for ever.
+        {R"({"layers": [{"name": "c", "type": "tilelayer", "chunks": [{"x": 0, "y": 0, "width": 0, "height": 4000000000000000000, "data": []}]}]})",
+         "chunk 0 of layer 'c' has the impossible size 0 x 4000000000000000000"},
+        {R"({"layers": [{"name": "c", "type": "tilelayer", "chunks": [{"x": 0, "y": 0, "width": 1, "height": 1, "data": [1]}, {"x": 0, "y": 0, "width": 16, "height": -16, "data": []}]}]})",
+         "chunk 1 of layer 'c' has the impossible size 16 x -16"},
+        {R"({"layers": [{"name": "c", "type": "tilelayer", "chunks": [{"x": -100000000000000, "y": 0, "width": 1, "height": 1, "data": [1]}]}]})",
+         "chunk 0 of layer 'c' lies too far away at -100000000000000, 0"},
+        {R"({"layers": [{"name": "c", "type": "tilelayer", "chunks": [{"x": -1000000, "y": 0, "width": 1, "height": 1, "data": [1]}, {"x": 1000000, "y": 0, "width": 1, "height": 100, "data": [1]}]}]})",
+         "the chunks of layer 'c' cover too many tiles \\(2000001 x 100\\)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        folder.Write("impossible.json", c.json);
+        const std::string path = folder.File("impossible.json");
+        EXPECT_EXIT(ZavikBasicRuntime_LoadTiledMap(path.c_str()), ::testing::ExitedWithCode(1),
+            std::string("runtime error: LoadTiledMap: map '.*impossible.json': ") + c.error);
+        EXPECT_EXIT(ZavikBasicRuntime_TiledLoadMap(path.c_str()), ::testing::ExitedWithCode(1),
+            std::string("runtime error: TiledLoadMap: map '.*impossible.json': ") + c.error);
+    }
+}
+
+// Base64 of the zlib-compressed bytes.
+std::string ZlibBase64(const std::string& bytes) {
+    uLongf size = compressBound(bytes.size());
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+    packed.resize(size);
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (size_t i = 0; i < packed.size(); i += 3) {
+        uint32_t group = static_cast<uint8_t>(packed[i]) << 16;
+        if (i + 1 < packed.size()) group |= static_cast<uint8_t>(packed[i + 1]) << 8;
+        if (i + 2 < packed.size()) group |= static_cast<uint8_t>(packed[i + 2]);
+        for (size_t d = 0; d < 4; ++d) text += i + d <= packed.size() ? digits[(group >> (18 - 6 * d)) & 63] : '=';
+    }
+    return text;
+}
+
+std::string ZlibLayer(const std::string& bytes) {
+    return R"({"layers": [{"name": "z", "type": "tilelayer", "width": 2, "height": 2, "encoding": "base64", "compression": "zlib", "data": ")" +
+           ZlibBase64(bytes) + R"("}]})";
+}
+
+TEST(RuntimeTiledMapsDeathTest, CompressedDataInflatesNoFurtherThanTheLayer) {
+    ScratchFolder folder;
+    // Exactly the 2 x 2 tiles the layer has: loads.
+    folder.Write("exact.json", ZlibLayer(std::string("\x01\0\0\0\x02\0\0\0\x03\0\0\0\x04\0\0\0", 16)));
+    TiledMap* map = ZavikBasicRuntime_LoadTiledMap(folder.File("exact.json").c_str());
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->Layers[0]->TileCount, 4);
+    EXPECT_EQ(map->Layers[0]->Tiles[3], 4);
+    // One byte more, and a bomb of 64 MB: refused without inflating it all.
+    for (size_t size : {size_t{17}, size_t{64} << 20}) {
+        SCOPED_TRACE(size);
+        folder.Write("long.json", ZlibLayer(std::string(size, '\0')));
+        const std::string path = folder.File("long.json");
+        EXPECT_EXIT(ZavikBasicRuntime_LoadTiledMap(path.c_str()), ::testing::ExitedWithCode(1),
+            "runtime error: LoadTiledMap: map '.*long.json': layer 'z' holds more tile data than its 4 tiles");
+    }
+}
+
+TEST(RuntimeTiledMaps, OnlyRegularFilesAreRead) {
+    ScratchFolder folder;
+    const std::string fifo = folder.File("pipe.json");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Neither waits for a writer nor reads for ever.
+    EXPECT_EQ(ZavikBasicRuntime_LoadTiledMap(fifo.c_str()), nullptr);
+    EXPECT_EQ(ZavikBasicRuntime_LoadTiledMap("/dev/zero"), nullptr);
+    // A tileset file that is not a regular file is left out, as a missing one is.
+    for (const std::string& source : {std::string("/dev/zero"), fifo, folder.Path().string(), std::string("/dev/null")}) {
+        SCOPED_TRACE(source);
+        folder.Write("map.json", R"({"tilesets": [{"firstgid": 5, "source": ")" + source + R"("}]})");
+        TiledMap* map = ZavikBasicRuntime_LoadTiledMap(folder.File("map.json").c_str());
+        ASSERT_NE(map, nullptr);
+        ASSERT_EQ(map->TilesetCount, 1);
+        EXPECT_EQ(map->Tilesets[0]->FirstGid, 5);
+        EXPECT_EQ(map->Tilesets[0]->TileCount, 0);
+    }
 }
 
 TEST(RuntimeTiledMaps, MapArraysAreRuntimeManagedArrays) {
