@@ -344,6 +344,12 @@ void ZavikBasicRuntime_PlayVideo(const char* videoPath, bool skippable)
         }
         av_packet_unref(player.packet);
     }
+    /* A file whose packets hold no picture that decodes has not been played. */
+    if (!player.started && !player.skipped)
+    {
+        zbrt_CloseVideoPlayer(&player);
+        zbrt_Fail("PlayVideo cannot play video '%s': the file holds no picture that can be decoded", videoPath);
+    }
     /* The last picture stays up for its own duration. */
     if (player.started && !player.skipped)
         zbrt_VideoWaitUntil(&player, player.startSeconds + player.lastPictureSeconds + player.frameSeconds);

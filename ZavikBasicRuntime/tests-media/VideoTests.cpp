@@ -3,6 +3,8 @@
 #include "MediaFixtures.h"
 #include "MediaTestSupport.h"
 
+#include <fstream>
+
 #include <SDL2/SDL.h>
 
 #include <chrono>
@@ -137,6 +139,22 @@ TEST_F(VideoTest, FilesThatCannotBePlayedAreRuntimeErrors) {
             ZavikBasicRuntime_PlayVideo(m_folder.File("missing.mkv").c_str(), true);
         },
         ::testing::ExitedWithCode(1), "PlayVideo cannot play video '.*missing.mkv': file not found");
+    // Files that open as pictures but hold none that decodes.
+    std::string noise(4096, '\0');
+    uint32_t state = 12345;
+    for (char& c : noise) c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+    const std::string broken[] = {noise, std::string("\x89PNG\r\n\x1a\n", 8) + noise};
+    for (const std::string& contents : broken) {
+        std::string path = m_folder.File("noise.png");
+        std::ofstream(path, std::ios::binary) << contents;
+        EXPECT_EXIT(
+            {
+                ZavikBasicRuntime_Graphics(64, 48, false);
+                ZavikBasicRuntime_PlayVideo(path.c_str(), true);
+                exit(0);
+            },
+            ::testing::ExitedWithCode(1), "PlayVideo cannot play video '.*noise.png': the file holds no picture that can be decoded");
+    }
 }
 
 using ParticleDrawingTest = ScreenTest;
