@@ -568,6 +568,34 @@ static void SDLCALL zbrt_AudioCallback(void* userData, Uint8* stream, int length
 
 static void zbrt_StopAudio(void);
 
+/* ALSA's error handler, as libasound declares it. */
+typedef void (*zbrtAlsaErrorHandler)(const char* file, int line, const char* function, int error, const char* format, ...);
+
+static void zbrt_IgnoreAlsaError(const char* file, int line, const char* function, int error, const char* format, ...)
+{
+    (void)file;
+    (void)line;
+    (void)function;
+    (void)error;
+    (void)format;
+}
+
+/* Without a sound card, ALSA prints its failed lookups on standard error while SDL probes
+ * it; the runtime reports failures itself and a missing device is not one. SDL loads
+ * libasound at run time, so the library is loaded here too (the same instance) and its
+ * error handler replaced; a system without ALSA has nothing to silence. */
+static void zbrt_SilenceAlsa(void)
+{
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == NULL)
+        return;
+    int (*setHandler)(zbrtAlsaErrorHandler) = NULL;
+    *(void**)&setHandler = dlsym(alsa, "snd_lib_error_set_handler");
+    if (setHandler != NULL)
+        setHandler(zbrt_IgnoreAlsaError);
+    /* Kept loaded: the handler must stay in place for SDL's later calls. */
+}
+
 /* Opens the audio device the first time any sound is needed. */
 static void zbrt_StartAudio(void)
 {
@@ -584,6 +612,7 @@ static void zbrt_StartAudio(void)
         exitHandlerSet = true;
         atexit(zbrt_StopAudio);
     }
+    zbrt_SilenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return;
     SDL_AudioSpec wanted;

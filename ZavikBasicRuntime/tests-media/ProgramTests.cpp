@@ -4,6 +4,9 @@
 #include "MediaTestSupport.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <sys/wait.h>
@@ -36,6 +39,22 @@ TEST(MediaProgramTest, RunsAndEndsCleanlyWithMusicPlaying) {
         "sparks 40\n"
         "sparks later 0\n"
         "playing\n");
+}
+
+// With the system's own choice of audio driver (no sound card on a build machine), the
+// sound libraries must not talk on standard error.
+TEST(MediaProgramTest, NoSoundDeviceIsSilentOnStandardError) {
+    TempFolder folder;
+    std::string sound = folder.File("thud.wav");
+    WriteWav(sound, Tone{});
+    std::string errors = folder.File("errors.txt");
+    std::string command = "env -u SDL_AUDIODRIVER '" ZB_MEDIA_PROGRAM "' '" + sound + "' >/dev/null 2>'" + errors + "'";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(errors);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "");
 }
 
 }  // namespace
