@@ -91,6 +91,7 @@ static void zbrt_DrawTexture(SDL_Texture* texture, const SDL_Rect* source, doubl
 {
     if (!(width > 0) || !(height > 0) || source->w <= 0 || source->h <= 0)
         return;
+    ++zbrtGraphics.textureDraws;
     double targetX, targetY;
     zbrt_TransformPoint(x, y, &targetX, &targetY);
     double total = fmod(angle + zbrtGraphics.draw.rotation, 360.0);

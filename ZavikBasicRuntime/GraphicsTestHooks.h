@@ -30,6 +30,9 @@ bool ZavikBasicRuntimeTest_ReadFrame(unsigned int* pixels, int width, int height
 /* One pixel of the last captured frame, 0xAARRGGBB; 0 outside it or without a frame. */
 unsigned int ZavikBasicRuntimeTest_FramePixel(int x, int y);
 
+/* How many pictures (image, sprite, buffer and text parts) have been drawn so far. */
+long long ZavikBasicRuntimeTest_TextureDrawCount(void);
+
 /* How many frames Flip has presented since the window opened. */
 long long ZavikBasicRuntimeTest_FlipCount(void);
 

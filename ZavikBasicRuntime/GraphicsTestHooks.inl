@@ -33,6 +33,11 @@ unsigned int ZavikBasicRuntimeTest_FramePixel(int x, int y)
     return zbrtGraphics.capturedPixels[(size_t)y * (size_t)zbrtGraphics.capturedWidth + (size_t)x];
 }
 
+long long ZavikBasicRuntimeTest_TextureDrawCount(void)
+{
+    return zbrtGraphics.textureDraws;
+}
+
 long long ZavikBasicRuntimeTest_FlipCount(void)
 {
     return zbrtGraphics.flipCount;

@@ -168,6 +168,7 @@ typedef struct zbrtGraphicsState
     Uint32* capturedPixels;
     int capturedWidth, capturedHeight;
     long long flipCount;
+    long long textureDraws; /* pictures drawn, for the tests */
 } zbrtGraphicsState;
 
 static zbrtGraphicsState zbrtGraphics = {

@@ -314,19 +314,67 @@ void ZavikBasicRuntime_DrawImageSub(long long imageReference, long long x, long 
     zbrt_ImageDrawPart(image, x, y, zbrt_SourceRect(srcX, srcY, srcWidth, srcHeight));
 }
 
+/* The box of drawing coordinates whose points can land on the current target: the
+ * target's corners taken back through the draw offset and rotation. */
+typedef struct zbrtDrawingBox
+{
+    double left, top, right, bottom;
+} zbrtDrawingBox;
+
+static zbrtDrawingBox zbrt_VisibleDrawingBox(void)
+{
+    int width = ZBRT_MAX_SURFACE_SIDE, height = ZBRT_MAX_SURFACE_SIDE;
+    SDL_Texture* target = SDL_GetRenderTarget(zbrtGraphics.renderer);
+    if (target != NULL)
+        SDL_QueryTexture(target, NULL, NULL, &width, &height);
+    const zbrtDrawState* state = &zbrtGraphics.draw;
+    double cosine = state->rotation == 0 ? 1.0 : state->rotationCos;
+    double sine = state->rotation == 0 ? 0.0 : state->rotationSin;
+    zbrtDrawingBox box = { INFINITY, INFINITY, -INFINITY, -INFINITY };
+    const double corners[4][2] = { { 0, 0 }, { width, 0 }, { 0, height }, { width, height } };
+    for (int i = 0; i < 4; ++i)
+    {
+        double dx = corners[i][0] - state->offsetX, dy = corners[i][1] - state->offsetY;
+        double x = dx * cosine + dy * sine, y = -dx * sine + dy * cosine;
+        box.left = fmin(box.left, x);
+        box.right = fmax(box.right, x);
+        box.top = fmin(box.top, y);
+        box.bottom = fmax(box.bottom, y);
+    }
+    return box;
+}
+
+/* The copies [first, end) of a run of `step`-wide copies from `start` that reach [low, high],
+ * a pixel of slack either side for rounding. */
+static void zbrt_VisibleCopies(double start, int length, int step, double low, double high, int* first, int* end)
+{
+    int count = (length + step - 1) / step;
+    double from = floor((low - 1 - start) / step);
+    double to = ceil((high + 1 - start) / step);
+    *first = from < 0 ? 0 : from > count ? count : (int)from;
+    *end = to < 0 ? 0 : to > count ? count : (int)to;
+}
+
 /* Fills one cell of a nine-slice: the source stretched over the cell, or repeated at its own
- * size (the last copy cut off) along the axes that repeat. */
-static void zbrt_NineSliceCell(SDL_Texture* texture, SDL_Rect source, double x, double y, int width, int height, bool repeatX, bool repeatY)
+ * size (the last copy cut off) along the axes that repeat. Only copies that can reach the
+ * target are drawn, so a huge cell of a tiny source costs no more than the target holds. */
+static void zbrt_NineSliceCell(SDL_Texture* texture, SDL_Rect source, double x, double y, int width, int height, bool repeatX, bool repeatY,
+                               const zbrtDrawingBox* visible)
 {
     if (source.w <= 0 || source.h <= 0 || width <= 0 || height <= 0)
         return;
     int stepX = repeatX ? source.w : width;
     int stepY = repeatY ? source.h : height;
-    for (int top = 0; top < height; top += stepY)
+    int firstColumn, endColumn, firstRow, endRow;
+    zbrt_VisibleCopies(x, width, stepX, visible->left, visible->right, &firstColumn, &endColumn);
+    zbrt_VisibleCopies(y, height, stepY, visible->top, visible->bottom, &firstRow, &endRow);
+    for (int row = firstRow; row < endRow; ++row)
     {
+        int top = row * stepY;
         int cellHeight = height - top < stepY ? height - top : stepY;
-        for (int left = 0; left < width; left += stepX)
+        for (int column = firstColumn; column < endColumn; ++column)
         {
+            int left = column * stepX;
             int cellWidth = width - left < stepX ? width - left : stepX;
             SDL_Rect part = source;
             if (repeatX)
@@ -338,17 +386,20 @@ static void zbrt_NineSliceCell(SDL_Texture* texture, SDL_Rect source, double x, 
     }
 }
 
-/* Shrinks two margins that do not fit in size, keeping their proportion. */
+/* Shrinks two margins that do not fit in size, keeping their proportion (summed as
+ * doubles: margins may be as large as an Integer goes). */
 static void zbrt_FitMargins(long long* first, long long* second, long long size)
 {
     if (*first < 0)
         *first = 0;
     if (*second < 0)
         *second = 0;
-    if (*first + *second > size)
+    double total = (double)*first + (double)*second;
+    if (total > (double)size)
     {
-        long long total = *first + *second;
-        *first = (long long)((double)*first * (double)size / (double)total);
+        *first = (long long)((double)*first * (double)size / total);
+        if (*first > size)
+            *first = size;
         *second = size - *first;
     }
 }
@@ -382,12 +433,14 @@ void ZavikBasicRuntime_DrawNineSlice(long long imageReference, long long x, long
     long long cellH[3] = { top, height - top - bottom, bottom };
 
     SDL_Texture* texture = zbrt_ImageTexture(image);
+    zbrtDrawingBox visible = zbrt_VisibleDrawingBox();
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
         {
             SDL_Rect source = { sourceX[column], sourceY[row], sourceW[column], sourceH[row] };
-            zbrt_NineSliceCell(texture, source, (double)(x + cellX[column]), (double)(y + cellY[row]), (int)cellW[column], (int)cellH[row],
-                               repeat && column == 1, repeat && row == 1);
+            /* In doubles: x and y may be anywhere in the Integer range. */
+            zbrt_NineSliceCell(texture, source, (double)x + (double)cellX[column], (double)y + (double)cellY[row], (int)cellW[column],
+                               (int)cellH[row], repeat && column == 1, repeat && row == 1, &visible);
         }
 }
 

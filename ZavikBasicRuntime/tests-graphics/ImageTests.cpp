@@ -2,6 +2,8 @@
 // as nine-slices, sprite frames and hotspots, and pixel access.
 #include "GraphicsTestSupport.h"
 
+#include <limits>
+
 using namespace ZavikBasicGraphicsTests;
 
 namespace {
@@ -217,6 +219,39 @@ TEST_F(NineSlice, MarginsShrinkWhenTheBoxIsSmallerThanThey) {
     Box box = InkBox();
     EXPECT_EQ(box.Right, 1);
     EXPECT_EQ(box.Bottom, 2);
+}
+
+// Sizes and margins as large as an Integer goes: the work stays within what the screen
+// shows, and nothing overflows.
+TEST_F(NineSlice, HugeSizesAndMarginsStayWithinTheScreen) {
+    std::vector<uint32_t> pixels(9, Argb(200, 0, 0));
+    pixels[4] = Argb(0, 200, 0);
+    long long image = ZavikBasicRuntime_LoadImage(m_folder.WritePng("tiny.png", 3, 3, pixels).c_str());
+    ZavikBasicRuntime_SetImageScaleMode(image, SCALE_NEAREST);
+    const long long huge = std::numeric_limits<long long>::max();
+    long long before = ZavikBasicRuntimeTest_TextureDrawCount();
+    // A 1-pixel middle repeated over the largest box: only the copies on the screen.
+    ZavikBasicRuntime_DrawNineSlice(image, -30000, -30000, huge, huge, 1, 1, 1, 1, true);
+    long long screenPixels = static_cast<long long>(Width) * Height;
+    EXPECT_LE(ZavikBasicRuntimeTest_TextureDrawCount() - before, 2 * screenPixels);
+    Present();
+    EXPECT_EQ(At(80, 60), Argb(0, 200, 0));
+    // Turned, the screen's corners still bound the work.
+    ZavikBasicRuntime_SetDrawOffset(50, 30);
+    ZavikBasicRuntime_SetDrawRotation(45);
+    before = ZavikBasicRuntimeTest_TextureDrawCount();
+    ZavikBasicRuntime_DrawNineSlice(image, -30000, -30000, 60000, 60000, 1, 1, 1, 1, true);
+    EXPECT_LE(ZavikBasicRuntimeTest_TextureDrawCount() - before, 4 * screenPixels);
+    ZavikBasicRuntime_ResetDrawState();
+    // Margins and positions at the ends of the range.
+    ZavikBasicRuntime_Cls();
+    ZavikBasicRuntime_DrawNineSlice(image, 10, 10, 20, 20, huge, huge, huge, huge, false);
+    ZavikBasicRuntime_DrawNineSlice(image, huge, huge, 20, 20, 1, 1, 1, 1, true);
+    ZavikBasicRuntime_DrawNineSlice(image, std::numeric_limits<long long>::min(), 0, huge, 20, 1, 1, 1, 1, true);
+    Present();
+    Box box = InkBox();
+    EXPECT_EQ(box.Left, 10);
+    EXPECT_EQ(box.Right, 29);
 }
 
 class Sprites : public Images {
