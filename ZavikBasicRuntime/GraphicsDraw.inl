@@ -157,8 +157,11 @@ void ZavikBasicRuntime_SetClipRegion(long long x, long long y, long long width, 
         /* Keep the numbers inside int; SDL clips the rest to the target. */
         long long left = x < -ZBRT_MAX_SURFACE_SIDE ? -ZBRT_MAX_SURFACE_SIDE : x > ZBRT_MAX_SURFACE_SIDE ? ZBRT_MAX_SURFACE_SIDE : x;
         long long top = y < -ZBRT_MAX_SURFACE_SIDE ? -ZBRT_MAX_SURFACE_SIDE : y > ZBRT_MAX_SURFACE_SIDE ? ZBRT_MAX_SURFACE_SIDE : y;
-        long long right = x + (width > 4 * ZBRT_MAX_SURFACE_SIDE ? 4 * ZBRT_MAX_SURFACE_SIDE : width);
-        long long bottom = y + (height > 4 * ZBRT_MAX_SURFACE_SIDE ? 4 * ZBRT_MAX_SURFACE_SIDE : height);
+        /* x and y held first, so that adding the size cannot overflow. */
+        long long right = (x > 2 * ZBRT_MAX_SURFACE_SIDE ? 2 * ZBRT_MAX_SURFACE_SIDE : x)
+                          + (width > 4 * ZBRT_MAX_SURFACE_SIDE ? 4 * ZBRT_MAX_SURFACE_SIDE : width);
+        long long bottom = (y > 2 * ZBRT_MAX_SURFACE_SIDE ? 2 * ZBRT_MAX_SURFACE_SIDE : y)
+                           + (height > 4 * ZBRT_MAX_SURFACE_SIDE ? 4 * ZBRT_MAX_SURFACE_SIDE : height);
         if (right > 2 * ZBRT_MAX_SURFACE_SIDE)
             right = 2 * ZBRT_MAX_SURFACE_SIDE;
         if (bottom > 2 * ZBRT_MAX_SURFACE_SIDE)

@@ -1,5 +1,7 @@
 #include "RuntimeTestSupport.h"
 
+#include <climits>
+
 #include <cmath>
 #include <limits>
 #include <cstring>
@@ -41,6 +43,12 @@ TEST(RuntimeStrings, LeftRightMidUseOneBasedPositionsAndClamp) {
         {"Hello", 2, -3, "", "", ""},                // negative lengths give nothing
         {"", 1, 3, "", "", ""},
         {"h\xC3\xA9llo", 2, 2, "h\xC3\xA9", "lo", "\xC3\xA9l"},
+        // The ends of the Integer range are held to the string, never wrapped.
+        {"Hello", LLONG_MAX, LLONG_MAX, "Hello", "Hello", ""},
+        {"Hello", LLONG_MIN, LLONG_MAX, "Hello", "Hello", "Hello"},
+        {"Hello", LLONG_MIN, 2, "He", "lo", "He"},
+        {"Hello", 2, LLONG_MIN, "", "", ""},
+        {"Hello", LLONG_MAX - 1, LLONG_MAX - 1, "Hello", "Hello", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " offset " + std::to_string(c.offset) + " length " + std::to_string(c.length));
@@ -50,6 +58,17 @@ TEST(RuntimeStrings, LeftRightMidUseOneBasedPositionsAndClamp) {
     }
     EXPECT_EQ(S(ZavikBasicRuntime_Mid(nullptr, 1, 3)), "");
     EXPECT_EQ(S(ZavikBasicRuntime_Left(nullptr, 3)), "");
+}
+
+TEST(RuntimeStrings, PositionsAtTheEndsOfTheIntegerRangeFindNothingOrStartAtOne) {
+    for (long long position : {LLONG_MIN, LLONG_MIN + 1, -1LL}) {
+        EXPECT_EQ(ZavikBasicRuntime_Asc("Hello", position), 0);
+        EXPECT_EQ(ZavikBasicRuntime_Instr("Hello", "l", position), 3);
+    }
+    for (long long position : {LLONG_MAX, LLONG_MAX - 1, 4294967296LL}) {
+        EXPECT_EQ(ZavikBasicRuntime_Asc("Hello", position), 0);
+        EXPECT_EQ(ZavikBasicRuntime_Instr("Hello", "l", position), 0);
+    }
 }
 
 TEST(RuntimeStrings, AscGivesTheCodeAtAOneBasedPositionOrZero) {
