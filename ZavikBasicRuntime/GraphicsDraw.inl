@@ -262,8 +262,73 @@ void ZavikBasicRuntime_DrawFilledRect(long long x, long long y, long long width,
     SDL_RenderGeometry(renderer, NULL, vertices, 4, indices, 6);
 }
 
+/* Cuts the segment a-b to the square of side 2 * limit about the origin (Liang-Barsky);
+ * false when nothing of it lies inside. */
+static bool zbrt_ClipSegment(double* ax, double* ay, double* bx, double* by, double limit)
+{
+    double dx = *bx - *ax, dy = *by - *ay;
+    double low = 0, high = 1;
+    const double p[4] = { -dx, dx, -dy, dy };
+    const double q[4] = { *ax + limit, limit - *ax, *ay + limit, limit - *ay };
+    for (int i = 0; i < 4; ++i)
+    {
+        if (p[i] == 0)
+        {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        double t = q[i] / p[i];
+        if (p[i] < 0 && t > low)
+            low = t;
+        else if (p[i] > 0 && t < high)
+            high = t;
+        if (low > high)
+            return false;
+    }
+    double startX = *ax, startY = *ay;
+    *ax = startX + low * dx;
+    *ay = startY + low * dy;
+    *bx = startX + high * dx;
+    *by = startY + high * dy;
+    return true;
+}
+
+/* Lines with a point far outside every target: each segment is cut to a square around the
+ * target first, so that the renderer never walks millions of invisible pixels. */
+static bool zbrt_DrawFarPolyline(SDL_Renderer* renderer, const double (*points)[2], int count, bool closed)
+{
+    const double limit = 4.0 * ZBRT_MAX_SURFACE_SIDE;
+    double (*target)[2] = (double(*)[2])malloc((size_t)count * sizeof *target);
+    if (target == NULL)
+        zbrt_Fail("out of memory");
+    bool far = false;
+    for (int index = 0; index < count; ++index)
+    {
+        zbrt_TransformPoint(points[index][0], points[index][1], &target[index][0], &target[index][1]);
+        if (!(fabs(target[index][0]) <= limit && fabs(target[index][1]) <= limit))
+            far = true;
+    }
+    if (far)
+    {
+        int segments = closed ? count : count - 1;
+        for (int index = 0; index < segments; ++index)
+        {
+            const double* a = target[index];
+            const double* b = target[(index + 1) % count];
+            double ax = a[0], ay = a[1], bx = b[0], by = b[1];
+            if (zbrt_ClipSegment(&ax, &ay, &bx, &by, limit))
+                SDL_RenderDrawLine(renderer, zbrt_RoundToInt(ax), zbrt_RoundToInt(ay), zbrt_RoundToInt(bx), zbrt_RoundToInt(by));
+        }
+    }
+    free(target);
+    return far;
+}
+
 static void zbrt_DrawPolyline(SDL_Renderer* renderer, const double (*points)[2], int count, bool closed)
 {
+    if (zbrt_DrawFarPolyline(renderer, points, count, closed))
+        return;
     SDL_Point stackPoints[64];
     SDL_Point* target = count + 1 <= 64 ? stackPoints : (SDL_Point*)malloc((size_t)(count + 1) * sizeof(SDL_Point));
     if (target == NULL)

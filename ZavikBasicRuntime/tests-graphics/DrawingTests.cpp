@@ -1,6 +1,8 @@
 // Primitives, the draw state and render targets, checked on the pixels of presented frames.
 #include "GraphicsTestSupport.h"
 
+#include <limits>
+
 using namespace ZavikBasicGraphicsTests;
 
 namespace {
@@ -160,6 +162,22 @@ TEST_F(Drawing, DrawOffsetMovesEveryPrimitive) {
     EXPECT_EQ(At(49, 40), Argb(0, 0, 0));
     EXPECT_EQ(At(0, 0), Argb(255, 255, 255));
     EXPECT_EQ(At(9, 0), Argb(255, 255, 255));
+}
+
+// Points anywhere in the Integer range: the visible part is drawn at once, the rest of a
+// line billions of pixels long is not walked.
+TEST_F(Drawing, LinesFromFarAwayDrawTheirVisiblePart) {
+    const long long far = std::numeric_limits<long long>::max();
+    ZavikBasicRuntime_DrawLine(-far, 30, far, 30);
+    ZavikBasicRuntime_DrawLine(-(1LL << 40), -(1LL << 40), 1LL << 40, 1LL << 40);
+    ZavikBasicRuntime_DrawLine(std::numeric_limits<long long>::min(), 0, 0, std::numeric_limits<long long>::min());
+    ZavikBasicRuntime_SetDrawRotation(30);
+    ZavikBasicRuntime_DrawRect(-far, -far, far, far);
+    ZavikBasicRuntime_ResetDrawState();
+    Present();
+    for (int x : {0, 5, 80, Width - 1}) EXPECT_EQ(At(x, 30), Argb(255, 255, 255)) << x;
+    for (int d : {0, 50, 100}) EXPECT_EQ(At(d, d), Argb(255, 255, 255)) << d;
+    EXPECT_EQ(At(20, 90), Argb(0, 0, 0));
 }
 
 TEST_F(Drawing, DrawRotationTurnsClockwiseAboutTheOffset) {
