@@ -110,10 +110,14 @@ bool CEmitter::State::IsNullExpression(const BoundExpression& expression) const 
 // A name that nothing in the program uses or wants: base with "_1", "_2", ... appended.
 QString CEmitter::State::FreshName(const QString& base) {
     const QString stem = HasReservedPrefix(base) ? QStringLiteral("zb_") + base : base;
-    for (int n = 1;; ++n) {
+    // Names are only ever added, so every number below the last one given for this stem is
+    // still taken: starting after it keeps the result and makes a clash in every routine linear.
+    int& last = m_freshNameCounters[stem];
+    for (int n = last + 1;; ++n) {
         QString candidate = stem + QLatin1Char('_') + QString::number(n);
         if (m_allNames.count(candidate) == 0 && !IsReservedCName(candidate)) {
             m_allNames.insert(candidate);
+            last = n;
             return candidate;
         }
     }

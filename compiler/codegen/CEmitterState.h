@@ -26,8 +26,14 @@
 
 namespace ZavikBasic::Compiler {
 
+// Hashes the fields that tell symbols apart in practice (name and position), not the file
+// name and type name that most symbols share: the emitter looks a symbol up at every use.
 struct DeclaredSymbolHash {
-    std::size_t operator()(const DeclaredSymbol& s) const noexcept { return s.Hash(); }
+    std::size_t operator()(const DeclaredSymbol& s) const noexcept {
+        std::size_t h = ::qHash(QStringView(s.Name), 0);
+        h ^= (std::size_t(s.LineNumber) * 0x9e3779b97f4a7c15ull) + std::size_t(s.ColumnNumber) + (h << 6) + (h >> 2);
+        return h ^ std::size_t(s.Kind);
+    }
 };
 struct FieldSymbolHash {
     std::size_t operator()(const FieldSymbol& f) const noexcept { return f.Hash(); }
@@ -297,6 +303,7 @@ private:
 
     // C names.
     std::unordered_set<QString> m_allNames;                   // every name in use or wanted
+    std::unordered_map<QString, int> m_freshNameCounters;     // stem -> last number FreshName gave it
     std::unordered_map<QString, QString> m_fileScopeEntities;  // C name -> language name ("" for non-variables)
     std::unordered_set<QString> m_fileScopeVariableNames;     // C names of global variables and constants
     std::unordered_set<QString> m_macroNames;
