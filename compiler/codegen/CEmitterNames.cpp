@@ -11,6 +11,7 @@
 #include "compiler/syntax/Tokenizer.h"
 
 #include <QChar>
+#include <algorithm>
 
 namespace ZavikBasic::Compiler {
 
@@ -51,7 +52,7 @@ bool HasReservedPrefix(const QString& name) {
 }  // namespace
 
 QString CEmitter::State::SanitizeIdentifier(const QString& name) {
-    if (name.trimmed().isEmpty()) return QStringLiteral("zb_generated");
+    if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.isSpace(); })) return QStringLiteral("zb_generated");
     QString result;
     result.reserve(name.size() + 3);
     if (name[0] != QLatin1Char('_') && !IsIdentifierLetter(name[0])) result += QStringLiteral("zb_");

@@ -346,7 +346,8 @@ void CEmitter::State::AnalyzeFunctionBody(const BoundList<BoundStatement>& body,
     m_hoisted.clear();
     LanguageNameMap<Chain> labels;
     std::vector<std::pair<QString, Chain>> jumps;
-    DeclaredSymbolMap<std::vector<Chain>> uses;  // where each variable is used
+    std::vector<Chain> chains;                         // the position of each statement visited
+    DeclaredSymbolMap<std::vector<std::size_t>> uses;  // each variable's uses, as indices into chains
     struct Declaration {
         const void* List;
         std::size_t Index;
@@ -363,6 +364,8 @@ void CEmitter::State::AnalyzeFunctionBody(const BoundList<BoundStatement>& body,
             const BoundStatement& statement = *list->at(i);
             Chain chain = outer;
             chain.emplace_back(list.get(), i);
+            const std::size_t chainIndex = chains.size();
+            chains.push_back(chain);
             const bool declares = !(mainProgram && list == body);  // top-level Dim and Const are globals
             WalkStatement(
                 statement,
@@ -379,7 +382,7 @@ void CEmitter::State::AnalyzeFunctionBody(const BoundList<BoundStatement>& body,
                 },
                 [&](const BoundExpression& expression) {
                     if (const auto* variable = expression.As<BoundVariableExpression>())
-                        uses[*variable->Symbol].push_back(chain);
+                        uses[*variable->Symbol].push_back(chainIndex);
                 });
             // The statement's own expressions are recorded above with its position; nested
             // statements are visited again with theirs, which refines the uses found inside.
@@ -431,8 +434,8 @@ void CEmitter::State::AnalyzeFunctionBody(const BoundList<BoundStatement>& body,
         }
         bool usedBefore = false;
         if (const auto symbolUses = uses.find(declaration.Symbol); symbolUses != uses.end())
-            for (const Chain& use : symbolUses->second)
-                if (Before(use, declaration.List, declaration.Index)) usedBefore = true;
+            for (std::size_t use : symbolUses->second)
+                if (Before(chains[use], declaration.List, declaration.Index)) usedBefore = true;
         if (usedBefore && declaration.Variable && IsVariablySized(*declaration.Variable)) {
             LocationScope location(m_location, declaration.Statement->Location);
             ThrowSemanticError(QStringLiteral("array '") + declaration.Symbol.Name +
