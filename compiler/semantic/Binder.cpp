@@ -9,6 +9,9 @@
 #include "common/Names.h"
 
 #include <QHashFunctions>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 namespace ZavikBasic::Compiler {
@@ -27,11 +30,57 @@ struct SymbolKey {
     std::int32_t ColumnNumber;
     bool operator==(const SymbolKey&) const = default;
 };
+// Name and position tell declarations apart; the file name, shared by most, is left to equality.
 struct SymbolKeyHash {
     std::size_t operator()(const SymbolKey& k) const noexcept {
-        return ::qHash(QStringView(k.Name), 0) ^ (::qHash(QStringView(k.FileName), 0) * 31) ^ (std::size_t(k.Kind) << 3) ^
-               (std::size_t(k.LineNumber) * 1000003u) ^ std::size_t(k.ColumnNumber);
+        return HashName(k.Name) ^ (std::size_t(k.Kind) << 3) ^ (std::size_t(k.LineNumber) * 1000003u) ^
+               std::size_t(k.ColumnNumber);
     }
+};
+
+// A name with its hash, computed once for a lookup through every level of scopes.
+struct HashedName {
+    explicit HashedName(QStringView name) : Name(name), Hash(HashName(name)) {}
+    QStringView Name;
+    std::size_t Hash;
+};
+struct ScopeNameHash {
+    using is_transparent = void;
+    std::size_t operator()(QStringView name) const noexcept { return HashName(name); }
+    std::size_t operator()(const HashedName& name) const noexcept { return name.Hash; }
+};
+struct ScopeNameEqual {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept { return NamesEqual(a, b); }
+    bool operator()(const HashedName& a, QStringView b) const noexcept { return NamesEqual(a.Name, b); }
+    bool operator()(QStringView a, const HashedName& b) const noexcept { return NamesEqual(a, b.Name); }
+};
+using ScopeTable = std::unordered_map<QString, SymbolPtr, ScopeNameHash, ScopeNameEqual>;
+
+// The keys of one lookup: the name, and its suffixed variants made when a level first needs them.
+class LookupKeys {
+public:
+    explicit LookupKeys(QStringView name) : Name(name) {}
+    const HashedName Name;
+
+    const std::vector<HashedName>& Variants() {
+        if (m_variants.empty() && !Name.Name.isEmpty()) {
+            const qsizetype n = Name.Name.size() + 1;
+            m_units.resize(n * qsizetype(std::size(ClassicSuffixes)));  // never resized again: the views stay valid
+            char16_t* unit = m_units.data();
+            for (char16_t suffix : ClassicSuffixes) {
+                std::copy(Name.Name.utf16(), Name.Name.utf16() + Name.Name.size(), unit);
+                unit[n - 1] = suffix;
+                m_variants.emplace_back(QStringView(unit, n));
+                unit += n;
+            }
+        }
+        return m_variants;
+    }
+
+private:
+    QVarLengthArray<char16_t, 128> m_units;
+    std::vector<HashedName> m_variants;
 };
 
 // A scope of names; a root scope (no parent) receives the implicit variables. Every root
@@ -40,18 +89,18 @@ struct SymbolKeyHash {
 class Scope {
 public:
     explicit Scope(Scope* parent) : m_parent(parent) {}
-    explicit Scope(const NameMap<SymbolPtr>& globals) : m_globals(&globals) {}
+    explicit Scope(const ScopeTable& globals) : m_globals(&globals) {}
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
     void Declare(const SymbolPtr& symbol) { m_table[symbol->Name] = symbol; }
 
     SymbolPtr Resolve(const QString& name) {
+        LookupKeys keys(name);
         for (Scope* scope = this;; scope = scope->m_parent) {
-            if (const SymbolPtr* symbol = scope->Find(name)) return *symbol;
-            if (const SymbolPtr* variant =
-                    FindClassicSuffixVariant(name, [scope](QStringView key) { return scope->Find(key); }))
-                return *variant;
+            if (const SymbolPtr* symbol = scope->Find(keys.Name)) return *symbol;
+            for (const HashedName& variant : keys.Variants())
+                if (const SymbolPtr* symbol = scope->Find(variant)) return *symbol;
             if (!scope->m_parent) {
                 auto implicit = std::make_shared<const DeclaredSymbol>(DeclaredSymbol{
                     name, eDeclaredSymbolKind::Variable, IdentifierTypeFacts::GetTypeFromIdentifierSuffix(name),
@@ -64,7 +113,8 @@ public:
 
 private:
     // A name declared here hides a global of the same name.
-    const SymbolPtr* Find(QStringView name) const {
+    const SymbolPtr* Find(const HashedName& name) const {
+        if (m_table.empty() && !m_globals) return nullptr;
         if (auto it = m_table.find(name); it != m_table.end()) return &it->second;
         if (m_globals)
             if (auto it = m_globals->find(name); it != m_globals->end()) return &it->second;
@@ -72,8 +122,8 @@ private:
     }
 
     Scope* m_parent = nullptr;
-    const NameMap<SymbolPtr>* m_globals = nullptr;
-    NameMap<SymbolPtr> m_table;
+    const ScopeTable* m_globals = nullptr;
+    ScopeTable m_table;
 };
 
 template <class T>
@@ -581,7 +631,7 @@ private:
     NameMap<EnumPtr> m_enums;
     std::unordered_map<SymbolKey, SymbolPtr, SymbolKeyHash> m_declared;
     std::unordered_map<const DeclaratorSyntax*, SymbolPtr> m_blockSymbols;
-    NameMap<SymbolPtr> m_globals;  // the model's globals, seen by every root scope
+    ScopeTable m_globals;  // the model's globals, seen by every root scope
 };
 
 }  // namespace
