@@ -1,6 +1,8 @@
 // Time of one UpdatePhysics (1/60 s, so two steps) for N bodies that all overlap: boxes
 // dropped on one spot above a floor, the worst case for the broad phase and the solver.
-// Each iteration uses a fresh world, set up outside the timing.
+// Each iteration uses a fresh world, set up outside the timing. The time grows faster than
+// the square of the count (every pair touches): 1600 and 3000 bodies take minutes, so run
+// the small counts alone with --benchmark_filter='/(50|100|200|400|800)$'.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -25,7 +27,7 @@ void OverlappingBodies(benchmark::State& state) {
     }
     state.SetLabel(std::to_string(count) + " bodies");
 }
-BENCHMARK(OverlappingBodies)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OverlappingBodies)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Arg(1600)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
