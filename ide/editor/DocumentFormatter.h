@@ -1,0 +1,25 @@
+#pragma once
+// Format Code: re-indents a whole document by its block keywords, line by line with the
+// tokenizer. Also the block rules that auto-indent shares with it.
+
+#include "compiler/syntax/Token.h"
+
+#include <QString>
+#include <vector>
+
+namespace ZavikBasic::Ide {
+
+// Lines starting with Case, Do, Else, ElseIf, For, Function, Repeat, Select, Sub, Type,
+// While, or a block If (one that ends in Then).
+bool FormatterLineOpensBlock(const std::vector<Compiler::Token>& tokens);
+// Lines starting with Case, Else, ElseIf, Loop, Next, Until, Wend, or End If / Function /
+// Select / Sub / Type.
+bool FormatterLineClosesBlock(const std::vector<Compiler::Token>& tokens);
+
+// The formatted text, with LF line endings and as many lines as the input.
+QString FormatDocumentText(const QString& text, bool useTabs, int indentSize);
+
+// CR LF when the text holds one anywhere, else LF.
+QString DetectDocumentNewLine(const QString& text);
+
+}  // namespace ZavikBasic::Ide
