@@ -2,7 +2,6 @@
 // the first build of lines after an edit near the top of a 20,000-line document.
 
 #include "ProgramGenerator.h"
-#include "compiler/semantic/SemanticAnalyzer.h"
 #include "compiler/syntax/Parser.h"
 #include "compiler/syntax/SourceLineLoader.h"
 #include "ide/editor/LineColorizationCache.h"
@@ -20,11 +19,27 @@ const QString& Program20k() {
     return program;
 }
 
-// The names a real analysis of the document gives.
+// The routines and parameters of the document, as an analysis would name them.
 EditorAnalysisNames AnalysedNames() {
     using namespace ZavikBasic::Compiler;
-    const SemanticModel model = SemanticAnalyzer::Build(Parser::Parse(SourceLineLoader::LoadFromSource(Program20k())));
-    return EditorAnalysisNames::FromRoutines(*model.Routines);
+    const ProgramPtr program = Parser::Parse(SourceLineLoader::LoadFromSource(Program20k()));
+    std::vector<RoutineSymbol> routines;
+    auto add = [&](const QString& name, eRoutineKind kind, const SyntaxList<ParameterSyntax>& parameters) {
+        auto symbols = std::make_shared<std::vector<DeclaredSymbol>>();
+        if (parameters) {
+            for (const auto& parameter : *parameters) symbols->push_back(DeclaredSymbol{parameter->Name()});
+        }
+        routines.push_back(RoutineSymbol{name, kind, eSemanticType::Void, symbols,
+                                         std::make_shared<const std::vector<DeclaredSymbol>>()});
+    };
+    for (const StatementPtr& statement : *program->Statements()) {
+        if (const auto* f = statement->As<FunctionDeclarationStatementSyntax>()) {
+            add(f->Name(), eRoutineKind::Function, f->Parameters());
+        } else if (const auto* s = statement->As<SubDeclarationStatementSyntax>()) {
+            add(s->Name(), eRoutineKind::Sub, s->Parameters());
+        }
+    }
+    return EditorAnalysisNames::FromRoutines(routines);
 }
 
 }  // namespace
@@ -33,7 +48,9 @@ EditorAnalysisNames AnalysedNames() {
 static void BM_ColorizeCachedLine(benchmark::State& state) {
     const auto lines = ReadLinesOf(Program20k());
     LineColorizationCache cache;
-    cache.UpdateAnalysis(AnalysedNames());
+    const EditorAnalysisNames names = AnalysedNames();
+    state.counters["routines"] = double(names.RoutineKinds.size());
+    cache.UpdateAnalysis(names);
     const std::int32_t lineCount = std::int32_t(Program20k().count(u'\n')) + 1;
     cache.GetOrBuildLineState(lineCount, lines);
     std::int32_t line = 1;
@@ -61,3 +78,5 @@ static void BM_ColorizeUncachedLine(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ColorizeUncachedLine)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
