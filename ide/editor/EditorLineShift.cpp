@@ -31,6 +31,12 @@ EditorLineEdit EditorLineEdit::FromChange(const QString& textAfter, qsizetype of
     return FromChange(textAfter, offset, CountLineBreaks(removedText), CountLineBreaks(insertedText));
 }
 
+EditorLineEdit EditorLineEdit::FromInsertedRange(const QString& textAfter, qsizetype offset, qsizetype charsAdded,
+                                                 std::int32_t lineCountDelta) {
+    const std::int32_t inserted = CountLineBreaks(textAfter.mid(offset, charsAdded));
+    return FromChange(textAfter, offset, inserted - lineCountDelta, inserted);
+}
+
 EditorLineEdit EditorLineEdit::FromCaretLine(std::int32_t caretLine, std::int32_t delta) {
     return EditorLineEdit{std::max(caretLine, 1), delta < 0 ? -delta : 0, delta > 0 ? delta : 0};
 }

@@ -27,6 +27,10 @@ struct EditorLineEdit {
     // The same from the removed and inserted texts.
     static EditorLineEdit FromChange(const QString& textAfter, qsizetype offset, const QString& removedText,
                                      const QString& insertedText);
+    // The same from what a text widget reports: the inserted characters (at offset of the
+    // text after the edit) and the change of the line count.
+    static EditorLineEdit FromInsertedRange(const QString& textAfter, qsizetype offset, qsizetype charsAdded,
+                                            std::int32_t lineCountDelta);
     // The caret's line after the edit and the change of the line count, as the line count
     // alone tells it (lines from the caret's line on moved).
     static EditorLineEdit FromCaretLine(std::int32_t caretLine, std::int32_t delta);

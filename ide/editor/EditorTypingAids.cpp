@@ -36,6 +36,10 @@ QStringView LineText(const QString& text, const LineSlice& slice) {
 
 }  // namespace
 
+bool FinishesWord(const QString& typedText) {
+    return !typedText.isEmpty() && std::none_of(typedText.begin(), typedText.end(), IsEditorIdentifierCharacter);
+}
+
 QString IndentUnit(bool useTabs, int indentSize) {
     return useTabs ? QStringLiteral("\t") : QString(std::max(indentSize, 0), u' ');
 }

@@ -31,6 +31,10 @@ std::optional<EditorTextEdit> ComputeAutoCloseControlBlock(const QString& text, 
 std::optional<EditorTextEdit> ComputeReservedWordCasing(const QString& text, std::int32_t caretOffset,
                                                         std::int32_t typedLength);
 
+// Whether a typed text finishes a word (it holds no name character), which is when the
+// word before it is re-cased.
+bool FinishesWord(const QString& typedText);
+
 // The indentation unit: a tab, or indentSize blanks.
 QString IndentUnit(bool useTabs, int indentSize);
 

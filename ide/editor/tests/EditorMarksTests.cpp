@@ -5,6 +5,7 @@
 #include "ide/editor/DiagnosticSquiggles.h"
 #include "ide/editor/EditorBreakpointPolicy.h"
 #include "ide/editor/EditorLineShift.h"
+#include "ide/editor/EditorRowGeometry.h"
 #include "ide/editor/IndicatorMarks.h"
 #include "ide/editor/RoutineSeparators.h"
 
@@ -96,6 +97,8 @@ TEST(LineShift, TheChangeDecidesWhichLinesMove) {
             << c.name;
     }
     EXPECT_EQ(EditorLineEdit::FromCaretLine(0, -2), (EditorLineEdit{1, 2, 0}));
+    // What a text widget reports: lines 2 and 3 replaced by four pasted lines.
+    EXPECT_EQ(EditorLineEdit::FromInsertedRange(Q("1\na\nb\nc\nd\n4"), 2, 8, 2), (EditorLineEdit{2, 2, 4}));
 }
 
 TEST(LineShift, MovesBreakpointsExecutionLineAndMarks) {
@@ -213,4 +216,18 @@ TEST(BreakpointPolicy, OnlySourceDocumentsTakeBreakpoints) {
     for (const char* name : {"/p/notes.txt", "/p/map.json"}) {
         EXPECT_FALSE(EditorBreakpointPolicy::AcceptsBreakpoints(Q(name))) << name;
     }
+}
+
+TEST(RowGeometry, ClicksTintsAndSeparatorBands) {
+    const std::vector<VisualRow> rows{{1, 0, 8}, {2, 8, 8}, {3, 16, 16}};
+    EXPECT_EQ(LineNumberAtY(rows, 5, 9), 1);
+    EXPECT_EQ(LineNumberAtY(rows, 10, 9), 1);   // the first row counts 12 tall
+    EXPECT_EQ(LineNumberAtY(rows, 32, 9), 3);   // edges included
+    EXPECT_EQ(LineNumberAtY(rows, 40, 9), 9);   // below the last row: the caret's line
+    EXPECT_EQ(DebugLineTint(rows[0], 300), QRectF(0, 0, 300, 12));
+    EXPECT_EQ(DebugLineTint(rows[2], -5), QRectF(0, 16, 0, 16));
+    EXPECT_EQ(RoutineSeparatorBand(31.6, 1, 300, 200), (std::optional<QRectF>(QRectF(0, 32.5, 300, 1))));
+    EXPECT_EQ(RoutineSeparatorBand(0, 1, 300, 200), (std::optional<QRectF>(QRectF(0, 0.5, 300, 1))));  // top edge
+    EXPECT_EQ(RoutineSeparatorBand(-2, 1, 300, 200), std::nullopt);  // scrolled just above the view
+    EXPECT_EQ(RoutineSeparatorBand(201, 1, 300, 200), std::nullopt);
 }

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "ide/editor/EditorRowGeometry.h"
 #include "ide/editor/ScopeGuideCalculator.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ TEST(ScopeGuideCalculator, PairsOpenersWithClosersLineByLine) {
         {"Else, ElseIf and Case neither open nor close", "Select k\n Case 1\n Case Else\nEnd Select", {{1, 4, 0}}},
         {"tab and two blanks are 6 columns", "\t  Repeat\n\t  Until x", {{1, 2, 6}}},
         {"a refused line is skipped", "Type T\nEnd Type @\nField a", {{1, 3, 0}}},
+        {"an overflowing literal skips the line", "While a\nWend 99999999999999999999\n", {{1, 3, 0}}},
         {"crlf", "Type T\r\nEnd Type\r\n", {{1, 2, 0}}},
         {"empty", "", {}},
     };
@@ -61,4 +63,16 @@ TEST(ScopeGuides, GeometrySnapsToPixelsAndSkipsTheLeftEdge) {
     EXPECT_TRUE(ScopeGuideRect({1, 5, 0}, 8, 2, 16, 64, 500).isNull());
     EXPECT_TRUE(ScopeGuideRect({1, 5, 4}, 8, 1, 64, 64, 500).isNull());  // no height
     EXPECT_TRUE(ScopeGuideRect({1, 5, 80}, 8, 1, 16, 64, 500).isNull());  // beyond the view
+}
+
+TEST(ScopeGuides, ExtentRunsBetweenOpenerAndCloserOrToTheVisibleEdge) {
+    // Lines 3 to 6 are shown, 16 units each, line 3 at the top.
+    const std::vector<VisualRow> rows{{3, 0, 16}, {4, 16, 16}, {5, 32, 16}, {6, 48, 16}};
+    using Extent = std::optional<std::pair<double, double>>;
+    EXPECT_EQ(ScopeGuideExtent({3, 6, 0}, rows), (Extent{{16, 48}}));   // below the opener, above the closer
+    EXPECT_EQ(ScopeGuideExtent({1, 9, 0}, rows), (Extent{{0, 64}}));    // both out of view
+    EXPECT_EQ(ScopeGuideExtent({5, 20, 0}, rows), (Extent{{48, 64}}));
+    EXPECT_EQ(ScopeGuideExtent({1, 2, 0}, rows), Extent());              // nothing shown
+    const std::vector<VisualRow> tiny{{1, 0, 5}, {2, 5, 5}};
+    EXPECT_EQ(ScopeGuideExtent({1, 2, 0}, tiny), (Extent{{12, 5}}));    // rows count 12: nothing to draw
 }

@@ -176,3 +176,8 @@ TEST(ReservedWordCasing, RecasesTheWordBeforeTheTypedText) {
         EXPECT_EQ(edit->CaretOffset, expectedCaret) << c.marked;
     }
 }
+
+TEST(ReservedWordCasing, OnlyTextWithoutNameCharactersFinishesAWord) {
+    for (const char* typed : {" ", ")", ",", "=", "\t", " ("}) EXPECT_TRUE(FinishesWord(Q(typed))) << typed;
+    for (const char* typed : {"a", "1", "_", "!", "#", "$", "%", "", " a"}) EXPECT_FALSE(FinishesWord(Q(typed))) << typed;
+}
