@@ -63,8 +63,12 @@ bool FormatterLineClosesBlock(const std::vector<Token>& tokens) {
     }
 }
 
+QString IndentUnit(bool useTabs, int indentSize) {
+    return useTabs ? QStringLiteral("\t") : QString(std::max(indentSize, 0), u' ');
+}
+
 QString FormatDocumentText(const QString& text, bool useTabs, int indentSize) {
-    const QString unit = useTabs ? QStringLiteral("\t") : QString(std::max(indentSize, 0), u' ');
+    const QString unit = IndentUnit(useTabs, indentSize);
     const QStringList lines = SplitEditorLines(text);
     QString out;
     out.reserve(text.size() + text.size() / 4);

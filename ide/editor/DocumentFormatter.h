@@ -16,6 +16,9 @@ bool FormatterLineOpensBlock(const std::vector<Compiler::Token>& tokens);
 // Select / Sub / Type.
 bool FormatterLineClosesBlock(const std::vector<Compiler::Token>& tokens);
 
+// The indentation unit: a tab, or indentSize blanks.
+QString IndentUnit(bool useTabs, int indentSize);
+
 // The formatted text, with LF line endings and as many lines as the input.
 QString FormatDocumentText(const QString& text, bool useTabs, int indentSize);
 

@@ -25,8 +25,6 @@ CaretLine LocateCaret(const QString& text, std::int32_t caretOffset) {
     CaretLine located{EditorLineMoveHelper::GetLineSlices(text), 0};
     const std::int32_t caret = std::clamp(caretOffset, 0, std::int32_t(text.size()));
     located.Index = EditorLineMoveHelper::GetLineIndexByOffset(located.Slices, caret);
-    // An offset right after a line break belongs to the next line (the slice rule gives
-    // that already); at the very end the last slice is the caret's line.
     return located;
 }
 
@@ -38,10 +36,6 @@ QStringView LineText(const QString& text, const LineSlice& slice) {
 
 bool FinishesWord(const QString& typedText) {
     return !typedText.isEmpty() && std::none_of(typedText.begin(), typedText.end(), IsEditorIdentifierCharacter);
-}
-
-QString IndentUnit(bool useTabs, int indentSize) {
-    return useTabs ? QStringLiteral("\t") : QString(std::max(indentSize, 0), u' ');
 }
 
 std::optional<EditorTextEdit> ComputeAutoIndent(const QString& text, std::int32_t caretOffset,

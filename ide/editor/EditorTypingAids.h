@@ -35,7 +35,4 @@ std::optional<EditorTextEdit> ComputeReservedWordCasing(const QString& text, std
 // word before it is re-cased.
 bool FinishesWord(const QString& typedText);
 
-// The indentation unit: a tab, or indentSize blanks.
-QString IndentUnit(bool useTabs, int indentSize);
-
 }  // namespace ZavikBasic::Ide

@@ -159,6 +159,7 @@ TEST(ReservedWordCasing, RecasesTheWordBeforeTheTypedText) {
         {"s$ = \"dim |", 1, nullptr},               // inside a string literal
         {"x = 1 ' dim |", 1, nullptr},              // inside a comment
         {"s$ = \"a\" + \"b\"\ndim |", 1, "s$ = \"a\" + \"b\"\nDim |"},
+        {"s$ = \"open\ndim |", 1, "s$ = \"open\nDim |"},  // a string left open above ends at its line
         {"score |", 1, nullptr},
         {" |", 1, nullptr},
         {"fOr, |", 2, "For, |"},
