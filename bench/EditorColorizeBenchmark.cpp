@@ -2,6 +2,7 @@
 // the first build of lines after an edit near the top of a 20,000-line document.
 
 #include "ProgramGenerator.h"
+#include "compiler/semantic/SemanticAnalyzer.h"
 #include "compiler/syntax/Parser.h"
 #include "compiler/syntax/SourceLineLoader.h"
 #include "ide/editor/LineColorizationCache.h"
@@ -19,27 +20,11 @@ const QString& Program20k() {
     return program;
 }
 
-// The routines and parameters of the document, as an analysis would name them.
+// The routines, parameters and locals that the document's analysis knows.
 EditorAnalysisNames AnalysedNames() {
     using namespace ZavikBasic::Compiler;
-    const ProgramPtr program = Parser::Parse(SourceLineLoader::LoadFromSource(Program20k()));
-    std::vector<RoutineSymbol> routines;
-    auto add = [&](const QString& name, eRoutineKind kind, const SyntaxList<ParameterSyntax>& parameters) {
-        auto symbols = std::make_shared<std::vector<DeclaredSymbol>>();
-        if (parameters) {
-            for (const auto& parameter : *parameters) symbols->push_back(DeclaredSymbol{parameter->Name()});
-        }
-        routines.push_back(RoutineSymbol{name, kind, eSemanticType::Void, symbols,
-                                         std::make_shared<const std::vector<DeclaredSymbol>>()});
-    };
-    for (const StatementPtr& statement : *program->Statements()) {
-        if (const auto* f = statement->As<FunctionDeclarationStatementSyntax>()) {
-            add(f->Name(), eRoutineKind::Function, f->Parameters());
-        } else if (const auto* s = statement->As<SubDeclarationStatementSyntax>()) {
-            add(s->Name(), eRoutineKind::Sub, s->Parameters());
-        }
-    }
-    return EditorAnalysisNames::FromRoutines(routines);
+    const SemanticModel model = SemanticAnalyzer::Build(Parser::Parse(SourceLineLoader::LoadFromSource(Program20k())));
+    return EditorAnalysisNames::FromRoutines(*model.Routines);
 }
 
 }  // namespace
@@ -50,6 +35,7 @@ static void BM_ColorizeCachedLine(benchmark::State& state) {
     LineColorizationCache cache;
     const EditorAnalysisNames names = AnalysedNames();
     state.counters["routines"] = double(names.RoutineKinds.size());
+    state.counters["locals"] = double(names.LocalNames.size());
     cache.UpdateAnalysis(names);
     const std::int32_t lineCount = std::int32_t(Program20k().count(u'\n')) + 1;
     cache.GetOrBuildLineState(lineCount, lines);
