@@ -1,9 +1,8 @@
 // The IDE's entry point: the single-instance decision first, then the application.
 #include "ide/shell/App.h"
 #include "ide/shell/SingleInstanceLaunchCoordinator.h"
-#include "ide/ui/MainWindow.h"
+#include "ide/ui/MainWindowStartUp.h"
 
-#include <QMetaObject>
 #include <QStringList>
 
 using namespace ZavikBasic::Ide;
@@ -15,18 +14,9 @@ int main(int argc, char** argv) {
 
     App app(argc, argv);
     App::setApplicationName(QStringLiteral("ZavikBasic IDE"));
-    App::setStyle(QStringLiteral("Fusion"));
+    app.Initialize();
+    std::unique_ptr<MainWindow> window;
+    app.SetMainWindowStartUp([&window] { window = StartMainWindow(); });
     app.OnFrameworkInitializationCompleted();
-
-    MainWindow window;
-    window.show();
-    SingleInstanceLaunchCoordinator::StartListening(&window,
-                                                    [&window](const QStringList& paths) { window.OpenFilesAsync(paths); });
-    const QStringList launchPaths = SingleInstanceLaunchCoordinator::LaunchPaths();
-    if (!launchPaths.isEmpty()) {
-        // After start-up has returned and the window shows.
-        QMetaObject::invokeMethod(
-            &window, [&window, launchPaths] { window.OpenFilesAsync(launchPaths); }, Qt::QueuedConnection);
-    }
     return app.exec();
 }

@@ -48,3 +48,6 @@ for tool in clang llvm-ar llvm-strip; do
     [ "$(readlink "$link" 2>/dev/null)" = "$target" ] || ln -sfn "$target" "$link"
   fi
 done
+
+# The icon set the IDE embeds.
+"$(dirname "${BASH_SOURCE[0]}")/install-icons.sh"

@@ -18,6 +18,14 @@ void App::OnFrameworkInitializationCompleted() {
     RegisterGlobalExceptionLogging();
     std::atomic_store(&m_preferences, std::make_shared<const UserPreferences>(UserPreferencesStore::Load()));
     ApplyPreferences();
+    try {
+        ApplyThemeFlavor(GetDefaultThemeFlavor(), false);
+    } catch (...) {
+        // An unwritable preferences file: the colours are in force, so the IDE still
+        // opens its window; the failure is kept in the crash log.
+        WriteExceptionLog(UiThreadExceptionSource, std::current_exception());
+    }
+    if (m_mainWindowStartUp) m_mainWindowStartUp();
 }
 
 void App::UpdatePreferences(const UserPreferences& preferences) {

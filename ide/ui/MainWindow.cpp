@@ -1,24 +1,181 @@
+// The main window's frame: construction order, greeting, title, output, status texts.
 #include "MainWindow.h"
 
-#include <QFileInfo>
+#include "DocumentStateRules.h"
+#include "GridSplitter.h"
+#include "OutputPaneText.h"
+#include "ide/shell/App.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTextBlock>
 
 namespace ZavikBasic::Ide {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("ZavikBasic IDE"));
-    resize(1000, 700);
-    m_placeholderText = new QPlainTextEdit(this);
-    m_placeholderText->setObjectName(QStringLiteral("OutputTextBox"));
-    m_placeholderText->setReadOnly(true);
-    setCentralWidget(m_placeholderText);
+    BuildLayout();
+    TrySetWindowIcon();
+
+    m_mainMenuBar = findChild<QMenuBar*>(QStringLiteral("MainMenuBar"));
+    m_editorTabControl = findChild<QTabWidget*>(QStringLiteral("EditorTabControl"));
+    m_editorPaneGrid = findChild<QWidget*>(QStringLiteral("EditorPaneGrid"));
+    m_helpDockBorder = findChild<QFrame*>(QStringLiteral("HelpDockBorder"));
+    m_helpDockSplitter = findChild<QWidget*>(QStringLiteral("HelpDockSplitter"));
+    m_helpDockTitleTextBlock = findChild<QLabel*>(QStringLiteral("HelpDockTitleTextBlock"));
+    m_helpDockContentHost = findChild<QWidget*>(QStringLiteral("HelpDockContentHost"));
+    m_outputTextBox = findChild<QPlainTextEdit*>(QStringLiteral("OutputTextBox"));
+    m_funcsListBox = findChild<QListWidget*>(QStringLiteral("FuncsListBox"));
+    m_varsListBox = findChild<QListWidget*>(QStringLiteral("VarsListBox"));
+    m_typesListBox = findChild<QListWidget*>(QStringLiteral("TypesListBox"));
+    m_labelsListBox = findChild<QListWidget*>(QStringLiteral("LabelsListBox"));
+    ConfigureNavigationLists();
+    m_statusTextBlock = findChild<QLabel*>(QStringLiteral("StatusTextBlock"));
+    m_parameterHintTextBlock = findChild<QLabel*>(QStringLiteral("ParameterHintTextBlock"));
+    m_documentStateTextBlock = findChild<QLabel*>(QStringLiteral("DocumentStateTextBlock"));
+    m_caretPositionTextBlock = findChild<QLabel*>(QStringLiteral("CaretPositionTextBlock"));
+    m_insertModeTextBlock = findChild<QLabel*>(QStringLiteral("InsertModeTextBlock"));
+    m_messagesToggleButton = findChild<QPushButton*>(QStringLiteral("MessagesToggleButton"));
+    m_messagesGridSplitter = findChild<GridSplitter*>(QStringLiteral("MessagesGridSplitter"));
+    m_messagesPane = findChild<QWidget*>(QStringLiteral("MessagesPane"));
+
+    InitializeAssistant();
+    ApplyMainMenuShortcutGestures();
+    ConfigureMacSystemMenu();
+
+    connect(m_editorTabControl, &QTabWidget::currentChanged, this, [this] { EditorTabControl_SelectionChanged(); });
+    if (App* app = App::Current()) connect(app, &App::ThemeFlavorChanged, this, [this] { App_ThemeFlavorChanged(); });
+
+    PopulateShell();
+    OpenWelcomePage();
+    ApplyThemeToOpenDocuments();
+    ApplyMessagesRows();
+    UpdateMessagesPaneState();
+    UpdateProgramCommandState();
 }
 
-void MainWindow::OpenFilesAsync(const QStringList& paths) {
-    for (const QString& path : paths) {
-        m_placeholderText->appendPlainText(QStringLiteral("Opened ") + QFileInfo(path).fileName() +
-                                           QStringLiteral("."));
+void MainWindow::TrySetWindowIcon() {
+    // The embedded icon, else ZBIcon.ico beside the executable, else the default icon.
+    const QIcon embedded(QStringLiteral(":/ZBIcon.ico"));
+    if (!embedded.isNull() && !embedded.availableSizes().isEmpty()) {
+        setWindowIcon(embedded);
+        return;
     }
+    const QString besideExecutable = QCoreApplication::applicationDirPath() + QStringLiteral("/ZBIcon.ico");
+    if (QFile::exists(besideExecutable)) {
+        const QIcon icon(besideExecutable);
+        if (!icon.isNull()) setWindowIcon(icon);
+    }
+}
+
+void MainWindow::PopulateShell() {
+    m_outputTextBox->setPlainText(QStringLiteral("ZavikBasic IDE shell initialized.\nReady to edit source.\n"));
+    RefreshNavigationLists();
+    RefreshDocumentState();
+    UpdateCaretPositionStatus();
+    UpdateInsertModeStatus();
+    SetStatus(QStringLiteral("Ready."));
+}
+
+void MainWindow::RefreshDocumentState() {
+    DocumentStateSources sources;
+    QWidget* selected = m_editorTabControl->currentWidget();
+    if (const auto document = FindDocumentByTab(selected)) {
+        sources.SelectedDocumentName = DisplayDocumentName(document->DisplayName, document->IsDirty);
+    } else if (const auto help = FindHelpTabByTab(selected)) {
+        sources.SelectedHelpTitle = help->Title;
+    }
+    if (!m_helpPageTabs.empty()) sources.FirstHelpTitle = m_helpPageTabs.front()->Title;
+    if (!m_documents.empty()) {
+        sources.FirstDocumentName = DisplayDocumentName(m_documents.front()->DisplayName, m_documents.front()->IsDirty);
+    }
+    const DocumentStateTexts texts = ComputeDocumentState(sources);
+    m_documentStateTextBlock->setText(texts.DocumentState);
+    setWindowTitle(texts.WindowTitle);
+}
+
+void MainWindow::AppendOutput(const QString& text) {
+    const QString current = m_outputTextBox->toPlainText();
+    const QString joined = AppendOutputEntry(current, text);
+    // Appending at the end keeps the pane's undo and scroll state cheap for long logs.
+    QTextCursor cursor(m_outputTextBox->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(joined.mid(current.size()));
+    ScrollOutputToBottom();
+}
+
+void MainWindow::ScrollOutputToBottom() {
+    // Posted at low priority so the layout takes the new text first.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QTextCursor cursor = m_outputTextBox->textCursor();
+            cursor.movePosition(QTextCursor::End);
+            m_outputTextBox->setTextCursor(cursor);
+            m_outputTextBox->ensureCursorVisible();
+        },
+        Qt::QueuedConnection);
+}
+
+void MainWindow::SetStatus(const QString& text) { m_statusTextBlock->setText(text); }
+
+void MainWindow::UpdateCaretPositionStatus() {
+    const auto document = GetCurrentDocument();
+    if (!document || !document->Editor) {
+        m_caretPositionTextBlock->setText(QString());
+        return;
+    }
+    const QTextCursor cursor = document->Editor->textCursor();
+    const int line = std::max(1, cursor.blockNumber() + 1);
+    const int column = std::max(1, cursor.positionInBlock() + 1);
+    m_caretPositionTextBlock->setText(QStringLiteral("Ln %1, Col %2").arg(line).arg(column));
+}
+
+void MainWindow::UpdateInsertModeStatus() {
+    if (!m_insertModeTextBlock) return;
+    m_insertModeTextBlock->setText(m_isOverwriteMode ? QStringLiteral("OVR") : QStringLiteral("INS"));
+}
+
+QColor MainWindow::GetThemeBrush(const QString& key, const QColor& fallback) {
+    if (const App* app = App::Current()) {
+        if (const std::optional<QColor> color = app->Brushes().Find(key)) return *color;
+    }
+    return fallback;
+}
+
+std::shared_ptr<DocumentTab> MainWindow::FindDocumentByTab(QWidget* tab) const {
+    if (!tab) return nullptr;
+    for (const auto& document : m_documents) {
+        if (document->TabItem == tab) return document;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<HelpPageTab> MainWindow::FindHelpTabByTab(QWidget* tab) const {
+    if (!tab) return nullptr;
+    for (const auto& help : m_helpPageTabs) {
+        if (help->TabItem == tab) return help;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<DocumentTab> MainWindow::GetCurrentDocument() const {
+    return FindDocumentByTab(m_editorTabControl->currentWidget());
+}
+
+void MainWindow::EditorTabControl_SelectionChanged() {
+    RefreshNavigationLists();
+    RefreshDocumentState();
+    UpdateCaretPositionStatus();
+    UpdateProgramCommandState();
 }
 
 }  // namespace ZavikBasic::Ide

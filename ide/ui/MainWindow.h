@@ -1,23 +1,140 @@
 #pragma once
-// The IDE's main window. For now it is a placeholder frame that lists the files it is
-// asked to open; the preference getters are its static part.
+// The IDE's main window: the frame (menus, segmented toolbar, status bar), the working
+// area (help dock, editor tabs over the messages pane, side panel with the navigation
+// lists and the assistant), and the window's own operations. Controls are found under
+// their names with findChild; the handlers are this class's methods.
 
+#include "MessagesPaneRows.h"
+
+#include <QColor>
+#include <QFuture>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
+class QAction;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenuBar;
 class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QWidget;
 
 namespace ZavikBasic::Ide {
 
 struct UserPreferences;
+enum class CatppuccinThemeFlavor;
+class GridSplitter;
+
+// An open document (the document services replace this with the full record).
+struct DocumentTab {
+    QWidget* TabItem = nullptr;
+    QPlainTextEdit* Editor = nullptr;
+    QString DisplayName;
+    QString FilePath;
+    QString Text;
+    bool IsDirty = false;
+};
+
+// An open help page in a tab (the help viewer replaces this with the full record).
+struct HelpPageTab {
+    QWidget* TabItem = nullptr;
+    QString Uri;
+    QString Title;
+};
 
 class MainWindow : public QMainWindow {
 public:
     explicit MainWindow(QWidget* parent = nullptr);
 
-    // Opens the files (full paths) as documents.
+    // --- Frame operations ---
+    void TrySetWindowIcon();
+    void PopulateShell();
+    void RefreshDocumentState();
+    void AppendOutput(const QString& text);
+    void ScrollOutputToBottom();
+    void SetStatus(const QString& text);
+    void UpdateCaretPositionStatus();
+    void UpdateInsertModeStatus();
+
+    // Runs the action and reports an error it raises, now or when its task fails, as
+    // "Operation failed: " + the message; the returned task never fails.
+    QFuture<void> RunUiGuardedAsync(std::function<QFuture<void>()> action);
+    QFuture<void> RunUiGuardedAsync(std::function<void()> action);
+
+    // A theme brush by key for the current theme, else the fallback.
+    static QColor GetThemeBrush(const QString& key, const QColor& fallback);
+
+    // --- Messages pane ---
+    bool IsMessagesPaneCollapsed() const { return m_isMessagesPaneCollapsed; }
+    void SetMessagesPaneCollapsed(bool collapsed);
+    void UpdateMessagesPaneState();
+    // The rows as they stand (a dragged splitter changes the pane height).
+    MessagesPaneRows MessagesRows() const { return m_messagesRows; }
+    void SetMessagesPaneHeight(double height);
+
+    // --- Theme ---
+    void ApplyThemeFlavor(CatppuccinThemeFlavor flavor);
+    void App_ThemeFlavorChanged();
+    void ApplyThemeToOpenDocuments();
+
+    // --- Documents (stand-ins until the document services) ---
+    std::shared_ptr<DocumentTab> GetCurrentDocument() const;
+    std::shared_ptr<DocumentTab> CreateDocumentTab(const QString& displayName, const QString& filePath,
+                                                   const QString& text);
+    QString GetNextUntitledDocumentName() const;
     void OpenFilesAsync(const QStringList& paths);
+    void OpenWelcomePage();
+    void OpenHelpPage(const QString& uri);
+    bool IsOverwriteMode() const { return m_isOverwriteMode; }
+
+    // --- Click handlers of the menus, the toolbar, the help dock and the assistant ---
+    void NewFile_Click();
+    void OpenFile_Click();
+    void SaveFile_Click();
+    void SaveFileAs_Click();
+    void Exit_Click();
+    void Undo_Click();
+    void Cut_Click();
+    void Copy_Click();
+    void Paste_Click();
+    void FormatCode_Click();
+    void Preferences_Click();
+    void CheckSyntax_Click();
+    void RunProgram_Click();
+    void DebugProgram_Click();
+    void Continue_Click();
+    void StepInto_Click();
+    void StepOver_Click();
+    void StepOut_Click();
+    void StopProgram_Click();
+    void ClassicTheme_Click();
+    void LatteTheme_Click();
+    void FrappeTheme_Click();
+    void MacchiatoTheme_Click();
+    void MochaTheme_Click();
+    void Welcome_Click();
+    void About_Click();
+    void ToggleMessagesPane_Click();
+    void HelpDockReturnToTabButton_Click();
+    void HelpDockDetachButton_Click();
+    void HelpDockCloseButton_Click();
+    void AssistantSignInButton_Click();
+    void AssistantSendButton_Click();
+    void AssistantStopButton_Click();
+    void AssistantModelMenuButton_Click();
+    void AssistantSignOutButton_Click();
+    void AssistantClearButton_Click();
+    void AssistantUndoButton_Click();
+    void AssistantAcceptButton_Click();
+    void EditorTabControl_SelectionChanged();
 
     // The editor settings of the preferences in force, with their limits and fallbacks;
     // without an App, the fallbacks. Read at each call, never cached.
@@ -40,7 +157,57 @@ public:
     static QString ConfiguredIndentUnit(const UserPreferences* preferences);
 
 private:
-    QPlainTextEdit* m_placeholderText = nullptr;
+    // Builds every control of the window with its name, classes and handler.
+    void BuildLayout();
+    QWidget* BuildMenuBar();
+    QWidget* BuildToolbarBand();
+    QWidget* BuildStatusBar();
+    QWidget* BuildWorkingArea();
+    QWidget* BuildHelpDock();
+    QWidget* BuildEditorPane();
+    QWidget* BuildSidePanel();
+    QWidget* BuildAssistantPanel();
+
+    // Stand-ins of later services, called by the constructor in its order.
+    void ConfigureNavigationLists();
+    void RefreshNavigationLists();
+    void InitializeAssistant();
+    void ApplyMainMenuShortcutGestures();
+    void ConfigureMacSystemMenu();
+    void UpdateProgramCommandState();
+
+    void ApplyMessagesRows();
+    std::shared_ptr<DocumentTab> FindDocumentByTab(QWidget* tab) const;
+    std::shared_ptr<HelpPageTab> FindHelpTabByTab(QWidget* tab) const;
+
+    // Found by name after the layout is built.
+    QMenuBar* m_mainMenuBar = nullptr;
+    QTabWidget* m_editorTabControl = nullptr;
+    QWidget* m_editorPaneGrid = nullptr;
+    QFrame* m_helpDockBorder = nullptr;
+    QWidget* m_helpDockSplitter = nullptr;
+    QLabel* m_helpDockTitleTextBlock = nullptr;
+    QWidget* m_helpDockContentHost = nullptr;
+    QPlainTextEdit* m_outputTextBox = nullptr;
+    QListWidget* m_funcsListBox = nullptr;
+    QListWidget* m_varsListBox = nullptr;
+    QListWidget* m_typesListBox = nullptr;
+    QListWidget* m_labelsListBox = nullptr;
+    QLabel* m_statusTextBlock = nullptr;
+    QLabel* m_parameterHintTextBlock = nullptr;
+    QLabel* m_documentStateTextBlock = nullptr;
+    QLabel* m_caretPositionTextBlock = nullptr;
+    QLabel* m_insertModeTextBlock = nullptr;
+    QPushButton* m_messagesToggleButton = nullptr;
+    GridSplitter* m_messagesGridSplitter = nullptr;
+    QWidget* m_messagesPane = nullptr;
+
+    std::vector<std::shared_ptr<DocumentTab>> m_documents;
+    std::vector<std::shared_ptr<HelpPageTab>> m_helpPageTabs;
+    bool m_isOverwriteMode = false;
+    bool m_isMessagesPaneCollapsed = false;
+    std::optional<double> m_messagesPaneRestoreHeight = MessagesPaneDefaultHeight;
+    MessagesPaneRows m_messagesRows;
 };
 
 }  // namespace ZavikBasic::Ide

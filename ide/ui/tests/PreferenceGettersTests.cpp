@@ -2,6 +2,7 @@
 #include "ide/shell/CredentialStore.h"
 #include "ide/shell/UserPreferencesStore.h"
 #include "ide/ui/MainWindow.h"
+#include "UiTestSupport.h"
 #include "compiler/codegen/NativeExecutableBuilder.h"
 
 #include <QTemporaryDir>
@@ -53,23 +54,9 @@ TEST(PreferenceGettersTest, IndentSizeAndUnit) {
 }
 
 // With an application: the getters read the preferences in force at each call.
-class AppPreferencesTest : public ::testing::Test {
+class AppPreferencesTest : public ZavikBasic::Ide::Testing::UiTest {
 protected:
-    static App& TheApp() {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "ide_ui_tests";
-        static char* argv[] = {name, nullptr};
-        static App* app = new App(argc, argv);
-        return *app;
-    }
-    void SetUp() override {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
-        UserPreferencesStore::SetCredentialStore(std::make_shared<InMemoryCredentialStore>());
-        TheApp();
-    }
-    void TearDown() override { UserPreferencesStore::SetCredentialStore(nullptr); }
-    QTemporaryDir m_data;
+    static App& TheApp() { return ZavikBasic::Ide::Testing::TestApp(); }
 };
 
 TEST_F(AppPreferencesTest, UpdatePreferencesInstallsAppliesAndSaves) {

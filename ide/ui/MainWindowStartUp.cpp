@@ -1,0 +1,26 @@
+#include "MainWindowStartUp.h"
+
+#include "ide/shell/SingleInstanceLaunchCoordinator.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+namespace ZavikBasic::Ide {
+
+std::unique_ptr<MainWindow> StartMainWindow() {
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    QPointer<MainWindow> target(window.get());
+    SingleInstanceLaunchCoordinator::StartListening(window.get(), [target](const QStringList& paths) {
+        if (target) target->OpenFilesAsync(paths);
+    });
+    const QStringList launchPaths = SingleInstanceLaunchCoordinator::LaunchPaths();
+    if (!launchPaths.isEmpty()) {
+        QMetaObject::invokeMethod(
+            window.get(), [target, launchPaths] { if (target) target->OpenFilesAsync(launchPaths); },
+            Qt::QueuedConnection);
+    }
+    return window;
+}
+
+}  // namespace ZavikBasic::Ide
