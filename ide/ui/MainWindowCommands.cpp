@@ -41,6 +41,14 @@ QFuture<void> MainWindow::RunUiGuardedAsync(std::function<QFuture<void>()> actio
         report(std::current_exception());
         return QtFuture::makeReadyFuture();
     }
+    if (task.isFinished()) {
+        try {
+            task.waitForFinished();  // rethrows the task's error, if any
+        } catch (...) {
+            report(std::current_exception());
+        }
+        return QtFuture::makeReadyFuture();
+    }
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     QFuture<void> result = done->future();
