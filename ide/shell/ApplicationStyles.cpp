@@ -77,7 +77,7 @@ QPushButton[class~="panel-toggle-button"]:hover { background: {TabHoverBackgroun
 QTabWidget[class~="shell-tabs"]::pane { border: none; background: {ButtonFaceBrush}; margin: 0px; padding: 0px; }
 QTabWidget[class~="shell-tabs"]::tab-bar { left: 0px; }
 QTabWidget#EditorTabControl::pane { background: {EditorBackgroundBrush}; }
-QTabWidget[class~="shell-tabs"] > QTabBar { background: {ButtonFaceBrush}; }
+QTabWidget[class~="shell-tabs"] > QTabBar { background: {ButtonFaceBrush}; qproperty-drawBase: 0; }
 QTabWidget[class~="shell-tabs"] > QTabBar::tab { background: transparent; color: {WindowForegroundBrush}; border: none; padding: 4px 6px; margin: 2px 1px 2px 0px; border-radius: 4px; }
 QTabWidget[class~="shell-tabs"] > QTabBar::tab:hover { background: {TabHoverBackgroundBrush}; }
 QTabWidget[class~="shell-tabs"] > QTabBar::tab:selected { background: {TabSelectedBackgroundBrush}; }
