@@ -1,6 +1,7 @@
 // The main window's frame: construction order, greeting, title, output, status texts.
 #include "MainWindow.h"
 
+#include "BackgroundPriority.h"
 #include "DocumentStateRules.h"
 #include "GridSplitter.h"
 #include "OutputPaneText.h"
@@ -103,26 +104,25 @@ void MainWindow::RefreshDocumentState() {
 }
 
 void MainWindow::AppendOutput(const QString& text) {
-    const QString current = m_outputTextBox->toPlainText();
-    const QString joined = AppendOutputEntry(current, text);
-    // Appending at the end keeps the pane's undo and scroll state cheap for long logs.
+    // Only the end of a long log is looked at: blank lines are skipped from the last one up.
+    bool blank = true;
+    for (QTextBlock block = m_outputTextBox->document()->lastBlock(); block.isValid() && blank; block = block.previous()) {
+        blank = IsBlankOutput(block.text());
+    }
     QTextCursor cursor(m_outputTextBox->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(joined.mid(current.size()));
+    cursor.insertText(OutputEntryText(blank, text));
     ScrollOutputToBottom();
 }
 
 void MainWindow::ScrollOutputToBottom() {
-    // Posted at low priority so the layout takes the new text first.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            QTextCursor cursor = m_outputTextBox->textCursor();
-            cursor.movePosition(QTextCursor::End);
-            m_outputTextBox->setTextCursor(cursor);
-            m_outputTextBox->ensureCursorVisible();
-        },
-        Qt::QueuedConnection);
+    // At background priority, so the layout takes the new text first.
+    PostAtBackgroundPriority(this, [this] {
+        QTextCursor cursor = m_outputTextBox->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        m_outputTextBox->setTextCursor(cursor);
+        m_outputTextBox->ensureCursorVisible();
+    });
 }
 
 void MainWindow::SetStatus(const QString& text) { m_statusTextBlock->setText(text); }

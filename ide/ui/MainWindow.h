@@ -157,6 +157,10 @@ public:
     static QString ConfiguredIndentUnit(const UserPreferences* preferences);
 
 private:
+    using Handler = void (MainWindow::*)();
+    // Click handlers run under the failure guard, so no error escapes the event loop.
+    void RunHandler(Handler handler);
+
     // Builds every control of the window with its name, classes and handler.
     void BuildLayout();
     QWidget* BuildMenuBar();

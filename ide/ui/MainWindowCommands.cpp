@@ -73,6 +73,10 @@ QFuture<void> MainWindow::RunUiGuardedAsync(std::function<void()> action) {
     }));
 }
 
+void MainWindow::RunHandler(Handler handler) {
+    RunUiGuardedAsync([this, handler] { (this->*handler)(); });
+}
+
 void MainWindow::NewFile_Click() {
     const auto document = CreateDocumentTab(GetNextUntitledDocumentName(), QString(), QString());
     m_editorTabControl->setCurrentWidget(document->TabItem);

@@ -24,8 +24,6 @@ namespace ZavikBasic::Ide {
 
 namespace {
 
-using Handler = void (MainWindow::*)();
-
 void SetClasses(QWidget* widget, const QStringList& classes) { widget->setProperty("class", classes); }
 
 QLabel* BoldLabel(const QString& text, int weight = QFont::Bold) {
@@ -104,7 +102,7 @@ QWidget* MainWindow::BuildMenuBar() {
             if (*item.gesture) action->setShortcut(QKeySequence(QString::fromLatin1(item.gesture)));
             action->setIcon(ThemeBrushIcon(QString::fromLatin1(item.icon), QStringLiteral("WindowForegroundBrush")));
             action->setEnabled(item.enabled);
-            connect(action, &QAction::triggered, this, [this, handler = item.handler] { (this->*handler)(); });
+            connect(action, &QAction::triggered, this, [this, handler = item.handler] { RunHandler(handler); });
         }
     };
     addMenu("&File", {{"&New", "NewFileMenuItem", "Ctrl+N", "FileDocumentOutline", &MainWindow::NewFile_Click, true},
@@ -163,7 +161,7 @@ QWidget* MainWindow::BuildToolbarBand() {
         if (classes.contains(QStringLiteral("icon-only"))) {
             b->setFixedWidth(classes.contains(QStringLiteral("bar-segment")) ? 34 : 32);
         }
-        connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+        connect(b, &QPushButton::clicked, this, [this, handler] { RunHandler(handler); });
         return b;
     };
     const auto spacer = [] {
@@ -302,7 +300,7 @@ QWidget* MainWindow::BuildHelpDock() {
         } else {
             b->setText(QString::fromUtf8(text));
         }
-        connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+        connect(b, &QPushButton::clicked, this, [this, handler] { RunHandler(handler); });
         return b;
     };
     QLabel* title = BoldLabel(QStringLiteral("Help"));
@@ -354,7 +352,7 @@ QWidget* MainWindow::BuildEditorPane() {
     auto* toggle = new QPushButton(QStringLiteral("▾"));
     toggle->setObjectName(QStringLiteral("MessagesToggleButton"));
     SetClasses(toggle, {QStringLiteral("panel-toggle-button")});
-    connect(toggle, &QPushButton::clicked, this, [this] { ToggleMessagesPane_Click(); });
+    connect(toggle, &QPushButton::clicked, this, [this] { RunHandler(&MainWindow::ToggleMessagesPane_Click); });
     auto* messagesLayout = new QVBoxLayout(messages);
     messagesLayout->setContentsMargins(1, 1, 1, 1);
     messagesLayout->setSpacing(0);
@@ -416,7 +414,7 @@ QWidget* MainWindow::BuildAssistantPanel() {
     auto* signInButton = new QPushButton(QStringLiteral("Authorize"));
     signInButton->setObjectName(QStringLiteral("AssistantSignInButton"));
     signInButton->setMinimumWidth(120);
-    connect(signInButton, &QPushButton::clicked, this, [this] { AssistantSignInButton_Click(); });
+    connect(signInButton, &QPushButton::clicked, this, [this] { RunHandler(&MainWindow::AssistantSignInButton_Click); });
     signIn->addWidget(signInButton, 0, Qt::AlignHCenter);
     u->addLayout(signIn);
     auto* info = new QVBoxLayout;
@@ -465,7 +463,7 @@ QWidget* MainWindow::BuildAssistantPanel() {
         b->setIcon(ButtonForegroundIcon(QString::fromLatin1(icon), b));
         b->setIconSize(QSize(16, 16));
         b->setFixedSize(30, 26);
-        connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+        connect(b, &QPushButton::clicked, this, [this, handler] { RunHandler(handler); });
         return b;
     };
     auto* prompt = new QHBoxLayout;

@@ -2,11 +2,18 @@
 // How an entry joins the output pane's text.
 
 #include <QString>
+#include <QStringView>
 
 namespace ZavikBasic::Ide {
 
-// The pane's text after appending the entry: one line feed before it unless the pane
-// holds only white space; the entry itself unchanged, with nothing after it.
+// Empty or only white space.
+bool IsBlankOutput(QStringView text);
+
+// What is appended for the entry: a line feed before it unless the pane is blank, then the
+// entry unchanged, with nothing after it.
+QString OutputEntryText(bool paneIsBlank, const QString& entry);
+
+// The pane's text after appending the entry.
 QString AppendOutputEntry(const QString& paneText, const QString& entry);
 
 }  // namespace ZavikBasic::Ide

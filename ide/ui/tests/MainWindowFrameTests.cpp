@@ -92,6 +92,13 @@ TEST_F(MainWindowFrameTest, AppendOutputScrollsToTheEnd) {
     EXPECT_EQ(output->textCursor().position(), output->document()->characterCount() - 1);
     EXPECT_FALSE(output->textCursor().hasSelection());
     EXPECT_TRUE(Output(window).endsWith(QStringLiteral("line 198\nline 199")));
+
+    // The window follows the same rule as the text alone.
+    for (const char* pane : {"", " \n\t", "a", "a\n\n  "}) {
+        output->setPlainText(QString::fromLatin1(pane));
+        window.AppendOutput(QStringLiteral("x"));
+        EXPECT_EQ(Output(window), AppendOutputEntry(QString::fromLatin1(pane), QStringLiteral("x"))) << pane;
+    }
 }
 
 TEST(MessagesPaneRowsTest, CollapseKeepsTheHeightThatRestoreGivesBack) {

@@ -6,6 +6,7 @@
 #include "ide/ui/MainWindow.h"
 #include "UiTestSupport.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -104,6 +105,22 @@ TEST_F(ThemeTest, StartUpAppliesTheSavedFlavourSilentlyBeforeTheWindowIsMade) {
     EXPECT_EQ(*app.Brushes().Find(QStringLiteral("WindowBackgroundBrush")), GetPalette(CatppuccinThemeFlavor::Frappe).Base);
     EXPECT_EQ(raised.count(), 0);
     app.SetMainWindowStartUp(nullptr);
+}
+
+TEST_F(ThemeTest, AThemeItemWhoseSaveFailsIsReportedAndTheWindowGoesOn) {
+    MainWindow window;
+    QFile blocker(m_data.filePath(QStringLiteral("ZavikBasic")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QAction* latte = nullptr;
+    for (QAction* item : window.findChildren<QAction*>()) {
+        if (item->text() == QStringLiteral("&Latte")) latte = item;
+    }
+    ASSERT_NE(latte, nullptr);
+    latte->trigger();
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("StatusTextBlock"))->text(), QStringLiteral("Operation failed."));
+    EXPECT_TRUE(window.findChild<QPlainTextEdit*>(QStringLiteral("OutputTextBox"))->toPlainText().contains(QStringLiteral("\nOperation failed: ")));
+    EXPECT_EQ(TestApp().CurrentThemeFlavor(), CatppuccinThemeFlavor::Latte);
 }
 
 TEST_F(ThemeTest, TheThemeMenuRecoloursTheWindowAndSaysSo) {
