@@ -13,11 +13,15 @@ TEST_F(Window, FrameDeltaIsTheTimeBetweenFlipsInSeconds) {
     EXPECT_EQ(ZavikBasicRuntime_FrameDelta(), 0.0);  // before the first frame
     ZavikBasicRuntime_Flip();
     SDL_Delay(30);
+    auto beforeSecond = std::chrono::steady_clock::now();
     ZavikBasicRuntime_Flip();
     EXPECT_GE(ZavikBasicRuntime_FrameDelta(), 0.029);
     EXPECT_LE(ZavikBasicRuntime_FrameDelta(), 0.25);  // never more than a quarter second
     ZavikBasicRuntime_Flip();
-    EXPECT_LT(ZavikBasicRuntime_FrameDelta(), 0.029);
+    // The third delta counts from the second flip only, not from the first, however slow
+    // the machine is: it fits in the wall time since the second flip began.
+    std::chrono::duration<double> sinceSecond = std::chrono::steady_clock::now() - beforeSecond;
+    EXPECT_LE(ZavikBasicRuntime_FrameDelta(), sinceSecond.count() + 0.001);
 }
 
 TEST_F(Window, LongPausesCountAsAQuarterSecond) {
