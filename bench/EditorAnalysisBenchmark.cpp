@@ -32,7 +32,7 @@ static void BM_AnalyzeDocument20k(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyzeDocument20k)->Unit(benchmark::kMillisecond);
 
-// The caret after a typed prefix on the line of the middle routine's last statement.
+// The whole list (no prefix typed) at the start of the first statement of the middle routine.
 static void BM_CompletionList20k(benchmark::State& state) {
     const QString& text = Program20k();
     const EditorAnalysis analysis = EditorAnalysisBuilder::Analyze(text, QString(), QString(), nullptr);
@@ -40,7 +40,7 @@ static void BM_CompletionList20k(benchmark::State& state) {
     const int targetLine = routines.empty() ? 10000 : routines[routines.size() / 2].LineNumber + 1;
     qsizetype caret = 0;
     for (int line = 1; line < targetLine && caret >= 0; ++line) caret = text.indexOf(u'\n', caret) + 1;
-    caret = text.indexOf(u'\n', caret);  // end of that line
+    while (caret < text.size() && text[caret].isSpace()) ++caret;
     for (auto _ : state) {
         CompletionList list = BuildCompletionList(analysis, QStringLiteral("<editor>"), text, caret);
         benchmark::DoNotOptimize(list.Items.data());
