@@ -1,0 +1,37 @@
+#pragma once
+// One open document: its tab page, editor, names, texts, breakpoints and the transient
+// editor state the other services keep for it.
+
+#include "ide/shell/DocumentTextFile.h"
+
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <set>
+
+namespace ZavikBasic::Ide {
+
+class CodeEditor;
+
+struct DocumentTab {
+    QWidget* Tab = nullptr;  // the page in the tab control; the document's key
+    CodeEditor* Editor = nullptr;
+    QString DisplayName;
+    QString FilePath;                  // empty for a document that was never saved
+    QString Text;                      // the editor text at the last text change
+    std::optional<QString> SavedText;  // the text at the last open or save
+    std::set<qint32> Breakpoints;
+    qint32 AnalysisGeneration = 0;
+    qint32 ParameterHintGeneration = 0;
+    qint32 LineCount = 1;
+    bool IsDirty = false;
+    bool PlainEnterPressed = false;
+    bool IsNavigationHoverActive = false;
+    std::optional<qint32> ActiveExecutionLine;
+    std::optional<QPointF> HoverPointerPosition;
+    // The style of the file's first line ending; the editor itself holds LF.
+    LineEndingStyle LineEnding = LineEndingStyle::Lf;
+};
+
+}  // namespace ZavikBasic::Ide
