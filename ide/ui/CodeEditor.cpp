@@ -4,14 +4,78 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 
 namespace ZavikBasic::Ide {
 
-CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent) {
+class LineNumberMargin : public QWidget {
+public:
+    explicit LineNumberMargin(CodeEditor* editor) : QWidget(editor), m_editor(editor) {}
+    QSize sizeHint() const override { return {m_editor->LineNumberMarginWidth(), 0}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override { m_editor->PaintLineNumbers(event); }
+
+private:
+    CodeEditor* m_editor;
+};
+
+CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent), m_lineNumberMargin(new LineNumberMargin(this)) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setTabChangesFocus(false);
+    connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { UpdateLineNumberMargin(); });
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
+        if (dy != 0)
+            m_lineNumberMargin->scroll(0, dy);
+        else
+            m_lineNumberMargin->update(0, rect.y(), m_lineNumberMargin->width(), rect.height());
+    });
+    UpdateLineNumberMargin();
+}
+
+void CodeEditor::SetShowLineNumbers(bool show) {
+    m_showLineNumbers = show;
+    UpdateLineNumberMargin();
+}
+
+void CodeEditor::SetLineNumberColor(const QColor& color) {
+    m_lineNumberColor = color;
+    m_lineNumberMargin->update();
+}
+
+int CodeEditor::LineNumberMarginWidth() const {
+    if (!m_showLineNumbers) return 0;
+    const int digits = int(QString::number(LineCount()).size());
+    return 8 + fontMetrics().horizontalAdvance(u'9') * std::max(2, digits);
+}
+
+void CodeEditor::UpdateLineNumberMargin() {
+    setViewportMargins(LineNumberMarginWidth(), 0, 0, 0);
+    m_lineNumberMargin->setVisible(m_showLineNumbers);
+    const QRect area = contentsRect();
+    m_lineNumberMargin->setGeometry(area.left(), area.top(), LineNumberMarginWidth(), area.height());
+}
+
+void CodeEditor::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    UpdateLineNumberMargin();
+}
+
+void CodeEditor::PaintLineNumbers(QPaintEvent* event) {
+    QPainter painter(m_lineNumberMargin);
+    painter.setPen(m_lineNumberColor);
+    painter.setFont(font());
+    const int width = m_lineNumberMargin->width() - 4;
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF bounds = blockBoundingGeometry(block).translated(contentOffset());
+        if (bounds.top() > event->rect().bottom()) break;
+        if (block.isVisible() && bounds.bottom() >= event->rect().top()) {
+            painter.drawText(QRectF(0, bounds.top(), width, fontMetrics().height()), Qt::AlignRight,
+                             QString::number(block.blockNumber() + 1));
+        }
+    }
 }
 
 QString CodeEditor::Text() const {

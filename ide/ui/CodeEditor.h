@@ -3,6 +3,7 @@
 // whose positions are UTF-16 code units, and whose saved point lives in the undo
 // history (undoing back to it makes the text unmodified again).
 
+#include <QColor>
 #include <QPlainTextEdit>
 #include <QString>
 
@@ -38,9 +39,25 @@ public:
     bool IsReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool on) { setReadOnly(on); }
 
+    // The line-number margin left of the text.
+    bool ShowLineNumbers() const { return m_showLineNumbers; }
+    void SetShowLineNumbers(bool show);
+    void SetLineNumberColor(const QColor& color);
+    int LineNumberMarginWidth() const;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class LineNumberMargin;
+    void UpdateLineNumberMargin();
+    void PaintLineNumbers(QPaintEvent* event);
+
+    QWidget* m_lineNumberMargin;
+    bool m_showLineNumbers = true;
+    QColor m_lineNumberColor{0x80, 0x80, 0x80};
 };
 
 }  // namespace ZavikBasic::Ide

@@ -65,6 +65,7 @@ DocumentWorkspace::DocumentPtr DocumentWorkspace::CreateDocumentTab(const QStrin
     editor->setFont(QFont(MainWindow::GetConfiguredEditorFontFamily(),
                           std::max(1, qRound(MainWindow::GetConfiguredEditorFontSize()))));
     editor->document()->setDocumentMargin(4);
+    editor->SetShowLineNumbers(MainWindow::GetConfiguredShowLineNumbers());
     editor->SetText(text);
     editor->setProperty("class", QStringList{QStringLiteral("code-editor")});
     if (m_host.ConfigureEditor) m_host.ConfigureEditor(editor);

@@ -101,4 +101,16 @@ TEST_F(CodeEditorTest, OverwriteAndReadOnlyModesChangeWhatTypingDoes) {
     EXPECT_EQ(editor.Text(), QStringLiteral("Xbc"));
 }
 
+TEST_F(CodeEditorTest, LineNumberMarginWidensWithTheDigitsAndCanBeHidden) {
+    editor.SetText(QStringLiteral("a\nb"));
+    const int narrow = editor.LineNumberMarginWidth();
+    EXPECT_GT(narrow, 0);
+    EXPECT_EQ(editor.viewport()->geometry().left() - editor.contentsRect().left(), narrow);
+    editor.SetText(QString(1000, u'\n'));
+    EXPECT_GT(editor.LineNumberMarginWidth(), narrow);
+    editor.SetShowLineNumbers(false);
+    EXPECT_EQ(editor.LineNumberMarginWidth(), 0);
+    EXPECT_EQ(editor.viewport()->geometry().left(), editor.contentsRect().left());
+}
+
 }  // namespace
