@@ -69,7 +69,7 @@ DocumentWorkspace::DocumentPtr DocumentWorkspace::CreateDocumentTab(const QStrin
     editor->SetText(text);
     editor->setProperty("class", QStringList{QStringLiteral("code-editor")});
     if (m_host.ConfigureEditor) m_host.ConfigureEditor(editor);
-    editor->SetOverwriteMode(m_isOverwriteMode);
+    editor->SetOverwriteMode(m_host.IsOverwriteMode && m_host.IsOverwriteMode());
     layout->addWidget(editor, 1);
     m_tabs->addTab(page, displayName);
     RegisterDocumentTab(page, editor, displayName, filePath, lineEnding);

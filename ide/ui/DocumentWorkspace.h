@@ -42,6 +42,7 @@ public:
         std::function<void(CodeEditor*)> ConfigureEditor;
         std::function<void(const DocumentPtr&)> DocumentCreated;
         std::function<bool()> HasDebugSession;
+        std::function<bool()> IsOverwriteMode;  // a new editor starts in it
         std::function<bool()> TrimTrailingSpacesOnSave;  // default: the preference
         std::function<QColor(const QString&, const QColor&)> GetThemeBrush;
         // Closing a tab that is not a document's (a help page).
@@ -60,9 +61,8 @@ public:
     DocumentPtr MainDocument() const { return m_mainDocument; }
     // Breakpoint lines kept per full path for the whole run.
     std::map<QString, std::set<qint32>>& PersistedBreakpoints() { return m_persistedBreakpoints; }
-    bool IsOverwriteMode() const { return m_isOverwriteMode; }
-    void SetOverwriteMode(bool on) { m_isOverwriteMode = on; }
     void SetFileWriter(FileWriter writer) { m_fileWriter = std::move(writer); }
+    void SetDialogProvider(DocumentDialogProvider* dialogs) { m_dialogs = dialogs; }
 
     // --- Creation and lookup ---
     DocumentPtr CreateDocumentTab(const QString& displayName, const QString& filePath, const QString& text,
@@ -135,7 +135,6 @@ private:
     std::vector<DocumentPtr> m_documents;
     DocumentPtr m_mainDocument;
     std::map<QString, std::set<qint32>> m_persistedBreakpoints;
-    bool m_isOverwriteMode = false;
 
     // Header dragging: from a left press on a document's header to the next release.
     DocumentPtr m_draggedDocument;

@@ -2,7 +2,9 @@
 #include "MainWindow.h"
 
 #include "BackgroundPriority.h"
+#include "CodeEditor.h"
 #include "DocumentStateRules.h"
+#include "DocumentWorkspace.h"
 #include "GridSplitter.h"
 #include "OutputPaneText.h"
 #include "ide/shell/App.h"
@@ -47,6 +49,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     m_messagesToggleButton = findChild<QPushButton*>(QStringLiteral("MessagesToggleButton"));
     m_messagesGridSplitter = findChild<GridSplitter*>(QStringLiteral("MessagesGridSplitter"));
     m_messagesPane = findChild<QWidget*>(QStringLiteral("MessagesPane"));
+    CreateDocumentWorkspace();
 
     InitializeAssistant();
     ApplyMainMenuShortcutGestures();
@@ -95,8 +98,8 @@ void MainWindow::RefreshDocumentState() {
         sources.SelectedHelpTitle = help->Title;
     }
     if (!m_helpPageTabs.empty()) sources.FirstHelpTitle = m_helpPageTabs.front()->Title;
-    if (!m_documents.empty()) {
-        sources.FirstDocumentName = DisplayDocumentName(m_documents.front()->DisplayName, m_documents.front()->IsDirty);
+    if (const auto& documents = m_documentWorkspace->Documents(); !documents.empty()) {
+        sources.FirstDocumentName = DisplayDocumentName(documents.front()->DisplayName, documents.front()->IsDirty);
     }
     const DocumentStateTexts texts = ComputeDocumentState(sources);
     m_documentStateTextBlock->setText(texts.DocumentState);
@@ -151,24 +154,12 @@ QColor MainWindow::GetThemeBrush(const QString& key, const QColor& fallback) {
     return fallback;
 }
 
-std::shared_ptr<DocumentTab> MainWindow::FindDocumentByTab(QWidget* tab) const {
-    if (!tab) return nullptr;
-    for (const auto& document : m_documents) {
-        if (document->TabItem == tab) return document;
-    }
-    return nullptr;
-}
-
 std::shared_ptr<HelpPageTab> MainWindow::FindHelpTabByTab(QWidget* tab) const {
     if (!tab) return nullptr;
     for (const auto& help : m_helpPageTabs) {
         if (help->TabItem == tab) return help;
     }
     return nullptr;
-}
-
-std::shared_ptr<DocumentTab> MainWindow::GetCurrentDocument() const {
-    return FindDocumentByTab(m_editorTabControl->currentWidget());
 }
 
 void MainWindow::EditorTabControl_SelectionChanged() {

@@ -4,7 +4,9 @@
 // lists and the assistant), and the window's own operations. Controls are found under
 // their names with findChild; the handlers are this class's methods.
 
+#include "DocumentTab.h"
 #include "MessagesPaneRows.h"
+#include "SaveChangesDialog.h"
 
 #include <QColor>
 #include <QFuture>
@@ -17,6 +19,7 @@
 #include <vector>
 
 class QAction;
+class QCloseEvent;
 class QFrame;
 class QLabel;
 class QListWidget;
@@ -32,16 +35,8 @@ namespace ZavikBasic::Ide {
 struct UserPreferences;
 enum class CatppuccinThemeFlavor;
 class GridSplitter;
-
-// An open document (the document services replace this with the full record).
-struct DocumentTab {
-    QWidget* TabItem = nullptr;
-    QPlainTextEdit* Editor = nullptr;
-    QString DisplayName;
-    QString FilePath;
-    QString Text;
-    bool IsDirty = false;
-};
+class DocumentDialogProvider;
+class DocumentWorkspace;
 
 // An open help page in a tab (the help viewer replaces this with the full record).
 struct HelpPageTab {
@@ -53,6 +48,7 @@ struct HelpPageTab {
 class MainWindow : public QMainWindow {
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // --- Frame operations ---
     void TrySetWindowIcon();
@@ -85,12 +81,30 @@ public:
     void App_ThemeFlavorChanged();
     void ApplyThemeToOpenDocuments();
 
-    // --- Documents (stand-ins until the document services) ---
+    // --- Documents ---
+    using SaveChangesDialogResult = Ide::SaveChangesDialogResult;
+    DocumentWorkspace& Documents() const { return *m_documentWorkspace; }
+    // Tests script the dialogs; the window keeps the provider.
+    void SetDocumentDialogProvider(std::unique_ptr<DocumentDialogProvider> dialogs);
     std::shared_ptr<DocumentTab> GetCurrentDocument() const;
+    std::shared_ptr<DocumentTab> GetExecutionDocument() const;
+    std::shared_ptr<DocumentTab> FindDocumentByPath(const QString& path) const;
+    std::shared_ptr<DocumentTab> MainDocument() const;
     std::shared_ptr<DocumentTab> CreateDocumentTab(const QString& displayName, const QString& filePath,
                                                    const QString& text);
     QString GetNextUntitledDocumentName() const;
-    void OpenFilesAsync(const QStringList& paths);
+    static bool IsCodeDocument(const DocumentTab& document);
+    QFuture<std::shared_ptr<DocumentTab>> OpenDocumentByPathAsync(const QString& path);
+    QFuture<void> OpenFilesAsync(const QStringList& filePaths);
+    QFuture<void> NavigateToLocationAsync(const QString& path, qint32 line, qint32 column);
+    static void GoToEditorLocation(CodeEditor* editor, qint32 line, qint32 column);
+    QFuture<bool> SaveDocumentAsync(const std::shared_ptr<DocumentTab>& document);
+    QFuture<bool> SaveToPathAsync(const std::shared_ptr<DocumentTab>& document, const QString& path);
+    QFuture<bool> SaveCurrentDocumentAsAsync(const std::shared_ptr<DocumentTab>& document);
+    QFuture<void> CloseTabAsync(QWidget* tab);
+    QFuture<bool> CloseDocumentAsync(const std::shared_ptr<DocumentTab>& document);
+    void ToggleMainDocument(const std::shared_ptr<DocumentTab>& document);
+    void UpdateDocumentTabHeader(const std::shared_ptr<DocumentTab>& document);
     void OpenWelcomePage();
     void OpenHelpPage(const QString& uri);
     bool IsOverwriteMode() const { return m_isOverwriteMode; }
@@ -156,10 +170,16 @@ public:
     static qint32 ConfiguredIndentSize(const UserPreferences* preferences);
     static QString ConfiguredIndentUnit(const UserPreferences* preferences);
 
+protected:
+    // Unsaved documents are asked about once before the window closes.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     using Handler = void (MainWindow::*)();
     // Click handlers run under the failure guard, so no error escapes the event loop.
     void RunHandler(Handler handler);
+    void CreateDocumentWorkspace();
+    void RemoveHelpPage(QWidget* tab);
 
     // Builds every control of the window with its name, classes and handler.
     void BuildLayout();
@@ -206,7 +226,10 @@ private:
     GridSplitter* m_messagesGridSplitter = nullptr;
     QWidget* m_messagesPane = nullptr;
 
-    std::vector<std::shared_ptr<DocumentTab>> m_documents;
+    std::unique_ptr<DocumentDialogProvider> m_documentDialogs;
+    DocumentWorkspace* m_documentWorkspace = nullptr;
+    bool m_isCloseConfirmed = false;
+    bool m_isCloseQuestionOpen = false;
     std::vector<std::shared_ptr<HelpPageTab>> m_helpPageTabs;
     bool m_isOverwriteMode = false;
     bool m_isMessagesPaneCollapsed = false;

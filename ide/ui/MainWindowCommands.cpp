@@ -79,7 +79,7 @@ void MainWindow::RunHandler(Handler handler) {
 
 void MainWindow::NewFile_Click() {
     const auto document = CreateDocumentTab(GetNextUntitledDocumentName(), QString(), QString());
-    m_editorTabControl->setCurrentWidget(document->TabItem);
+    m_editorTabControl->setCurrentWidget(document->Tab);
     RefreshNavigationLists();
     RefreshDocumentState();
     UpdateProgramCommandState();

@@ -1,5 +1,5 @@
-// Stand-ins for services that later work provides under these names: documents and
-// their tabs, the help viewer's welcome tab, the navigation lists, the assistant, the
+// Stand-ins for services that later work provides under these names: the help viewer's
+// welcome tab, the navigation lists, the assistant, the
 // program commands, key gestures and the window's menu bar. Each does the least the
 // window needs now.
 #include "MainWindow.h"
@@ -16,46 +16,18 @@
 
 namespace ZavikBasic::Ide {
 
-std::shared_ptr<DocumentTab> MainWindow::CreateDocumentTab(const QString& displayName, const QString& filePath,
-                                                           const QString& text) {
-    auto document = std::make_shared<DocumentTab>();
-    auto* editor = new QPlainTextEdit;
-    editor->setProperty("class", QStringList{QStringLiteral("code-editor")});
-    editor->setPlainText(text);
-    editor->setFrameShape(QFrame::NoFrame);
-    document->TabItem = editor;
-    document->Editor = editor;
-    document->DisplayName = displayName;
-    document->FilePath = filePath;
-    document->Text = text;
-    document->IsDirty = filePath.isEmpty();  // untitled documents are dirty from the start
-    m_documents.push_back(document);
-    m_editorTabControl->addTab(editor, DisplayDocumentName(displayName, document->IsDirty));
-    connect(editor, &QPlainTextEdit::cursorPositionChanged, this, [this] { UpdateCaretPositionStatus(); });
-    return document;
-}
-
-QString MainWindow::GetNextUntitledDocumentName() const {
-    for (int number = 1;; ++number) {
-        const QString name = QStringLiteral("untitled%1.zb").arg(number);
-        const bool taken = std::any_of(m_documents.begin(), m_documents.end(), [&](const auto& d) {
-            return d->DisplayName.compare(name, Qt::CaseInsensitive) == 0;
-        });
-        if (!taken) return name;
-    }
-}
-
-void MainWindow::OpenFilesAsync(const QStringList& paths) {
-    for (const QString& path : paths) {
-        const auto document = CreateDocumentTab(QFileInfo(path).fileName(), path, QString());
-        m_editorTabControl->setCurrentWidget(document->TabItem);
-        AppendOutput(QStringLiteral("Opened ") + QFileInfo(path).fileName() + QStringLiteral("."));
-    }
-}
-
 void MainWindow::OpenWelcomePage() {
     OpenHelpPage(QStringLiteral("help://welcome"));
     SetStatus(QStringLiteral("Welcome page opened."));
+}
+
+void MainWindow::RemoveHelpPage(QWidget* tab) {
+    const auto help = FindHelpTabByTab(tab);
+    if (!help) return;
+    m_helpPageTabs.erase(std::find(m_helpPageTabs.begin(), m_helpPageTabs.end(), help));
+    m_editorTabControl->removeTab(m_editorTabControl->indexOf(tab));
+    tab->deleteLater();
+    RefreshDocumentState();
 }
 
 void MainWindow::OpenHelpPage(const QString& uri) {
@@ -96,9 +68,6 @@ void MainWindow::ConfigureMacSystemMenu() {
     m_mainMenuBar->setVisible(false);
 }
 
-void MainWindow::OpenFile_Click() {}
-void MainWindow::SaveFile_Click() {}
-void MainWindow::SaveFileAs_Click() {}
 void MainWindow::Undo_Click() {}
 void MainWindow::Cut_Click() {}
 void MainWindow::Copy_Click() {}

@@ -1,0 +1,116 @@
+// The window's documents: the workspace that holds them, wired to the window's output,
+// status, tab control and dialogs; the File commands; the question before closing.
+#include "MainWindow.h"
+
+#include "CodeEditor.h"
+#include "DocumentWorkspace.h"
+
+#include <QCloseEvent>
+#include <QTabWidget>
+
+namespace ZavikBasic::Ide {
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::CreateDocumentWorkspace() {
+    m_documentDialogs = std::make_unique<QtDocumentDialogProvider>();
+    DocumentWorkspace::Host host;
+    host.AppendOutput = [this](const QString& text) { AppendOutput(text); };
+    host.SetStatus = [this](const QString& text) { SetStatus(text); };
+    host.RefreshNavigationLists = [this] { RefreshNavigationLists(); };
+    host.RefreshDocumentState = [this] { RefreshDocumentState(); };
+    host.UpdateProgramCommandState = [this] { UpdateProgramCommandState(); };
+    host.ConfigureEditor = [this](CodeEditor* editor) {
+        editor->SetLineNumberColor(GetThemeBrush(QStringLiteral("LineNumberForegroundBrush"), QColor(0x80, 0x80, 0x80)));
+        connect(editor, &QPlainTextEdit::cursorPositionChanged, this, [this] { UpdateCaretPositionStatus(); });
+    };
+    host.IsOverwriteMode = [this] { return m_isOverwriteMode; };
+    host.GetThemeBrush = [](const QString& key, const QColor& fallback) { return GetThemeBrush(key, fallback); };
+    host.CloseOtherTab = [this](QWidget* tab) { RemoveHelpPage(tab); };
+    host.RunUiGuardedAsync = [this](std::function<QFuture<void>()> action) { RunUiGuardedAsync(std::move(action)); };
+    m_documentWorkspace = new DocumentWorkspace(m_editorTabControl, m_documentDialogs.get(), std::move(host), this);
+}
+
+void MainWindow::SetDocumentDialogProvider(std::unique_ptr<DocumentDialogProvider> dialogs) {
+    m_documentWorkspace->SetDialogProvider(dialogs.get());
+    m_documentDialogs = std::move(dialogs);
+}
+
+std::shared_ptr<DocumentTab> MainWindow::GetCurrentDocument() const { return m_documentWorkspace->GetCurrentDocument(); }
+std::shared_ptr<DocumentTab> MainWindow::GetExecutionDocument() const { return m_documentWorkspace->GetExecutionDocument(); }
+std::shared_ptr<DocumentTab> MainWindow::FindDocumentByPath(const QString& path) const {
+    return m_documentWorkspace->FindDocumentByPath(path);
+}
+std::shared_ptr<DocumentTab> MainWindow::FindDocumentByTab(QWidget* tab) const {
+    return m_documentWorkspace->FindDocumentByTab(tab);
+}
+std::shared_ptr<DocumentTab> MainWindow::MainDocument() const { return m_documentWorkspace->MainDocument(); }
+
+std::shared_ptr<DocumentTab> MainWindow::CreateDocumentTab(const QString& displayName, const QString& filePath,
+                                                           const QString& text) {
+    return m_documentWorkspace->CreateDocumentTab(displayName, filePath, text);
+}
+
+QString MainWindow::GetNextUntitledDocumentName() const { return m_documentWorkspace->GetNextUntitledDocumentName(); }
+bool MainWindow::IsCodeDocument(const DocumentTab& document) { return DocumentWorkspace::IsCodeDocument(document); }
+
+QFuture<std::shared_ptr<DocumentTab>> MainWindow::OpenDocumentByPathAsync(const QString& path) {
+    return m_documentWorkspace->OpenDocumentByPathAsync(path);
+}
+QFuture<void> MainWindow::OpenFilesAsync(const QStringList& filePaths) { return m_documentWorkspace->OpenFilesAsync(filePaths); }
+QFuture<void> MainWindow::NavigateToLocationAsync(const QString& path, qint32 line, qint32 column) {
+    return m_documentWorkspace->NavigateToLocationAsync(path, line, column);
+}
+void MainWindow::GoToEditorLocation(CodeEditor* editor, qint32 line, qint32 column) {
+    DocumentWorkspace::GoToEditorLocation(editor, line, column);
+}
+QFuture<bool> MainWindow::SaveDocumentAsync(const std::shared_ptr<DocumentTab>& document) {
+    return m_documentWorkspace->SaveDocumentAsync(document);
+}
+QFuture<bool> MainWindow::SaveToPathAsync(const std::shared_ptr<DocumentTab>& document, const QString& path) {
+    return m_documentWorkspace->SaveToPathAsync(document, path);
+}
+QFuture<bool> MainWindow::SaveCurrentDocumentAsAsync(const std::shared_ptr<DocumentTab>& document) {
+    return m_documentWorkspace->SaveCurrentDocumentAsAsync(document);
+}
+QFuture<void> MainWindow::CloseTabAsync(QWidget* tab) { return m_documentWorkspace->CloseTabAsync(tab); }
+QFuture<bool> MainWindow::CloseDocumentAsync(const std::shared_ptr<DocumentTab>& document) {
+    return m_documentWorkspace->CloseDocumentAsync(document);
+}
+void MainWindow::ToggleMainDocument(const std::shared_ptr<DocumentTab>& document) {
+    m_documentWorkspace->ToggleMainDocument(document);
+}
+void MainWindow::UpdateDocumentTabHeader(const std::shared_ptr<DocumentTab>& document) {
+    m_documentWorkspace->UpdateDocumentTabHeader(document);
+}
+
+void MainWindow::OpenFile_Click() {
+    RunUiGuardedAsync(std::function<QFuture<void>()>([this] { return m_documentWorkspace->OpenFileCommandAsync(); }));
+}
+
+void MainWindow::SaveFile_Click() {
+    RunUiGuardedAsync(std::function<QFuture<void>()>([this] { return m_documentWorkspace->SaveFileCommandAsync(); }));
+}
+
+void MainWindow::SaveFileAs_Click() {
+    RunUiGuardedAsync(std::function<QFuture<void>()>([this] { return m_documentWorkspace->SaveFileAsCommandAsync(); }));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_isCloseConfirmed || !m_documentWorkspace->HasUnsavedDocuments()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (m_isCloseQuestionOpen) return;
+    m_isCloseQuestionOpen = true;
+    RunUiGuardedAsync(std::function<QFuture<void>()>([this] {
+        return m_documentWorkspace->ConfirmCloseWithUnsavedDocumentsAsync().then(this, [this](bool mayClose) {
+            if (!mayClose) return;
+            m_isCloseConfirmed = true;
+            QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        });
+    })).then(this, [this] { m_isCloseQuestionOpen = false; });
+}
+
+}  // namespace ZavikBasic::Ide

@@ -1,0 +1,84 @@
+// The window's File commands, launch paths and closing, with scripted dialogs.
+#include "DocumentTestSupport.h"
+
+#include "ide/ui/CodeEditor.h"
+#include "ide/ui/MainWindow.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+using namespace ZavikBasic::Ide;
+using namespace ZavikBasic::Ide::Testing;
+
+namespace {
+
+class MainWindowDocumentsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApplication();
+        m_oldCurrent = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+        m_window = std::make_unique<MainWindow>();
+        auto dialogs = std::make_unique<FakeDocumentDialogProvider>();
+        m_dialogs = dialogs.get();
+        m_window->SetDocumentDialogProvider(std::move(dialogs));
+        m_window->show();
+    }
+    void TearDown() override {
+        m_window.reset();
+        QDir::setCurrent(m_oldCurrent);
+    }
+    QString Output() const { return m_window->findChild<QPlainTextEdit*>(QStringLiteral("OutputTextBox"))->toPlainText(); }
+    QString Status() const { return m_window->findChild<QLabel*>(QStringLiteral("StatusTextBlock"))->text(); }
+
+    QTemporaryDir m_dir;
+    QString m_oldCurrent;
+    std::unique_ptr<MainWindow> m_window;
+    FakeDocumentDialogProvider* m_dialogs = nullptr;
+};
+
+TEST_F(MainWindowDocumentsTest, LaunchPathsOpenAsTabsAndSaveWritesTheEditedText) {
+    WriteBytes(m_dir.filePath(QStringLiteral("game.zb")), "Print 1\r\n");
+    Await(m_window->OpenFilesAsync({QStringLiteral("game.zb"), QStringLiteral("")}));
+    const auto document = m_window->GetCurrentDocument();
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(Output().endsWith(QStringLiteral("Opened game.zb."))) << Output().toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("File opened."));
+    EXPECT_TRUE(m_window->windowTitle().contains(QStringLiteral("game.zb")));
+
+    document->Editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(document->Editor, QStringLiteral("Print 2"));
+    EXPECT_TRUE(m_window->windowTitle().contains(QStringLiteral("game.zb*"))) << m_window->windowTitle().toStdString();
+    m_window->SaveFile_Click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == QStringLiteral("Document saved."); }, 20000));
+    EXPECT_EQ(ReadBytes(m_dir.filePath(QStringLiteral("game.zb"))), QByteArray("Print 1\r\nPrint 2"));
+    EXPECT_TRUE(Output().endsWith(QStringLiteral("Saved game.zb.")));
+    EXPECT_FALSE(m_window->windowTitle().contains(u'*'));
+}
+
+TEST_F(MainWindowDocumentsTest, ClosingTheWindowWithUnsavedDocumentsAsksFirst) {
+    m_window->NewFile_Click();
+    m_dialogs->SaveChangesAnswers = {SaveChangesDialogResult::Cancel, SaveChangesDialogResult::Discard};
+    EXPECT_FALSE(m_window->close());
+    QTest::qWait(0);
+    EXPECT_EQ(m_dialogs->SaveChangesQuestions, QStringList{QStringLiteral("untitled1.zb")});
+    EXPECT_TRUE(m_window->isVisible());
+    m_window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_window->isVisible(); }, 20000));
+    EXPECT_EQ(m_dialogs->SaveChangesQuestions.size(), 2);
+}
+
+TEST_F(MainWindowDocumentsTest, OpenAndSaveAsWithoutFileDialogsSayWhy) {
+    m_dialogs->Available = false;
+    m_window->OpenFile_Click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == QStringLiteral("Open unavailable."); }, 20000));
+    m_window->NewFile_Click();
+    m_window->SaveFileAs_Click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == QStringLiteral("Save As unavailable."); }, 20000));
+    EXPECT_TRUE(Output().contains(QStringLiteral("Open is not available in this environment.\n")));
+    EXPECT_TRUE(Output().endsWith(QStringLiteral("Save As is not available in this environment.")));
+}
+
+}  // namespace
