@@ -4,6 +4,7 @@
 #include "ide/ui/CodeEditor.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTest>
 
@@ -88,6 +89,16 @@ TEST_F(DocumentFilesTest, SavingKeepsTheFilesPermissions) {
     TypeAtEnd(document->Editor, QStringLiteral("x"));
     EXPECT_TRUE(Await(m_workspace->SaveDocumentAsync(document)));
     EXPECT_EQ(QFile::permissions(PathOf(QStringLiteral("game.zb"))) & 0x7077, mode);  // owner, group and others
+}
+
+TEST_F(DocumentFilesTest, SavingThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {
+    WriteBytes(PathOf(QStringLiteral("real.zb")), "Print 1\n");
+    ASSERT_TRUE(QFile::link(PathOf(QStringLiteral("real.zb")), PathOf(QStringLiteral("link.zb"))));
+    const auto document = Await(m_workspace->OpenDocumentByPathAsync(PathOf(QStringLiteral("link.zb"))));
+    TypeAtEnd(document->Editor, QStringLiteral("x"));
+    EXPECT_TRUE(Await(m_workspace->SaveDocumentAsync(document)));
+    EXPECT_TRUE(QFileInfo(PathOf(QStringLiteral("link.zb"))).isSymLink());
+    EXPECT_EQ(ReadBytes(PathOf(QStringLiteral("real.zb"))), QByteArray("Print 1\nx"));
 }
 
 TEST_F(DocumentFilesTest, UnreadableFilesReportTheReasonAndOpenNothing) {

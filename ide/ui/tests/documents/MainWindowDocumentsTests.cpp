@@ -4,7 +4,11 @@
 #include "ide/ui/CodeEditor.h"
 #include "ide/ui/MainWindow.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -79,6 +83,21 @@ TEST_F(MainWindowDocumentsTest, OpenAndSaveAsWithoutFileDialogsSayWhy) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == QStringLiteral("Save As unavailable."); }, 20000));
     EXPECT_TRUE(Output().contains(QStringLiteral("Open is not available in this environment.\n")));
     EXPECT_TRUE(Output().endsWith(QStringLiteral("Save As is not available in this environment.")));
+}
+
+TEST_F(MainWindowDocumentsTest, MiddleClickClosesAHelpTabAtOnce) {
+    auto* tabs = m_window->findChild<QTabWidget*>(QStringLiteral("EditorTabControl"));
+    m_window->NewFile_Click();
+    ASSERT_EQ(tabs->count(), 2);  // the welcome page and the new document
+    QTabBar* bar = tabs->tabBar();
+    const QPoint at = bar->tabRect(0).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(bar->mapToGlobal(at)), Qt::MiddleButton,
+                      Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    QTest::qWait(0);
+    ASSERT_EQ(tabs->count(), 1);
+    EXPECT_EQ(m_window->GetCurrentDocument()->DisplayName, QStringLiteral("untitled1.zb"));
+    EXPECT_TRUE(m_dialogs->SaveChangesQuestions.isEmpty());
 }
 
 }  // namespace
