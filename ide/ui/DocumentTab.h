@@ -2,6 +2,7 @@
 // One open document: its tab page, editor, names, texts, breakpoints and the transient
 // editor state the other services keep for it.
 
+#include "ide/editor/EditorAnalysis.h"
 #include "ide/shell/DocumentTextFile.h"
 
 #include <QPointF>
@@ -21,6 +22,7 @@ struct DocumentTab {
     QString FilePath;                  // empty for a document that was never saved
     QString Text;                      // the editor text at the last text change
     std::optional<QString> SavedText;  // the text at the last open or save
+    EditorAnalysis Analysis;           // the latest; empty at creation
     std::set<qint32> Breakpoints;
     qint32 AnalysisGeneration = 0;
     qint32 ParameterHintGeneration = 0;
