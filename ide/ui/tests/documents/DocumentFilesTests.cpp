@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 #include <QTest>
 
 using namespace ZavikBasic;
@@ -143,6 +144,22 @@ TEST_F(DocumentFilesTest, AWriteThatFailsHalfWayLeavesTheOldFileWholeAndTheDocum
     EXPECT_EQ(Output.last(), QStringLiteral("Save failed: No space left on device"));
     EXPECT_TRUE(document->IsDirty);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("game.zb")});  // no leftovers
+}
+
+TEST_F(DocumentFilesTest, TheWriteRunsOffTheUiThreadAndTheDocumentChangesOnlyAfterIt) {
+    const auto document = m_workspace->CreateDocumentTab(QStringLiteral("untitled1.zb"), QString(), QStringLiteral("x"));
+    QThread* writerThread = nullptr;
+    bool renamedBeforeWrite = false;
+    m_workspace->SetFileWriter([&](const QString& path, const QString& text, LineEndingStyle style) {
+        writerThread = QThread::currentThread();
+        renamedBeforeWrite = document->DisplayName != QStringLiteral("untitled1.zb");
+        WriteDocumentFile(path, text, style);
+    });
+    EXPECT_TRUE(Await(m_workspace->SaveToPathAsync(document, PathOf(QStringLiteral("game.zb")))));
+    EXPECT_NE(writerThread, nullptr);
+    EXPECT_NE(writerThread, QThread::currentThread());
+    EXPECT_FALSE(renamedBeforeWrite);
+    EXPECT_EQ(document->DisplayName, QStringLiteral("game.zb"));
 }
 
 TEST_F(DocumentFilesTest, SaveAsAsksWithTheSuggestionsAndBreakpointsFollowTheNewPath) {
