@@ -110,7 +110,7 @@ EditorAnalysis EditorAnalysisBuilder::Analyze(const QString& text, const QString
         }
         auto model = std::make_shared<const SemanticModel>(SemanticAnalyzer::Build(program));
         std::vector<EditorDiagnostic> diagnostics =
-            CollectEditorDiagnostics(*model, filePath, SplitDocumentLines(text));
+            CollectEditorDiagnostics(*model, filePath, SplitDocumentLines(text)).Diagnostics;
         EditorAnalysis analysis;
         analysis.SemanticModel = std::move(model);
         if (!diagnostics.empty()) {

@@ -27,9 +27,9 @@ public:
         CollectKnownSymbolTypes(model);
     }
 
-    std::vector<EditorDiagnostic> Run(const ProgramSyntax& program) {
+    EditorDiagnosticsResult Run(const ProgramSyntax& program) {
         for (const StatementPtr& statement : *program.Statements()) CollectStatementDiagnostics(*statement);
-        return std::move(m_diagnostics);
+        return {std::move(m_diagnostics), std::move(m_unknownCalls)};
     }
 
 private:
@@ -54,7 +54,14 @@ private:
 
     void CollectStatementDiagnostics(const StatementSyntax& statement) {
         // A document shows only its own problems, although names come from the whole program.
-        if (statement.FileName() != m_filePath) return;
+        // Other files are still walked for the positions of their unknown calls.
+        const bool reporting = m_reporting;
+        m_reporting = statement.FileName() == m_filePath;
+        CollectOwnStatement(statement);
+        m_reporting = reporting;
+    }
+
+    void CollectOwnStatement(const StatementSyntax& statement) {
         switch (statement.Kind()) {
         case eSyntaxKind::ExpressionStatementSyntax:
             Walk(statement.As<ExpressionStatementSyntax>()->Expression());
@@ -205,6 +212,7 @@ private:
             CreateRuntimeHelperDiagnostic(*helper, invocation.Arguments(), std::int32_t(name.size()),
                                           invocation.FileName(), identifier->LineNumber(), identifier->ColumnNumber());
         } else if (!m_knownRoutines.contains(name)) {
+            m_unknownCalls.push_back({identifier->FileName(), identifier->LineNumber(), identifier->ColumnNumber()});
             Add(QStringLiteral("unknown routine '") + name + QLatin1Char('\''), identifier->FileName(),
                 identifier->LineNumber(), identifier->ColumnNumber(), std::int32_t(name.size()));
         }
@@ -274,6 +282,7 @@ private:
 
     void Add(const QString& message, const QString& fileName, std::int32_t line, std::int32_t column,
              std::int32_t nameLength) {
+        if (!m_reporting) return;
         m_diagnostics.push_back(EditorDiagnostic{
             message, line, column, EditorAnalysisBuilder::GetInvocationSpanLength(m_lines, line, column, nameLength),
             fileName});
@@ -284,12 +293,14 @@ private:
     std::unordered_set<QString, NameHash, NameEqual> m_knownRoutines;
     NameTable<eSemanticType> m_knownTypes;
     std::vector<EditorDiagnostic> m_diagnostics;
+    std::vector<SourcePosition> m_unknownCalls;
+    bool m_reporting = false;
 };
 
 }  // namespace
 
-std::vector<EditorDiagnostic> CollectEditorDiagnostics(const SemanticModel& model, const QString& filePath,
-                                                       const QStringList& lines) {
+EditorDiagnosticsResult CollectEditorDiagnostics(const SemanticModel& model, const QString& filePath,
+                                                 const QStringList& lines) {
     if (!model.Program) return {};
     return DiagnosticCollector(model, filePath, lines).Run(*model.Program);
 }

@@ -11,10 +11,22 @@
 
 namespace ZavikBasic::Ide {
 
-// Only statements of filePath are checked; names and types come from the whole program.
+struct SourcePosition {
+    QString FileName;
+    std::int32_t LineNumber = 0;
+    std::int32_t ColumnNumber = 0;
+    bool operator==(const SourcePosition&) const = default;
+};
+
+struct EditorDiagnosticsResult {
+    std::vector<EditorDiagnostic> Diagnostics;  // of the document's own statements, in walk order
+    std::vector<SourcePosition> UnknownRoutineCalls;  // in every file of the program
+};
+
+// Only statements of filePath are reported; names and types come from the whole program.
 // lines are the document's lines, for the spans of the diagnostics.
-std::vector<EditorDiagnostic> CollectEditorDiagnostics(const Compiler::SemanticModel& model, const QString& filePath,
-                                                       const QStringList& lines);
+EditorDiagnosticsResult CollectEditorDiagnostics(const Compiler::SemanticModel& model, const QString& filePath,
+                                                 const QStringList& lines);
 
 // Whether an argument of type actual may be passed where expected is declared.
 bool AreCompatibleTypes(Compiler::eSemanticType actual, Compiler::eSemanticType expected);
