@@ -7,6 +7,7 @@
 #include "compiler/syntax/SyntaxErrorException.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <unordered_map>
 
 namespace ZavikBasic::Ide {
@@ -15,7 +16,10 @@ using namespace Compiler;
 
 namespace {
 
-bool IsBlank(const QString& text) { return text.trimmed().isEmpty(); }
+// Without copying: the text may be a whole document.
+bool IsBlank(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
 
 // The open documents' texts keyed by full path (a later entry replaces an earlier one),
 // with the document's own text under its own path.
@@ -87,12 +91,6 @@ EditorAnalysis CreateFailedAnalysis(const Error& error, const QString& filePath,
     return analysis;
 }
 
-QStringList SplitDocumentLines(const QString& text) {
-    QString normalized = text;
-    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return normalized.split(u'\n');
-}
-
 }  // namespace
 
 EditorAnalysis EditorAnalysisBuilder::Analyze(const QString& text, const QString& fileName,
@@ -110,7 +108,7 @@ EditorAnalysis EditorAnalysisBuilder::Analyze(const QString& text, const QString
         }
         auto model = std::make_shared<const SemanticModel>(SemanticAnalyzer::Build(program));
         std::vector<EditorDiagnostic> diagnostics =
-            CollectEditorDiagnostics(*model, filePath, SplitDocumentLines(text)).Diagnostics;
+            CollectEditorDiagnostics(*model, filePath, text).Diagnostics;
         EditorAnalysis analysis;
         analysis.SemanticModel = std::move(model);
         if (!diagnostics.empty()) {

@@ -18,8 +18,8 @@ namespace {
 
 class DiagnosticCollector {
 public:
-    DiagnosticCollector(const SemanticModel& model, const QString& filePath, const QStringList& lines)
-        : m_filePath(filePath), m_lines(lines) {
+    DiagnosticCollector(const SemanticModel& model, const QString& filePath, const QString& text)
+        : m_filePath(filePath), m_text(text) {
         for (const RoutineSymbol& routine : *model.Routines) m_knownRoutines.insert(routine.Name);
         for (const RuntimeHelperSignature& helper : RuntimeHelperFacts::Signatures()) {
             m_knownRoutines.insert(helper.Name);
@@ -283,13 +283,15 @@ private:
     void Add(const QString& message, const QString& fileName, std::int32_t line, std::int32_t column,
              std::int32_t nameLength) {
         if (!m_reporting) return;
+        if (!m_lines) m_lines = SplitDocumentLines(m_text);  // only documents with problems pay for it
         m_diagnostics.push_back(EditorDiagnostic{
-            message, line, column, EditorAnalysisBuilder::GetInvocationSpanLength(m_lines, line, column, nameLength),
+            message, line, column, EditorAnalysisBuilder::GetInvocationSpanLength(*m_lines, line, column, nameLength),
             fileName});
     }
 
     const QString& m_filePath;
-    const QStringList& m_lines;
+    const QString& m_text;
+    std::optional<QStringList> m_lines;
     std::unordered_set<QString, NameHash, NameEqual> m_knownRoutines;
     NameTable<eSemanticType> m_knownTypes;
     std::vector<EditorDiagnostic> m_diagnostics;
@@ -300,9 +302,15 @@ private:
 }  // namespace
 
 EditorDiagnosticsResult CollectEditorDiagnostics(const SemanticModel& model, const QString& filePath,
-                                                 const QStringList& lines) {
+                                                 const QString& text) {
     if (!model.Program) return {};
-    return DiagnosticCollector(model, filePath, lines).Run(*model.Program);
+    return DiagnosticCollector(model, filePath, text).Run(*model.Program);
+}
+
+QStringList SplitDocumentLines(const QString& text) {
+    QString normalized = text;
+    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return normalized.split(u'\n');
 }
 
 bool AreCompatibleTypes(eSemanticType actual, eSemanticType expected) {

@@ -24,9 +24,12 @@ struct EditorDiagnosticsResult {
 };
 
 // Only statements of filePath are reported; names and types come from the whole program.
-// lines are the document's lines, for the spans of the diagnostics.
+// text is the document's text, for the spans of the diagnostics.
 EditorDiagnosticsResult CollectEditorDiagnostics(const Compiler::SemanticModel& model, const QString& filePath,
-                                                 const QStringList& lines);
+                                                 const QString& text);
+
+// The document's lines: CR LF read as LF, split at LF (a lone CR stays in its line).
+QStringList SplitDocumentLines(const QString& text);
 
 // Whether an argument of type actual may be passed where expected is declared.
 bool AreCompatibleTypes(Compiler::eSemanticType actual, Compiler::eSemanticType expected);
