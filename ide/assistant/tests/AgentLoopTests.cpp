@@ -74,6 +74,25 @@ TEST(AssistantAgentLoopTests, ToolCallsRunInOrderAndTheirResultsGoBackToTheModel
     EXPECT_EQ(f.provider->requests[1].tools, IdeAssistantSession::BuildToolDefinitions(false, false));
 }
 
+TEST(AssistantAgentLoopTests, MalformedArgumentsFromTheModelBecomeToolErrorsAndTheLoopGoesOn) {
+    LoopFixture f;
+    f.provider->replies = {
+        ToolReply({Call("c1", "read_file", "{\"path\":"), Call("c2", "run_command", ""), Call("c3", "read_file", "[1]")}),
+        {QStringLiteral("Recovered."), nullptr},
+    };
+    QStringList steps;
+    EXPECT_EQ(f.session.ProcessPrompt(QStringLiteral("go"), false, false, true,
+                                      [&](const QString& step) { steps.append(step); }, {}, {}),
+              QStringLiteral("Recovered."));
+    EXPECT_EQ(steps, QStringList({QStringLiteral("read_file"), QStringLiteral("run_command"), QStringLiteral("read_file")}));
+    const QList<AssistantMessage> conversation = f.session.Conversation();
+    ASSERT_EQ(conversation.size(), 6);
+    for (int i = 2; i < 5; ++i) {
+        EXPECT_TRUE(conversation[i].Content.startsWith(QStringLiteral("Tool error: "))) << conversation[i].Content.toStdString();
+    }
+    EXPECT_TRUE(f.operations->calls.isEmpty());
+}
+
 TEST(AssistantAgentLoopTests, FifteenRoundsOfToolsEndWithTheMaximumStepsText) {
     LoopFixture f;
     f.provider->replies = {ToolReply({Call("c", "stop_program", "{}")})};
@@ -145,6 +164,24 @@ TEST(AssistantAgentLoopTests, AsyncPromptDeliversTheReply) {
     IdeAssistantSession session(provider, operations);
     QFuture<QString> reply = session.ProcessPromptAsync(QStringLiteral("hi"), false, false, false, {}, {}, {});
     EXPECT_EQ(reply.result(), QStringLiteral("async reply"));
+}
+
+class DisposableProvider : public FakeProvider, public IAsyncDisposableAssistantProvider {
+public:
+    int disposals = 0;
+    QFuture<void> DisposeAsync() override {
+        ++disposals;
+        return QFuture<void>();
+    }
+};
+
+TEST(AssistantSessionTests, DisposingDisposesAProviderThatCanBeDisposed) {
+    auto provider = std::make_shared<DisposableProvider>();
+    IdeAssistantSession session(provider, std::make_shared<FakeOperations>());
+    session.DisposeAsync();
+    EXPECT_EQ(provider->disposals, 1);
+    IdeAssistantSession plain(std::make_shared<FakeProvider>(), std::make_shared<FakeOperations>());
+    EXPECT_TRUE(plain.DisposeAsync().isFinished());
 }
 
 TEST(AssistantConversationTrimmingTests, SendsTheTailFromAPromptOrFinalReplyAndKeepsTheFirstEntry) {
