@@ -155,7 +155,7 @@ QString CEmitter::State::EmitIndexExpression(const BoundIndexExpression& express
     int leading = 0;
     if (!TryGetIndexedArrayRoot(expression.Target, root, leading)) {
         if (expression.Target->Type == eSemanticType::Unknown && GetIndexableArrayRank(*expression.Target) == 0)
-            ThrowSemanticError(QStringLiteral("indexer requires an array reference"));
+            ThrowSemanticErrorAt(*expression.Target, QStringLiteral("indexer requires an array reference"));
         throw InvalidOperationException(QStringLiteral("Unsupported indexed expression target '") +
                                         expression.Target->RecordName() + QLatin1Char('\''));
     }
@@ -236,7 +236,7 @@ QStringList CEmitter::State::EmitArrayArgument(const BoundExpressionPtr& argumen
         const QString typeName = parameter->Type == eSemanticType::Enum || parameter->Type == eSemanticType::UserDefined
                                      ? parameter->UserDefinedTypeName.value_or(QStringLiteral("Object"))
                                      : SemanticTypeName(parameter->Type);
-        ThrowSemanticError(QStringLiteral("argument array element type does not match expected parameter type '") +
+        ThrowSemanticErrorAt(*argument, QStringLiteral("argument array element type does not match expected parameter type '") +
                            typeName + QLatin1Char('\''));
     }
     QStringList texts{EmitArrayArgumentStorageExpression(argument, root, leading)};
@@ -321,7 +321,7 @@ void CEmitter::State::EmitVariableDeclaration(const BoundVariableDeclaration& de
     for (const auto& dimension : *declaration.Dimensions) {
         const auto folded = FoldCoerced(*dimension, eSemanticType::Integer);
         if (folded && folded->Known && folded->Integer < 0)
-            ThrowSemanticError(QStringLiteral("the size of array '") + symbol.Name + QStringLiteral("' must not be negative"));
+            ThrowSemanticErrorAt(*dimension, QStringLiteral("the size of array '") + symbol.Name + QStringLiteral("' must not be negative"));
     }
     QString line = EmitVariableDeclarator(symbol, declaration.Dimensions);
     if (declaration.Dimensions->empty() && symbol.ArrayRank == 0)

@@ -4,6 +4,8 @@
 
 #include "CEmitterState.h"
 
+#include "compiler/semantic/ArraySizeLimit.h"
+
 #include <cmath>
 #include <limits>
 
@@ -193,11 +195,28 @@ bool CEmitter::State::IsFileScopeConstant(const BoundExpression& expression, eSe
 void CEmitter::State::CheckGlobalArrayDimension(const DeclaredSymbol& symbol, const BoundExpression& dimension) const {
     const auto value = FoldCoerced(dimension, eSemanticType::Integer);
     if (!value)
-        ThrowSemanticError(QStringLiteral("the size of array '") + symbol.Name +
+        ThrowSemanticErrorAt(dimension, QStringLiteral("the size of array '") + symbol.Name +
                            QStringLiteral("' must be a constant value at the top level; use Resize for a size "
                                           "computed at run time"));
     if (value->Known && value->Integer < 0)
-        ThrowSemanticError(QStringLiteral("the size of array '") + symbol.Name + QStringLiteral("' must not be negative"));
+        ThrowSemanticErrorAt(dimension, QStringLiteral("the size of array '") + symbol.Name + QStringLiteral("' must not be negative"));
+}
+
+// Constant sizes that C could not lay out (negative, or over the size limit) are refused at
+// the size that passes the limit.
+void CEmitter::State::CheckFixedArraySize(const DeclaredSymbol& symbol, const BoundList<BoundExpression>& dimensions) const {
+    std::vector<std::optional<std::int64_t>> sizes;
+    for (const auto& dimension : *dimensions) {
+        const auto folded = FoldCoerced(*dimension, eSemanticType::Integer);
+        sizes.push_back(folded && folded->Known ? std::optional<std::int64_t>(folded->Integer) : std::nullopt);
+    }
+    const auto over = ArraySizeLimit::FirstSizeOverLimit(sizes, symbol.Type);
+    if (!over) return;
+    const BoundExpression& at = *dimensions->at(*over);
+    if (*sizes[*over] < 0)
+        ThrowSemanticErrorAt(at, QStringLiteral("the size of array '") + symbol.Name + QStringLiteral("' must not be negative"));
+    ThrowSemanticErrorAt(at, QStringLiteral("array '") + symbol.Name + QStringLiteral("' is too large; an array may hold at most ") +
+                                 QString::number(ArraySizeLimit::MaximumBytes) + QStringLiteral(" bytes"));
 }
 
 }  // namespace ZavikBasic::Compiler

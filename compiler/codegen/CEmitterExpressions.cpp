@@ -37,7 +37,7 @@ void CEmitter::State::CheckNotArray(const BoundExpression& expression) const {
     QString name;
     if (const auto* variable = expression.As<BoundVariableExpression>()) name = variable->Symbol->Name;
     if (const auto* member = expression.As<BoundMemberAccessExpression>()) name = member->Field->Name;
-    ThrowSemanticError(name.isEmpty() ? QStringLiteral("cannot use an array as a value; index it")
+    ThrowSemanticErrorAt(expression, name.isEmpty() ? QStringLiteral("cannot use an array as a value; index it")
                                       : QStringLiteral("cannot use the array '") + name +
                                             QStringLiteral("' as a value; index it"));
 }
@@ -162,7 +162,7 @@ QString CEmitter::State::EmitBinaryExpression(const BoundBinaryExpression& expre
     if (IsComparison(op)) {
         CheckNotArray(left);
         CheckNotArray(right);
-        CheckComparisonOperands(left, right);
+        CheckComparisonOperands(left, right, expression);
         if (left.Type == eSemanticType::String || right.Type == eSemanticType::String) {
             const QString l = EmitExpression(expression.Left);
             const QString r = EmitExpression(expression.Right);
@@ -200,7 +200,7 @@ QString CEmitter::State::EmitMemberAccessExpression(const BoundMemberAccessExpre
     if (expression.Target->Type == eSemanticType::UserDefined)
         return EmitRequiredObjectExpression(expression.Target) + QStringLiteral("->") + FieldName(*expression.Field);
     if (expression.Target->Type == eSemanticType::Unknown)
-        ThrowSemanticError(QStringLiteral("cannot access member '") + expression.Field->Name +
+        ThrowSemanticErrorAt(expression, QStringLiteral("cannot access member '") + expression.Field->Name +
                            QStringLiteral("' on a value of unknown type"));
     throw InvalidOperationException(QStringLiteral("Unsupported member access target type '") +
                                     SemanticTypeName(expression.Target->Type) + QLatin1Char('\''));

@@ -673,8 +673,10 @@ QString CEmitter::State::EmitVariableDeclarator(const DeclaredSymbol& symbol,
     const bool resizable = IsResizableVariable(symbol);
     QString text = MapType(symbol.Type, symbol.UserDefinedTypeName) +
                    (resizable ? QStringLiteral("* ") : QStringLiteral(" ")) + VariableName(symbol);
-    if (!resizable)
+    if (!resizable) {
+        CheckFixedArraySize(symbol, dimensions);
         for (const auto& dimension : *dimensions) text += QLatin1Char('[') + EmitDimensionExpression(dimension) + QLatin1Char(']');
+    }
     return text;
 }
 

@@ -165,6 +165,8 @@ private:
     void CheckStringOperand(const BoundExpression& expression, const QString& what) const;
     QString ValueTypeDisplayName(const BoundExpression& expression) const;
     [[noreturn]] void ThrowSemanticError(const QString& text) const;
+    // At the expression that causes the error; at the statement for values the binder added.
+    [[noreturn]] void ThrowSemanticErrorAt(const BoundExpression& expression, const QString& text) const;
 
     // ---- Layout (CEmitterProgram.cpp) ----
     void EmitPrologue();
@@ -216,7 +218,9 @@ private:
     QString EmitUnaryExpression(const BoundUnaryExpression& expression);
     QString EmitBinaryExpression(const BoundBinaryExpression& expression);
     static QString MapBinaryOperator(eBinaryOperator op);
-    void CheckComparisonOperands(const BoundExpression& left, const BoundExpression& right) const;
+    // at: the expression that the error names (a Case value, or the comparison itself).
+    void CheckComparisonOperands(const BoundExpression& left, const BoundExpression& right,
+                                 const BoundExpression& at) const;
     void CheckArithmeticOperand(const BoundExpression& operand, eBinaryOperator op) const;
     QString EmitMemberAccessExpression(const BoundMemberAccessExpression& expression);
     QString EmitNewExpression(const BoundNewExpression& expression);
@@ -275,6 +279,7 @@ private:
     std::optional<FoldedValue> FoldCoerced(const BoundExpression& expression, eSemanticType target) const;
     bool IsFileScopeConstant(const BoundExpression& expression, eSemanticType target) const;
     void CheckGlobalArrayDimension(const DeclaredSymbol& symbol, const BoundExpression& dimension) const;
+    void CheckFixedArraySize(const DeclaredSymbol& symbol, const BoundList<BoundExpression>& dimensions) const;
 
     // ---- Data ----
     TextWriter& m_writer;

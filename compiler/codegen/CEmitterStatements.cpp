@@ -64,9 +64,9 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
         const auto& s = static_cast<const BoundAssignmentStatement&>(statement);
         EmitDebugStatementHook(statement, level);
         if (IsRuntimeConstantExpression(*s.Target))
-            ThrowSemanticError(QStringLiteral("cannot assign to runtime constant '") +
+            ThrowSemanticErrorAt(*s.Target, QStringLiteral("cannot assign to runtime constant '") +
                                s.Target->As<BoundVariableExpression>()->Symbol->Name + QLatin1Char('\''));
-        if (IsNullExpression(*s.Target)) ThrowSemanticError(QStringLiteral("cannot assign to 'Null'"));
+        if (IsNullExpression(*s.Target)) ThrowSemanticErrorAt(*s.Target, QStringLiteral("cannot assign to 'Null'"));
         CheckNotArray(*s.Target);
         const QString target = EmitExpression(s.Target);
         EmitExpression(s.Value);  // the value's own faults come first
@@ -277,7 +277,7 @@ QString CEmitter::State::EmitCaseCondition(const BoundExpression& selector, cons
     QStringList conditions;
     for (const auto& item : *clause.Items) {
         if (const auto* value = item->As<BoundCaseValue>()) {
-            CheckComparisonOperands(selector, *value->Value);
+            CheckComparisonOperands(selector, *value->Value, *value->Value);
             const QString text = EmitOperand(value->Value);
             if (text == selectorText)
                 conditions.push_back(QStringLiteral("true"));
@@ -287,8 +287,8 @@ QString CEmitter::State::EmitCaseCondition(const BoundExpression& selector, cons
             else
                 conditions.push_back(selectorText + QStringLiteral(" == ") + text);
         } else if (const auto* range = item->As<BoundCaseRange>()) {
-            CheckComparisonOperands(selector, *range->Start);
-            CheckComparisonOperands(selector, *range->End);
+            CheckComparisonOperands(selector, *range->Start, *range->Start);
+            CheckComparisonOperands(selector, *range->End, *range->End);
             const QString low = EmitOperand(range->Start);
             const QString high = EmitOperand(range->End);
             if (range->Start->Type == eSemanticType::String || selector.Type == eSemanticType::String)

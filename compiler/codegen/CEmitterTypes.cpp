@@ -1,6 +1,6 @@
 // C types, default values, literals and the conversions between the language's types.
 // Conversions that C cannot compile, or that would turn a number into a string pointer (or
-// back), are refused with a semantic error at the statement that needs them.
+// back), are refused with a semantic error at the expression that needs them.
 
 #include "CEmitterState.h"
 
@@ -117,9 +117,24 @@ static eCValue ValueKind(const BoundExpression& expression, bool isNull, bool is
     }
 }
 
+// A whole number written without a point (42) is what a user calls an Integer, although the
+// literal holds a double.
+static bool IsWholeNumberLiteral(const BoundExpression& expression) {
+    const auto* literal = expression.As<BoundLiteralExpression>();
+    if (!literal) return false;
+    if (std::holds_alternative<qint64>(literal->Value)) return true;
+    const double* d = std::get_if<double>(&literal->Value);
+    return d && std::isfinite(*d) && std::trunc(*d) == *d && std::fabs(*d) < 9223372036854775808.0;
+}
+
 QString CEmitter::State::ValueTypeDisplayName(const BoundExpression& expression) const {
     if (IsNullExpression(expression)) return QStringLiteral("Null");
     if (IsRuntimeConstantExpression(expression)) return QStringLiteral("Integer");
+    if (IsWholeNumberLiteral(expression)) return QStringLiteral("Integer");
+    // An untyped variable holds a number; its name says which value the message means.
+    if (const auto* variable = expression.As<BoundVariableExpression>();
+        variable && expression.Type == eSemanticType::Unknown)
+        return QStringLiteral("the untyped variable '") + variable->Symbol->Name + QStringLiteral("' (a number)");
     switch (expression.Type) {
     case eSemanticType::Enum:
         return expression.UserDefinedTypeName.value_or(QStringLiteral("Object"));
@@ -130,6 +145,12 @@ QString CEmitter::State::ValueTypeDisplayName(const BoundExpression& expression)
 
 void CEmitter::State::ThrowSemanticError(const QString& text) const {
     throw SemanticErrorException(m_location.FileName, m_location.LineNumber, m_location.ColumnNumber, text);
+}
+
+void CEmitter::State::ThrowSemanticErrorAt(const BoundExpression& expression, const QString& text) const {
+    const BoundSourceLocation& at = expression.Location;
+    if (at.LineNumber < 1) ThrowSemanticError(text);
+    throw SemanticErrorException(at.FileName, at.LineNumber, at.ColumnNumber, text);
 }
 
 // Refuses conversions that C cannot compile and the ones between strings and numbers.
@@ -173,8 +194,8 @@ void CEmitter::State::CheckConversion(const BoundExpression& expression, eSemant
     case eSemanticType::UserDefined: targetName = TypeDisplayName(targetTypeName); break;
     default: targetName = SemanticTypeName(target); break;
     }
-    ThrowSemanticError(QStringLiteral("cannot convert ") + ValueTypeDisplayName(expression) + QStringLiteral(" to ") +
-                       targetName + hint);
+    ThrowSemanticErrorAt(expression, QStringLiteral("cannot convert ") + ValueTypeDisplayName(expression) +
+                                         QStringLiteral(" to ") + targetName + hint);
 }
 
 // An untyped variable is a C double: it cannot hold a string or an object. The message says
@@ -187,26 +208,28 @@ void CEmitter::State::CheckUntypedAssignment(const BoundExpression& target, cons
     const QString text = QStringLiteral("cannot assign ") + ValueTypeDisplayName(value) +
                          QStringLiteral(" to the untyped variable '") + name + QStringLiteral("', which holds a number");
     if (kind == eCValue::String)
-        ThrowSemanticError(text + QStringLiteral("; name it ") + name + QStringLiteral("$ or declare it As String"));
+        ThrowSemanticErrorAt(value, text + QStringLiteral("; name it ") + name + QStringLiteral("$ or declare it As String"));
     if (kind == eCValue::Object)
-        ThrowSemanticError(text + QStringLiteral("; declare it As ") + TypeDisplayName(value.UserDefinedTypeName));
-    if (kind == eCValue::Null) ThrowSemanticError(text + QStringLiteral("; declare it As an object type"));
+        ThrowSemanticErrorAt(value, text + QStringLiteral("; declare it As ") + TypeDisplayName(value.UserDefinedTypeName));
+    if (kind == eCValue::Null) ThrowSemanticErrorAt(value, text + QStringLiteral("; declare it As an object type"));
 }
 
 // An operand that the runtime takes as a string (Concat, the string comparisons).
 void CEmitter::State::CheckStringOperand(const BoundExpression& expression, const QString& what) const {
     const eCValue kind = ValueKind(expression, IsNullExpression(expression), IsRuntimeConstantExpression(expression));
     if (kind == eCValue::String || kind == eCValue::Null) return;
-    ThrowSemanticError(QStringLiteral("cannot ") + what + QLatin1Char(' ') + ValueTypeDisplayName(expression) +
-                       QStringLiteral(" and String") + (IsNumeric(kind) ? QStringLiteral("; use Str()") : QString()));
+    ThrowSemanticErrorAt(expression, QStringLiteral("cannot ") + what + QLatin1Char(' ') +
+                                         ValueTypeDisplayName(expression) + QStringLiteral(" and String") +
+                                         (IsNumeric(kind) ? QStringLiteral("; use Str()") : QString()));
 }
 
-void CEmitter::State::CheckComparisonOperands(const BoundExpression& left, const BoundExpression& right) const {
+void CEmitter::State::CheckComparisonOperands(const BoundExpression& left, const BoundExpression& right,
+                                              const BoundExpression& at) const {
     const eCValue l = ValueKind(left, IsNullExpression(left), IsRuntimeConstantExpression(left));
     const eCValue r = ValueKind(right, IsNullExpression(right), IsRuntimeConstantExpression(right));
     auto refuse = [&] {
-        ThrowSemanticError(QStringLiteral("cannot compare ") + ValueTypeDisplayName(left) + QStringLiteral(" with ") +
-                           ValueTypeDisplayName(right));
+        ThrowSemanticErrorAt(at, QStringLiteral("cannot compare ") + ValueTypeDisplayName(left) +
+                                     QStringLiteral(" with ") + ValueTypeDisplayName(right));
     };
     if (l == eCValue::Void || r == eCValue::Void) refuse();
     if (l == eCValue::String || r == eCValue::String) {
@@ -238,7 +261,7 @@ void CEmitter::State::CheckArithmeticOperand(const BoundExpression& operand, eBi
     QString text = QStringLiteral("operator '") + symbol + QStringLiteral("' cannot be applied to ") +
                    ValueTypeDisplayName(operand);
     if (kind == eCValue::String) text += QStringLiteral("; use ToDouble() or ToInt()");
-    ThrowSemanticError(text);
+    ThrowSemanticErrorAt(operand, text);
 }
 
 bool CEmitter::State::CanEmitAsIntegerWithoutCoercion(const BoundExpression& expression) const {

@@ -2,6 +2,7 @@
 
 #include "CEmitter.h"
 #include "NativeExecutableBuilder.h"
+#include "ProgramCheck.h"
 #include "TextWriter.h"
 #include "common/Errors.h"
 #include "common/Paths.h"
@@ -70,6 +71,7 @@ ZavikBasicBuildResult ZavikBasicBuildPipeline::Build(const QString& sourceFile, 
 
         progress(QStringLiteral("Binding program..."));
         const auto bound = Binder::Bind(model);
+        ProgramCheck::Run(bound);
 
         StringWriter cProgram;
         progress(QStringLiteral("Generating C output..."));

@@ -135,6 +135,14 @@ BoundSourceLocation LocationOf(const StatementSyntax& s) {
     return BoundSourceLocation{s.FileName(), s.LineNumber(), s.ColumnNumber()};
 }
 
+// A bound expression that remembers where it was written.
+template <class T, class... Args>
+BoundPtr<T> At(const ExpressionSyntax& written, Args&&... args) {
+    auto bound = std::make_shared<T>(std::forward<Args>(args)...);
+    bound->Location = BoundSourceLocation{written.FileName(), written.LineNumber(), written.ColumnNumber()};
+    return bound;
+}
+
 // Where a statement stands: directly in top-level code, in a block nested in top-level
 // code, or in a routine body. Const and Dim symbols of top-level blocks are not in the model.
 enum class eContext { TopLevel, TopLevelBlock, Routine };
@@ -301,7 +309,7 @@ private:
             if (auto invocation = s.Expression()->As<InvocationExpressionSyntax>())
                 expression = BindInvocation(*invocation, scope, /*isStatement=*/true);
             else if (auto call = s.Expression()->As<SystemFunctionCallExpressionSyntax>())
-                expression = BindSystemFunctionCall(call->Function(), *call->Arguments(), scope);
+                expression = BindSystemFunctionCall(*call, call->Function(), *call->Arguments(), scope);
             else
                 expression = BindExpression(*s.Expression(), scope);
             return std::make_shared<const BoundExpressionStatement>(std::move(location), std::move(expression));
@@ -468,14 +476,16 @@ private:
     BoundExpressionPtr BindExpression(const ExpressionSyntax& expression, Scope& scope) {
         switch (expression.Kind()) {
         case eSyntaxKind::LiteralExpressionSyntax:
-            return std::make_shared<const BoundLiteralExpression>(static_cast<const LiteralExpressionSyntax&>(expression).Value());
+            return At<BoundLiteralExpression>(expression, static_cast<const LiteralExpressionSyntax&>(expression).Value());
         case eSyntaxKind::IdentifierExpressionSyntax:
-            return std::make_shared<const BoundVariableExpression>(
+            return At<BoundVariableExpression>(
+                expression,
                 scope.Resolve(static_cast<const IdentifierExpressionSyntax&>(expression).Name()));
         case eSyntaxKind::NewExpressionSyntax:
-            return std::make_shared<const BoundNewExpression>(static_cast<const NewExpressionSyntax&>(expression).TypeName());
+            return At<BoundNewExpression>(expression, static_cast<const NewExpressionSyntax&>(expression).TypeName());
         case eSyntaxKind::SystemFunctionReferenceExpressionSyntax:
-            return std::make_shared<const BoundSystemFunctionReferenceExpression>(
+            return At<BoundSystemFunctionReferenceExpression>(
+                expression,
                 static_cast<const SystemFunctionReferenceExpressionSyntax&>(expression).Function());
         case eSyntaxKind::ParenthesizedExpressionSyntax:
             return BindExpression(*static_cast<const ParenthesizedExpressionSyntax&>(expression).Expression(), scope);
@@ -487,13 +497,13 @@ private:
             BoundList<BoundExpression> indices = BindExpressions(*e.Indices(), scope);
             const eSemanticType type = target->Type;
             std::optional<QString> typeName = target->UserDefinedTypeName;
-            return std::make_shared<const BoundIndexExpression>(std::move(target), std::move(indices), type, std::move(typeName));
+            return At<BoundIndexExpression>(expression, std::move(target), std::move(indices), type, std::move(typeName));
         }
         case eSyntaxKind::InvocationExpressionSyntax:
             return BindInvocation(static_cast<const InvocationExpressionSyntax&>(expression), scope, false);
         case eSyntaxKind::SystemFunctionCallExpressionSyntax: {
             const auto& e = static_cast<const SystemFunctionCallExpressionSyntax&>(expression);
-            return BindSystemFunctionCall(e.Function(), *e.Arguments(), scope);
+            return BindSystemFunctionCall(e, e.Function(), *e.Arguments(), scope);
         }
         case eSyntaxKind::UnaryExpressionSyntax: {
             const auto& e = static_cast<const UnaryExpressionSyntax&>(expression);
@@ -501,14 +511,14 @@ private:
             eSemanticType type = e.Operator() == eUnaryOperator::Not ? eSemanticType::Boolean : operand->Type;
             std::optional<QString> typeName;
             if (type == eSemanticType::UserDefined) typeName = operand->UserDefinedTypeName;
-            return std::make_shared<const BoundUnaryExpression>(e.Operator(), std::move(operand), type, std::move(typeName));
+            return At<BoundUnaryExpression>(expression, e.Operator(), std::move(operand), type, std::move(typeName));
         }
         case eSyntaxKind::BinaryExpressionSyntax: {
             const auto& e = static_cast<const BinaryExpressionSyntax&>(expression);
             BoundExpressionPtr left = BindExpression(*e.Left(), scope);
             BoundExpressionPtr right = BindExpression(*e.Right(), scope);
             const eSemanticType type = BinaryResultType(e.Operator(), left->Type, right->Type);
-            return std::make_shared<const BoundBinaryExpression>(std::move(left), e.Operator(), std::move(right), type,
+            return At<BoundBinaryExpression>(expression, std::move(left), e.Operator(), std::move(right), type,
                                                                  std::nullopt);
         }
         default:
@@ -524,7 +534,7 @@ private:
                 const EnumPtr& enumSymbol = it->second;
                 for (std::size_t i = 0; i < enumSymbol->Members->size(); ++i) {
                     if (NamesEqual((*enumSymbol->Members)[i].Name, e.MemberName()))
-                        return std::make_shared<const BoundEnumMemberExpression>(enumSymbol, Element(enumSymbol->Members, i));
+                        return At<BoundEnumMemberExpression>(e, enumSymbol, Element(enumSymbol->Members, i));
                 }
             }
         }
@@ -543,7 +553,7 @@ private:
                 e.MemberName(), eSemanticType::Unknown, e.FileName(), e.LineNumber(), e.ColumnNumber(), std::nullopt, 0,
                 std::make_shared<const std::vector<std::int64_t>>(), false});
         }
-        return std::make_shared<const BoundMemberAccessExpression>(std::move(target), std::move(field));
+        return At<BoundMemberAccessExpression>(e, std::move(target), std::move(field));
     }
 
     BoundExpressionPtr BindInvocation(const InvocationExpressionSyntax& e, Scope& scope, bool isStatement) {
@@ -554,7 +564,7 @@ private:
                 // A statement call of a bare base name (Rnd, Trim s) is the system function.
                 eSystemFunction function;
                 if (isStatement && SystemFunctionFacts::TryGetFunction(name, function))
-                    return BindSystemFunctionCall(function, *e.Arguments(), scope);
+                    return BindSystemFunctionCall(e, function, *e.Arguments(), scope);
             }
             BoundList<BoundExpression> arguments = BindExpressions(*e.Arguments(), scope);
             if (it != m_routines.end()) {
@@ -563,8 +573,8 @@ private:
                                                                                           : routine->ReturnType;
                 std::optional<QString> typeName;
                 if (type == eSemanticType::UserDefined) typeName = routine->ReturnUserDefinedTypeName;
-                return std::make_shared<const BoundInvocationExpression>(
-                    std::make_shared<const BoundRoutineReferenceExpression>(routine), std::move(arguments), type,
+                return At<BoundInvocationExpression>(
+                    e, At<BoundRoutineReferenceExpression>(*identifier, routine), std::move(arguments), type,
                     std::move(typeName));
             }
             const eSemanticType suffixType = IdentifierTypeFacts::GetTypeFromIdentifierSuffix(name);
@@ -572,23 +582,23 @@ private:
                 name, eRoutineKind::Function, suffixType, std::make_shared<const std::vector<DeclaredSymbol>>(),
                 std::make_shared<const std::vector<DeclaredSymbol>>(), identifier->FileName(), identifier->LineNumber(),
                 identifier->ColumnNumber(), std::nullopt});
-            return std::make_shared<const BoundInvocationExpression>(
-                std::make_shared<const BoundRoutineReferenceExpression>(std::move(external)), std::move(arguments),
+            return At<BoundInvocationExpression>(
+                e, At<BoundRoutineReferenceExpression>(*identifier, std::move(external)), std::move(arguments),
                 isStatement ? eSemanticType::Void : suffixType, std::nullopt);
         }
         BoundList<BoundExpression> arguments = BindExpressions(*e.Arguments(), scope);
         BoundExpressionPtr target = BindExpression(*e.Target(), scope);
-        return std::make_shared<const BoundInvocationExpression>(std::move(target), std::move(arguments),
+        return At<BoundInvocationExpression>(e, std::move(target), std::move(arguments),
                                                                  eSemanticType::Unknown, std::nullopt);
     }
 
-    BoundExpressionPtr BindSystemFunctionCall(eSystemFunction function, const std::vector<ExpressionPtr>& written,
-                                              Scope& scope) {
+    BoundExpressionPtr BindSystemFunctionCall(const ExpressionSyntax& call, eSystemFunction function,
+                                              const std::vector<ExpressionPtr>& written, Scope& scope) {
         std::vector<BoundExpressionPtr> arguments;
         for (const ExpressionPtr& e : written) arguments.push_back(BindExpression(*e, scope));
         AddDefaultArguments(function, arguments);
-        return std::make_shared<const BoundSystemFunctionCallExpression>(
-            function, MakeBoundList(std::move(arguments)), SystemFunctionFacts::GetResultType(function),
+        return At<BoundSystemFunctionCallExpression>(
+            call, function, MakeBoundList(std::move(arguments)), SystemFunctionFacts::GetResultType(function),
             SystemFunctionFacts::GetResultUserDefinedTypeName(function));
     }
 

@@ -386,6 +386,9 @@ public:
     eSemanticType Type;
     // The record type's name for UserDefined, the enumeration's name for an enum value.
     std::optional<QString> UserDefinedTypeName;
+    // Where the expression was written, for the errors it causes; Empty() for values the
+    // binder adds (default arguments). Not a property: it takes no part in equality or text.
+    BoundSourceLocation Location;
 
 protected:
     BoundExpression(eBoundKind kind, eSemanticType type, std::optional<QString> typeName)

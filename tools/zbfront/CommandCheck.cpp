@@ -1,13 +1,18 @@
 #include "Commands.h"
 
+#include "compiler/codegen/ProgramCheck.h"
+#include "compiler/semantic/Binder.h"
 #include "compiler/semantic/SemanticAnalyzer.h"
 #include "compiler/syntax/Parser.h"
 
 namespace ZavikBasic::Front {
 
-// Loads, parses and analyses FILE; a syntax or semantic error reaches main as an exception.
+// Loads, parses, analyses, binds and checks FILE, so that what it accepts also builds; a
+// syntax or semantic error reaches main as an exception.
 int RunCheck(const QString& file) {
-    Compiler::SemanticAnalyzer::Build(Compiler::Parser::Parse(LoadInput(file)));
+    auto model = std::make_shared<const Compiler::SemanticModel>(
+        Compiler::SemanticAnalyzer::Build(Compiler::Parser::Parse(LoadInput(file))));
+    Compiler::ProgramCheck::Run(Compiler::Binder::Bind(model));
     PrintLine(QStringLiteral("OK"));
     return 0;
 }
