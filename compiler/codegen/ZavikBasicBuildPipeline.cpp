@@ -96,6 +96,8 @@ ZavikBasicBuildResult ZavikBasicBuildPipeline::Build(const QString& sourceFile, 
         return ReportFailure(output, e.Message(), e.FileName(), e.LineNumber(), e.ColumnNumber());
     } catch (const SemanticErrorException& e) {
         return ReportFailure(output, e.Message(), e.FileName(), e.LineNumber(), e.ColumnNumber());
+    } catch (const DecimalLiteralOverflowException& e) {
+        return ReportFailure(output, e.Message(), e.FileName(), e.LineNumber(), e.ColumnNumber());
     } catch (const Exception& e) {
         return ReportFailure(output, e.Message(), std::nullopt, 0, 0);
     } catch (const std::exception& e) {

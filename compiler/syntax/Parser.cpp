@@ -53,6 +53,15 @@ public:
             throw Error(QStringLiteral("syntax error: expected identifier"));
         return m_tokens[m_position++];
     }
+    // After "." or "\": a keyword is a member name there too (records of the runtime have a
+    // field named Type), in the spelling written.
+    QString ConsumeMemberName() {
+        if (!AtEnd() && m_tokens[m_position].Type == eTokenType::Keyword) {
+            const Token& keyword = m_tokens[m_position++];
+            return m_line.Text.mid(keyword.Offset, KeywordName(keyword.Keyword()).size());
+        }
+        return ConsumeIdentifier().Text();
+    }
     void ExpectOperator(QStringView text) {
         if (!MatchOperator(text)) throw Error(QStringLiteral("syntax error: expected ") + Quoted(text.toString()));
     }
@@ -995,11 +1004,11 @@ private:
 
     // After "." or "\": the member name.
     ParsedExpression MemberAccess(TokenReader& reader, const Token& separator, ParsedExpression target) {
-        const Token& member = reader.ConsumeIdentifier();
+        const QString member = reader.ConsumeMemberName();
         const int height = target.height + 1;
         CheckHeight(height, reader, separator);
         const auto location = LocationOf(*target.node);
-        return {Make<MemberAccessExpressionSyntax>(location, std::move(target.node), member.Text()),
+        return {Make<MemberAccessExpressionSyntax>(location, std::move(target.node), member),
                 height};
     }
 

@@ -325,7 +325,8 @@ std::optional<Token> TokenCursor::Next() {
         } else {
             qint64 integer = 0;
             auto result = std::from_chars(literal.data(), literal.data() + literal.size(), integer);
-            if (result.ec != std::errc()) throw DecimalLiteralOverflowException(QString::fromLatin1(literal));
+            if (result.ec != std::errc())
+                throw DecimalLiteralOverflowException(m_fileName, m_lineNumber, offset + 1, QString::fromLatin1(literal));
             value = double(integer);
         }
         return Token{eTokenType::Number, value, offset};

@@ -156,45 +156,50 @@ struct RefusedCase {
     const char* source;
     const char* message;
     int line;
+    int column;  // of the expression that causes the error (a comparison's operator)
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class CEmitterRefusedConversionTest : public ::testing::TestWithParam<RefusedCase> {};
 
-TEST_P(CEmitterRefusedConversionTest, FailsWithASemanticErrorAtTheStatement) {
+TEST_P(CEmitterRefusedConversionTest, FailsWithASemanticErrorAtTheExpression) {
     const RefusedCase& c = GetParam();
     const auto error = EmitError(c.source);
     ASSERT_TRUE(error.has_value()) << "emitted: " << c.source;
     EXPECT_EQ(error->Text(), QString::fromUtf8(c.message));
     EXPECT_EQ(error->LineNumber(), c.line);
+    EXPECT_EQ(error->ColumnNumber(), c.column);
     EXPECT_EQ(error->FileName(), QStringLiteral("<editor>"));
 }
 
 const RefusedCase RefusedCases[] = {
-    {"NumberToString", "s$ = 5\n", "cannot convert Double to String; use Str()", 1},
-    {"IntegerToString", "n% = 1\ns$ = n%\n", "cannot convert Integer to String; use Str()", 2},
-    {"StringToInteger", "n% = \"5\"\n", "cannot convert String to Integer; use ToInt()", 1},
-    {"StringToFloat", "f! = \"5\"\n", "cannot convert String to Float; use ToFloat()", 1},
-    {"StringToDouble", "d# = \"5\"\n", "cannot convert String to Double; use ToDouble()", 1},
-    {"NumberArgumentForString", "DebugPrint 5\n", "cannot convert Double to String; use Str()", 1},
-    {"StringArgumentForNumber", "Sub S(n%)\nEnd Sub\nS \"a\"\n", "cannot convert String to Integer; use ToInt()", 3},
-    {"ConcatWithNumber", "s$ = \"a\" + 1\n", "cannot join Double and String; use Str()", 1},
-    {"CompareStringWithNumber", "s$ = \"a\"\nIf s$ = 1 Then\nEnd If\n", "cannot compare String with Double", 2},
+    {"NumberToString", "s$ = 5\n", "cannot convert Integer to String; use Str()", 1, 6},
+    {"IntegerToString", "n% = 1\ns$ = n%\n", "cannot convert Integer to String; use Str()", 2, 6},
+    {"StringToInteger", "n% = \"5\"\n", "cannot convert String to Integer; use ToInt()", 1, 6},
+    {"StringToFloat", "f! = \"5\"\n", "cannot convert String to Float; use ToFloat()", 1, 6},
+    {"StringToDouble", "d# = \"5\"\n", "cannot convert String to Double; use ToDouble()", 1, 6},
+    {"NumberArgumentForString", "DebugPrint 5\n", "cannot convert Integer to String; use Str()", 1, 12},
+    {"StringArgumentForNumber", "Sub S(n%)\nEnd Sub\nS \"a\"\n", "cannot convert String to Integer; use ToInt()", 3, 3},
+    {"ConcatWithNumber", "s$ = \"a\" + 1\n", "cannot join Integer and String; use Str()", 1, 12},
+    {"ConcatWithFraction", "s$ = \"a\" + 1.5\n", "cannot join Double and String; use Str()", 1, 12},
+    {"ConcatWithUntypedVariable", "score = 1\ns$ = \"Score: \" + score\n",
+     "cannot join the untyped variable 'score' (a number) and String; use Str()", 2, 18},
+    {"CompareStringWithNumber", "s$ = \"a\"\nIf s$ = 1 Then\nEnd If\n", "cannot compare String with Integer", 2, 7},
     {"ReturnNumberFromString", "Function F$()\n    Return 1\nEnd Function\nx$ = F$()\n",
-     "cannot convert Double to String; use Str()", 2},
-    {"ObjectToNumber", "Type T\n    Field n%\nEnd Type\nDim t As T\nd# = t\n", "cannot convert T to Double", 5},
-    {"NumberToObject", "Type T\n    Field n%\nEnd Type\nDim t As T\nt = 2.5\n", "cannot convert Double to T", 5},
-    {"ArithmeticOnString", "s$ = \"a\"\nd# = s$ * 2\n", "operator '*' cannot be applied to String; use ToDouble() or ToInt()", 2},
+     "cannot convert Integer to String; use Str()", 2, 12},
+    {"ObjectToNumber", "Type T\n    Field n%\nEnd Type\nDim t As T\nd# = t\n", "cannot convert T to Double", 5, 6},
+    {"NumberToObject", "Type T\n    Field n%\nEnd Type\nDim t As T\nt = 2.5\n", "cannot convert Double to T", 5, 5},
+    {"ArithmeticOnString", "s$ = \"a\"\nd# = s$ * 2\n", "operator '*' cannot be applied to String; use ToDouble() or ToInt()", 2, 6},
     {"ObjectAndDoubleCompared", "Type T\n    Field n%\nEnd Type\nDim t As T\nIf t = 1.5 Then\nEnd If\n",
-     "cannot compare T with Double", 5},
+     "cannot compare T with Double", 5, 6},
     {"BooleanComparedWithNull", "Type T\n    Field n%\nEnd Type\nDim t As T\nIf Not t = Null Then\nEnd If\n",
-     "cannot compare Boolean with Null", 5},
+     "cannot compare Boolean with Null", 5, 10},
     {"ObjectsOfTwoTypesCompared", "Type A\n    Field n%\nEnd Type\nType B\n    Field n%\nEnd Type\nDim x As A\nDim y As B\nf = x = y\n",
-     "cannot compare A with B", 9},
-    {"IndexOfUntypedScalar", "x = 1\ny = x[0]\n", "indexer requires an array reference", 2},
-    {"MemberOfUntypedValue", "u = 1\nv = u.size\n", "cannot access member 'size' on a value of unknown type", 2},
-    {"WholeArrayAsValue", "Dim a%(3)\nx = a% + 1\n", "cannot use the array 'a%' as a value; index it", 2},
+     "cannot compare A with B", 9, 7},
+    {"IndexOfUntypedScalar", "x = 1\ny = x[0]\n", "indexer requires an array reference", 2, 5},
+    {"MemberOfUntypedValue", "u = 1\nv = u.size\n", "cannot access member 'size' on a value of unknown type", 2, 5},
+    {"WholeArrayAsValue", "Dim a%(3)\nx = a% + 1\n", "cannot use the array 'a%' as a value; index it", 2, 5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CEmitterRefusedConversionTest, ::testing::ValuesIn(RefusedCases),

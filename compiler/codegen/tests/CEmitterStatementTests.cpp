@@ -143,11 +143,12 @@ TEST(CEmitterSelectTest, AComparisonAsSelectorOrCaseKeepsItsMeaning) {
     EXPECT_THAT(c, ContainsText(QStringLiteral("    if (true == (x_ > 0))\n")));
 }
 
-TEST(CEmitterSelectTest, AStringCaseForANumberIsRefused) {
-    const auto error = EmitError("x% = 1\nSelect x%\n    Case \"a\"\nEnd Select\n");
+TEST(CEmitterSelectTest, AStringCaseForANumberIsRefusedAtTheCase) {
+    const auto error = EmitError("x% = 1\nSelect x%\n    Case 1, \"a\"\nEnd Select\n");
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->Text(), QStringLiteral("cannot compare Integer with String"));
-    EXPECT_EQ(error->LineNumber(), 2);
+    EXPECT_EQ(error->LineNumber(), 3);
+    EXPECT_EQ(error->ColumnNumber(), 13);
 }
 
 TEST(CEmitterLabelTest, LabelsStandAtColumnZeroWithTheirHookAfterThem) {

@@ -64,6 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
                     ShapeCase{"&H7FFFFFFFFFFFFFFF", "&9223372036854775807"}, ShapeCase{".5", "0.5"},
                     ShapeCase{"True", "True"}, ShapeCase{"false", "False"}, ShapeCase{"\"s\"", "\"s\""}));
 
+// After "." a keyword is a member name, in the spelling written (records of the runtime have
+// a field named Type).
+INSTANTIATE_TEST_SUITE_P(
+    KeywordMembers, ExpressionShapes,
+    testing::Values(ShapeCase{"obj.Type", "Member(obj.Type)"}, ShapeCase{"obj.type", "Member(obj.type)"},
+                    ShapeCase{"level.Layers[l%].Type", "Member(Index(Member(level.Layers); l%).Type)"},
+                    ShapeCase{"a\\Next + 1", "Add(Member(a.Next), 1)"},
+                    ShapeCase{"f().End", "Member(Call(f; ).End)"}));
+
 // Columns of "x = -a.b + f(1)[2] * New T": operators at their token, postfix forms at their target.
 TEST(ExpressionLocations, FollowTheirTokens) {
     const auto value = AssignedValue(QStringLiteral("-a.b + f(1)[2] * New T"));

@@ -128,6 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
         // System-function names are reserved: they are not identifiers.
         ErrorCase{"Sub S(Str)\nEnd Sub", 1, 7, "syntax error: expected identifier"},
         ErrorCase{"Dim Min", 1, 5, "syntax error: expected identifier"},
+        // A keyword is a name only after "."
+        ErrorCase{"Type T\nField Next\nEnd Type", 2, 7, "syntax error: expected identifier"},
+        ErrorCase{"Dim Type", 1, 5, "syntax error: expected identifier"},
         ErrorCase{"Type T\nField x = 0\nEnd Type", 2, 9, "syntax error: unexpected token '='"},
         ErrorCase{"Type 1\nEnd Type", 1, 6, "syntax error: expected identifier"},
         ErrorCase{"Enum E F\nEnd Enum", 1, 8, "syntax error: unexpected token 'F'"}));

@@ -127,7 +127,11 @@ TEST(Tokenizer, DecimalLiteralOverflowIsNotASyntaxError) {
         FAIL() << "no error";
     } catch (const SyntaxErrorException&) {
         FAIL() << "must not be a syntax error";
-    } catch (const DecimalLiteralOverflowException&) {
+    } catch (const DecimalLiteralOverflowException& e) {
+        // Callers report where the literal stands.
+        EXPECT_EQ(e.FileName(), QStringLiteral("/p/f.zb"));
+        EXPECT_EQ(e.LineNumber(), 3);
+        EXPECT_EQ(e.ColumnNumber(), 5);
     }
     EXPECT_EQ(Render(Tok(QStringLiteral("9223372036854775807"))), QStringLiteral("Num:9.223372036854776E+18@0"));
 }
