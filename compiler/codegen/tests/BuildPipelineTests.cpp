@@ -117,6 +117,34 @@ TEST_F(BuildPipeline, ReportsErrorsWithTheirPositions) {
     EXPECT_TRUE(semantic.Failure->Message.contains(QLatin1String(": semantic error: ")));
 }
 
+// What the check refuses never reaches the C compiler: the failure carries the position of
+// the expression, as the editor will show it.
+TEST_F(BuildPipeline, TheCheckRefusesBeforeTheNativeBuild) {
+    struct Case {
+        const char* source;
+        int line;
+        int column;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"x = 1\ny = Abs(x)\nz = Abs(x, 2)\n", 2, 5, "semantic error: routine 'Abs' is not defined"},
+        {"n% = 1\nDebugPrint \"n\" + n%\n", 2, 18, "semantic error: cannot join Integer and String; use Str()"},
+        {"Dim a%(4294967296, 4294967296)\n", 1, 20,
+         "semantic error: array 'a%' is too large; an array may hold at most 1099511627776 bytes"},
+        {"x = 1\nx = 99999999999999999999\n", 2, 5,
+         "Value was either too large or too small for an Int64: '99999999999999999999'."},
+    };
+    for (const Case& c : cases) {
+        const QString path = Write(QStringLiteral("main.zb"), c.source);
+        const auto result = Run(path, false, false);
+        ASSERT_TRUE(result.Failure.has_value()) << c.source;
+        const QString message = path + QLatin1Char(':') + QString::number(c.line) + QLatin1Char(':') +
+                                QString::number(c.column) + QStringLiteral(": ") + QString::fromUtf8(c.text);
+        EXPECT_EQ(*result.Failure, (ZavikBasicBuildFailure{message, path, c.line, c.column})) << c.source;
+    }
+    EXPECT_EQ(builder.calls, 0);
+}
+
 TEST_F(BuildPipeline, AMissingSourceIsAFailureWithoutPosition) {
     const QString path = m_dir.path() + QStringLiteral("/missing.zb");
     const auto result = Run(path);
