@@ -19,9 +19,6 @@ class CEmitter {
 public:
     CEmitter() = delete;
 
-    // The kind of entry point to write; Standard is `int main(int argc, char** argv)`.
-    enum class EntryPointPlatform : std::int32_t { Standard = 1 };
-
     struct ExternalRoutineParameterPrototype {
         eSemanticType Type = eSemanticType::Unknown;
         std::optional<QString> UserDefinedTypeName;
@@ -45,8 +42,7 @@ public:
     // ArgumentException for a blank sourceFile (before anything is written),
     // SemanticErrorException for a program whose values cannot be converted as written, and
     // InvalidOperationException for a bound tree that the binder does not produce.
-    static void Emit(TextWriter* writer, const std::shared_ptr<const BoundProgram>& program, const QString& sourceFile,
-                     EntryPointPlatform platform = EntryPointPlatform::Standard);
+    static void Emit(TextWriter* writer, const std::shared_ptr<const BoundProgram>& program, const QString& sourceFile);
 
     // The writer of one emission; declared in CEmitterState.h.
     class State;

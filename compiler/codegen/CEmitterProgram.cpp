@@ -12,14 +12,11 @@
 
 namespace ZavikBasic::Compiler {
 
-void CEmitter::Emit(TextWriter* writer, const std::shared_ptr<const BoundProgram>& program, const QString& sourceFile,
-                    EntryPointPlatform platform) {
+void CEmitter::Emit(TextWriter* writer, const std::shared_ptr<const BoundProgram>& program, const QString& sourceFile) {
     if (!writer) throw ArgumentNullException(QStringLiteral("writer"));
     if (!program) throw ArgumentNullException(QStringLiteral("program"));
     if (sourceFile.trimmed().isEmpty())
         throw ArgumentException(QStringLiteral("sourceFile"), QStringLiteral("The source file path must not be empty."));
-    if (platform != EntryPointPlatform::Standard)
-        throw ArgumentOutOfRangeException(QStringLiteral("platform"), QStringLiteral("Unsupported entry point platform."));
     State state(*writer, program, sourceFile);
     state.EmitProgram();
 }

@@ -1,11 +1,19 @@
 #pragma once
-// Failures of the native build that concern a missing file or folder. Unlike
-// FileNotFoundException, the message is the builder's own text; the path travels beside it.
+// Failures of the native build.
 
 #include "common/Errors.h"
 
 namespace ZavikBasic::Compiler {
 
+// A tool of the build (clang, llvm-ar, llvm-strip) could not start or failed; the message
+// holds the tool's output.
+class NativeBuildException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A missing file. Unlike FileNotFoundException, the message is the builder's own text; the
+// path travels beside it.
 class NativeBuildFileNotFoundException : public IOException {
 public:
     NativeBuildFileNotFoundException(QString message, QString fileName)

@@ -5,6 +5,14 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "common/Errors.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace ZavikBasic::Compiler::NativeBuildPlatform {
 
 ToolRun RunTool(const QString& program, const QStringList& arguments,
@@ -44,6 +52,26 @@ bool LooksLikeExecutable(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     return file.read(4) == QByteArrayLiteral("\x7f" "ELF");
+}
+
+FileLock::FileLock(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    m_descriptor = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_descriptor < 0)
+        throw IOException(QStringLiteral("Could not open the lock file '") + path + QStringLiteral("': ") +
+                          QString::fromLocal8Bit(std::strerror(errno)));
+    while (::flock(m_descriptor, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        ::close(m_descriptor);
+        throw IOException(QStringLiteral("Could not lock '") + path + QStringLiteral("': ") +
+                          QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+FileLock::~FileLock() {
+    // Closing the descriptor releases the lock.
+    ::close(m_descriptor);
 }
 
 }  // namespace ZavikBasic::Compiler::NativeBuildPlatform

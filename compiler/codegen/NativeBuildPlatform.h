@@ -1,6 +1,7 @@
 #pragma once
 // What the native executable builder needs of the operating system: running a tool with
-// its standard streams redirected, and the folder of the running program.
+// its standard streams redirected, the folder of the running program, and a lock that
+// builds in other processes respect.
 
 #include <QByteArray>
 #include <QString>
@@ -29,5 +30,20 @@ QString ApplicationDirectory();
 
 // Whether the file begins like an executable of this platform.
 bool LooksLikeExecutable(const QString& path);
+
+// An exclusive lock on a file (created when missing), held while the object lives; the
+// constructor waits until no other holder, in any process, has it. The system drops it
+// when a holder dies, so no stale lock survives a crash. Throws IOException when the
+// file cannot be opened.
+class FileLock {
+public:
+    explicit FileLock(const QString& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int m_descriptor = -1;
+};
 
 }  // namespace ZavikBasic::Compiler::NativeBuildPlatform

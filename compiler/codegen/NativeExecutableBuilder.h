@@ -21,17 +21,14 @@
 // built into the toolchain.
 
 #include <QString>
-#include <QStringList>
-#include <optional>
 
 namespace ZavikBasic::Compiler {
 
 class TextWriter;
+struct NativeBuildEnvironment;
 
 class NativeExecutableBuilder {
 public:
-    enum class RuntimePlatform { Windows = 0, MacOs = 1, Linux = 2 };
-
     // The instance every build uses. Instances hold nothing: each build reads the file
     // system afresh.
     static const NativeExecutableBuilder Default;
@@ -47,69 +44,14 @@ public:
     virtual ~NativeExecutableBuilder() = default;
 
     // Produces executableFile from the whole C program, reporting progress lines to output
-    // when one is given. Throws ArgumentException for a blank cSource or executableFile, and
-    // an exception whose message holds the tool's output when a step fails.
+    // when one is given. Throws ArgumentException for a blank cSource or executableFile,
+    // NativeBuildException with the tool's output when a tool fails, and an IOException
+    // when a file or folder it needs is missing.
     virtual void Build(const QString& cSource, const QString& executableFile, TextWriter* output = nullptr) const;
 
 protected:
-    // What a build takes from its process.
-    struct Environment {
-        QString ApplicationDirectory;
-        QString CurrentDirectory;
-        QString ToolchainRootOverride;
-        QStringList SearchPath;        // the folders of PATH, in order
-        QString Sdl2IncludeDirectory;  // SDL2's headers, for compiling the runtime
-    };
-
-    virtual Environment GetEnvironment() const;
-
-    static void BuildForLinux(const QString& cSource, const QString& executableFile, TextWriter* output,
-                              const Environment& environment);
-
-    // Discovery.
-    static QStringList EnumerateSearchRoots(const Environment& environment);
-    static std::optional<QString> TryFindWorkspaceRoot(const QStringList& searchRoots);
-    static QString ResolveToolchainRoot(const Environment& environment, const std::optional<QString>& workspaceRoot);
-    static QString ResolveToolPath(const QString& toolchainRoot, const QString& name, const QStringList& fallbackNames,
-                                   const QStringList& searchPath);
-    static std::optional<QString> TryResolvePathToolPath(const QStringList& names, const QStringList& searchPath);
-    static QString GetToolchainDirectoryName(RuntimePlatform platform);
-    static QString GetRuntimeSourceFileName(RuntimePlatform platform);
-    static std::optional<QString> ResolveRuntimeHeaderPath(const std::optional<QString>& workspaceRoot);
-    static QString ResolveRuntimeSourcePath(const Environment& environment, const std::optional<QString>& workspaceRoot);
-
-    // The runtime's files.
-    static QStringList GetRuntimeInputPaths(const QString& runtimeDirectory);
-    static std::optional<QString> LoadRuntimeHeaderText(const std::optional<QString>& workspaceHeaderPath);
-    static QStringList LoadRuntimeLinkLibraries(const std::optional<QString>& workspaceRoot);
-    static QStringList LoadRuntimeCompileFlags(const QString& runtimeDirectory);
-    static QStringList ParseToolArguments(const QString& text);
-
-    // The compiler's input and arguments.
-    static QString PrepareCompilationSource(const QString& cSource, const QString& headerText);
-    static QString RemoveRuntimeHeaderInclude(const QString& cSource);
-    static void AddLinuxClangCompilationArguments(QStringList& arguments);
-    static QStringList BuildLinkArguments(const QString& runtimeLibraryPath, const QStringList& linkLibraries,
-                                          const QString& executableFile);
-
-    // The runtime library.
-    static bool RuntimeLibraryCanBeRebuilt(const QString& headerPath, const QString& runtimeSourcePath);
-    static bool RuntimeLibraryNeedsRebuild(const QString& libraryPath, const QStringList& inputPaths);
-    static QString CalculateRuntimeLibraryFingerprint(const QStringList& inputPaths);
-    static void WriteRuntimeLibraryFingerprint(const QString& libraryPath, const QStringList& inputPaths);
-    static void BuildRuntimeLibraryForLinux(const QString& clangPath, const QString& archiverPath,
-                                            const QString& runtimeDirectory, const QString& runtimeSourcePath,
-                                            const QString& libraryPath, const QStringList& inputPaths,
-                                            const Environment& environment, TextWriter* output);
-
-    // Tools and files.
-    static void RunTool(const QString& toolPath, const QStringList& arguments, const QString& outputPath,
-                        TextWriter* output);
-    static void EnsureFileExists(const QString& path, const QString& message);
-    static void EnsureDirectoryExists(const QString& path, const QString& message);
-    static void EnsureExecutablePathIsFree(const QString& executableFile);
-    static void TryStripBinary(const QString& stripPath, const QString& executableFile, TextWriter* output);
-    static void WriteProcessOutput(TextWriter* output, const QString& standardOutput, const QString& standardError);
+    // What a build takes from its process (NativeBuildSteps.h); tests give their own.
+    virtual NativeBuildEnvironment GetEnvironment() const;
 };
 
 }  // namespace ZavikBasic::Compiler

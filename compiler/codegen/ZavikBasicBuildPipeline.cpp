@@ -10,7 +10,6 @@
 #include "compiler/semantic/SemanticAnalyzer.h"
 #include "compiler/syntax/Parser.h"
 #include "compiler/syntax/SourceLineLoader.h"
-#include "compiler/syntax/SyntaxDumper.h"
 #include "compiler/syntax/SyntaxErrorException.h"
 
 #include <QFileInfo>
@@ -48,8 +47,7 @@ ZavikBasicBuildResult ZavikBasicBuildPipeline::ReportFailure(TextWriter* output,
 }
 
 ZavikBasicBuildResult ZavikBasicBuildPipeline::Build(const QString& sourceFile, TextWriter* output,
-                                                     const NativeExecutableBuilder* executableBuilder, bool dumpAst,
-                                                     bool verbose) {
+                                                     const NativeExecutableBuilder* executableBuilder, bool verbose) {
     if (sourceFile.trimmed().isEmpty())
         throw ArgumentException(QStringLiteral("sourceFile"), QStringLiteral("The source file must not be empty."));
     if (!output) throw ArgumentNullException(QStringLiteral("output"));
@@ -86,10 +84,6 @@ ZavikBasicBuildResult ZavikBasicBuildPipeline::Build(const QString& sourceFile, 
         progress(QStringLiteral("Building '") + executablePath + QStringLiteral("'..."));
         executableBuilder->Build(cProgram.ToString(), executablePath, verbose ? output : nullptr);
 
-        if (dumpAst) {
-            output->WriteLine(QStringLiteral("AST:"));
-            SyntaxDumper::Dump([&](const QString& line) { output->WriteLine(line); }, program);
-        }
         progress(QStringLiteral("Build succeeded: ") + executablePath);
         return ZavikBasicBuildResult{true, executablePath, std::nullopt};
     } catch (const SyntaxErrorException& e) {

@@ -38,7 +38,7 @@ public:
     // Argument errors (blank sourceFile, null output or builder) reach the caller; every
     // other failure is written as "Error: ..." and returned as a failed result.
     static ZavikBasicBuildResult Build(const QString& sourceFile, TextWriter* output,
-                                       const NativeExecutableBuilder* executableBuilder, bool dumpAst, bool verbose);
+                                       const NativeExecutableBuilder* executableBuilder, bool verbose);
 
     // The executable beside a main source file: its path without the last extension.
     static QString GetExecutablePath(const QString& fullSourcePath);

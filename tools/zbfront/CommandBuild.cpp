@@ -30,7 +30,7 @@ int RunBuild(const QString& file) {
     }
     StandardOutputWriter output;
     const auto result = Compiler::ZavikBasicBuildPipeline::Build(file, &output, &Compiler::NativeExecutableBuilder::Default,
-                                                                 false, true);
+                                                                 true);
     if (result.Succeeded) return 0;
     return result.Failure && result.Failure->FileName ? 1 : 2;
 }

@@ -55,8 +55,8 @@ protected:
         file.write(text);
         return path;
     }
-    ZavikBasicBuildResult Run(const QString& path, bool dumpAst = false, bool verbose = true) {
-        return ZavikBasicBuildPipeline::Build(path, &writer, &builder, dumpAst, verbose);
+    ZavikBasicBuildResult Run(const QString& path, bool verbose = true) {
+        return ZavikBasicBuildPipeline::Build(path, &writer, &builder, verbose);
     }
     QTemporaryDir m_dir;
     LineWriter writer;
@@ -79,29 +79,15 @@ TEST_F(BuildPipeline, WritesEveryProgressLineOnSuccess) {
 
 TEST_F(BuildPipeline, QuietBuildWritesNothingAndGivesTheBuilderNoWriter) {
     const QString path = Write(QStringLiteral("main.zb"), "x = 1\n");
-    EXPECT_TRUE(Run(path, false, false).Succeeded);
+    EXPECT_TRUE(Run(path, false).Succeeded);
     EXPECT_TRUE(writer.lines.isEmpty());
     EXPECT_EQ(builder.writer, nullptr);
-}
-
-TEST_F(BuildPipeline, DumpsTheTreeOnlyAfterASuccessfulBuild) {
-    const QString path = Write(QStringLiteral("main.zb"), "x = 1\n");
-    EXPECT_TRUE(Run(path, true, false).Succeeded);
-    ASSERT_GE(writer.lines.size(), 2);
-    EXPECT_EQ(writer.lines[0], QStringLiteral("AST:"));
-    EXPECT_EQ(writer.lines[1], QStringLiteral("ProgramSyntax: ProgramSyntax"));
-
-    writer.lines.clear();
-    builder.failure = QStringLiteral("clang failed");
-    const auto failed = Run(path, true, false);
-    EXPECT_FALSE(failed.Succeeded);
-    EXPECT_EQ(writer.lines, QStringList{QStringLiteral("Error: clang failed")});
 }
 
 TEST_F(BuildPipeline, ReportsErrorsWithTheirPositions) {
     Write(QStringLiteral("lib.zb"), "a = 1\nb = 2\nc = 3 ;\n");
     const QString main = Write(QStringLiteral("main.zb"), "Import \"lib.zb\"\n");
-    const auto syntax = Run(main, false, false);
+    const auto syntax = Run(main, false);
     const QString lib = m_dir.path() + QStringLiteral("/lib.zb");
     const QString message = lib + QStringLiteral(":3:7: syntax error: unexpected character ';'");
     EXPECT_EQ(syntax, (ZavikBasicBuildResult{false, std::nullopt, ZavikBasicBuildFailure{message, lib, 3, 7}}));
@@ -110,7 +96,7 @@ TEST_F(BuildPipeline, ReportsErrorsWithTheirPositions) {
 
     writer.lines.clear();
     const QString bad = Write(QStringLiteral("bad.zb"), "Sub S()\nEnd Sub\nx = S\n");
-    const auto semantic = Run(bad, false, false);
+    const auto semantic = Run(bad, false);
     ASSERT_TRUE(semantic.Failure.has_value());
     EXPECT_EQ(semantic.Failure->FileName, bad);
     EXPECT_EQ(semantic.Failure->LineNumber, 3);
@@ -160,7 +146,7 @@ TEST_F(BuildPipeline, AMissingSourceIsAFailureWithoutPosition) {
 
 TEST_F(BuildPipeline, RefusesToReplaceAMainFileWithoutExtension) {
     const QString path = Write(QStringLiteral("game"), "x = 1\n");
-    const auto result = Run(path, false, false);
+    const auto result = Run(path, false);
     EXPECT_FALSE(result.Succeeded);
     EXPECT_EQ(builder.calls, 0);
     QFile file(path);
@@ -169,10 +155,10 @@ TEST_F(BuildPipeline, RefusesToReplaceAMainFileWithoutExtension) {
 }
 
 TEST_F(BuildPipeline, ArgumentErrorsReachTheCaller) {
-    EXPECT_THROW(ZavikBasicBuildPipeline::Build(QStringLiteral("  "), &writer, &builder, false, true), ArgumentException);
-    EXPECT_THROW(ZavikBasicBuildPipeline::Build(QStringLiteral("a.zb"), nullptr, &builder, false, true),
+    EXPECT_THROW(ZavikBasicBuildPipeline::Build(QStringLiteral("  "), &writer, &builder, true), ArgumentException);
+    EXPECT_THROW(ZavikBasicBuildPipeline::Build(QStringLiteral("a.zb"), nullptr, &builder, true),
                  ArgumentNullException);
-    EXPECT_THROW(ZavikBasicBuildPipeline::Build(QStringLiteral("a.zb"), &writer, nullptr, false, true),
+    EXPECT_THROW(ZavikBasicBuildPipeline::Build(QStringLiteral("a.zb"), &writer, nullptr, true),
                  ArgumentNullException);
     EXPECT_TRUE(writer.lines.isEmpty());
 }
@@ -212,7 +198,7 @@ TEST(BuildPipelineEndToEnd, BuildsAProgramThatRuns) {
                                       "Next\n"
                                       "DebugPrint \"total \" + Str(total)\n");
     LineWriter writer;
-    const auto result = ZavikBasicBuildPipeline::Build(main, &writer, &builder, false, true);
+    const auto result = ZavikBasicBuildPipeline::Build(main, &writer, &builder, true);
     ASSERT_TRUE(result.Succeeded) << writer.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(result.ExecutableFile, folder.Path(QStringLiteral("main")));
     const ProgramRun run = RunProgram(*result.ExecutableFile);

@@ -7,7 +7,7 @@
 namespace ZavikBasic::Compiler::Testing {
 namespace {
 
-using Environment = Steps::Environment;
+using Environment = NativeBuildEnvironment;
 
 // ---- Workspace and toolchain discovery ----
 
@@ -43,11 +43,13 @@ TEST_F(DiscoveryTest, WorkspaceNeedsCMakeListsBesideBothFolders) {
     EXPECT_EQ(Steps::TryFindWorkspaceRoot({P("ws/sub/build/bin")}), std::nullopt);
 }
 
-TEST_F(DiscoveryTest, SearchRootsAreTheApplicationFolderThenTheCurrentFolder) {
+TEST_F(DiscoveryTest, SearchRootsAreTheApplicationFolderThenTheCurrentFolderThenTheConfiguredCheckout) {
     Environment env;
     env.ApplicationDirectory = P("elsewhere/app");
     env.CurrentDirectory = P("ws/sub");
     EXPECT_EQ(Steps::EnumerateSearchRoots(env), QStringList({P("elsewhere/app"), P("ws/sub")}));
+    env.ConfiguredSourceDirectory = P("ws");
+    EXPECT_EQ(Steps::EnumerateSearchRoots(env), QStringList({P("elsewhere/app"), P("ws/sub"), P("ws")}));
 }
 
 TEST_F(DiscoveryTest, ToolchainRootComesFromTheOverrideElseWorkspaceElseApplicationFolder) {

@@ -1,7 +1,8 @@
 #pragma once
-// Shared helpers of the native builder's tests: access to the builder's steps, a builder
+// Shared helpers of the native builder's tests: the builder's steps, a builder
 // with an environment of the test's choosing, temporary folders and fake tools.
 
+#include "compiler/codegen/NativeBuildSteps.h"
 #include "compiler/codegen/NativeExecutableBuilder.h"
 #include "compiler/codegen/TextWriter.h"
 
@@ -24,32 +25,14 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 
 namespace ZavikBasic::Compiler::Testing {
 
-// The builder's steps, opened for the tests.
-struct Steps : NativeExecutableBuilder {
-    using NativeExecutableBuilder::Environment;
-    using NativeExecutableBuilder::AddLinuxClangCompilationArguments;
-    using NativeExecutableBuilder::BuildLinkArguments;
-    using NativeExecutableBuilder::CalculateRuntimeLibraryFingerprint;
-    using NativeExecutableBuilder::EnumerateSearchRoots;
-    using NativeExecutableBuilder::GetRuntimeInputPaths;
-    using NativeExecutableBuilder::LoadRuntimeHeaderText;
-    using NativeExecutableBuilder::LoadRuntimeLinkLibraries;
-    using NativeExecutableBuilder::ParseToolArguments;
-    using NativeExecutableBuilder::PrepareCompilationSource;
-    using NativeExecutableBuilder::RemoveRuntimeHeaderInclude;
-    using NativeExecutableBuilder::ResolveToolchainRoot;
-    using NativeExecutableBuilder::ResolveToolPath;
-    using NativeExecutableBuilder::RuntimeLibraryNeedsRebuild;
-    using NativeExecutableBuilder::TryFindWorkspaceRoot;
-    using NativeExecutableBuilder::WriteRuntimeLibraryFingerprint;
-};
+// The builder's steps, called directly.
+namespace Steps = NativeBuildSteps;
 
 // A builder that sees the environment it is given instead of the process's.
 class TestBuilder : public NativeExecutableBuilder {
 public:
-    using NativeExecutableBuilder::Environment;
-    Environment Env;
-    Environment GetEnvironment() const override { return Env; }
+    NativeBuildEnvironment Env;
+    NativeBuildEnvironment GetEnvironment() const override { return Env; }
 };
 
 // A temporary folder; paths are relative to it.

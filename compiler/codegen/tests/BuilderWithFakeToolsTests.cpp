@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace ZavikBasic::Compiler::Testing {
 namespace {
 
 // Modes: compile and link (clang, told apart by -c), archive (llvm-ar), strip (llvm-strip).
-// For a mode M, the files M.stdout and M.stderr are printed, M.exit gives the exit code and
-// M.noop stops the tool from writing its output file.
+// For a mode M, the files M.stdout and M.stderr are printed, M.exit gives the exit code,
+// M.sleep a delay in seconds, and M.noop stops the tool from writing its output file.
 const char* const kFakeTool = R"(#!/bin/sh
 dir='@DIR@'
 mode='@MODE@'
@@ -28,6 +31,7 @@ prev=""
 for a in "$@"; do [ "$prev" = "-o" ] && out="$a"; prev="$a"; done
 [ "$mode" = archive ] && out="$2"
 [ "$mode" = link ] && cat > "$dir/link.stdin"
+[ -f "$dir/$mode.sleep" ] && sleep $(cat "$dir/$mode.sleep")
 [ -f "$dir/$mode.stdout" ] && cat "$dir/$mode.stdout"
 [ -f "$dir/$mode.stderr" ] && cat "$dir/$mode.stderr" >&2
 code=0
@@ -125,14 +129,19 @@ TEST_F(FakeToolsBuildTest, FirstBuildRebuildsTheRuntimeThenLinksAndStrips) {
     const QList<QStringList> calls = Calls();
     ASSERT_EQ(Modes(), QStringList({QStringLiteral("compile"), QStringLiteral("archive"), QStringLiteral("link"),
                                     QStringLiteral("strip")}));
-    const QString object = tc + QStringLiteral("/lib/libZavikBasicRuntime.o");
+    // The object and the archive are made in a work folder of their own beside the library.
+    const QString object = calls[0].last();
+    const QString work = QFileInfo(object).path();
+    EXPECT_TRUE(work.startsWith(tc + QStringLiteral("/lib/.runtime-build-"))) << work.toStdString();
+    EXPECT_EQ(QFileInfo(object).fileName(), QStringLiteral("libZavikBasicRuntime.o"));
     EXPECT_EQ(calls[0].mid(1), QStringList({QStringLiteral("-target"), QStringLiteral("x86_64-pc-linux-gnu"),
                                             QStringLiteral("-O3"), QStringLiteral("-std=c17"), QStringLiteral("-fno-trigraphs"),
                                             QStringLiteral("-Wno-gnu-folding-constant"), QStringLiteral("-I"), P("sdl2"),
                                             QStringLiteral("-I"), P("ws/ZavikBasicRuntime"), QStringLiteral("-DUSE_X"),
                                             QStringLiteral("-I/opt/x"), QStringLiteral("-c"),
                                             P("ws/ZavikBasicRuntime/ZavikBasicRuntime.Linux.c"), QStringLiteral("-o"), object}));
-    EXPECT_EQ(calls[1].mid(1), QStringList({QStringLiteral("rcs"), Library(), object}));
+    EXPECT_EQ(calls[1].mid(1),
+              QStringList({QStringLiteral("rcs"), work + QStringLiteral("/libZavikBasicRuntime.a"), object}));
     EXPECT_EQ(calls[2].mid(1).mid(6), QStringList({QStringLiteral("-x"), QStringLiteral("c"), QStringLiteral("-"),
                                                    QStringLiteral("-x"), QStringLiteral("none"), Library(),
                                                    QStringLiteral("-lfromworkspace"), QStringLiteral("-lm"), QStringLiteral("-o"),
@@ -145,7 +154,7 @@ TEST_F(FakeToolsBuildTest, FirstBuildRebuildsTheRuntimeThenLinksAndStrips) {
                   "#line 1 \"stdin\"\n\nint main(void) { return 0; }\n");
 
     EXPECT_TRUE(QFileInfo(Executable()).isFile());
-    EXPECT_FALSE(QFileInfo::exists(object));
+    EXPECT_FALSE(QFileInfo::exists(work));
     EXPECT_EQ(ReadBytes(Library() + QStringLiteral(".inputs.sha256")).size(), 64);
 }
 
@@ -227,6 +236,52 @@ TEST_F(FakeToolsBuildTest, FailedRuntimeBuildLeavesNoLibraryAndIsRetried) {
     QFile::remove(P("logs/calls.log"));
     ASSERT_EQ(BuildFailure(), QString());
     EXPECT_EQ(Modes().first(), QStringLiteral("compile"));
+}
+
+TEST_F(FakeToolsBuildTest, ConcurrentBuildsWaitForOneRuntimeRebuildAndReuseIt) {
+    ASSERT_EQ(BuildFailure(), QString());
+    m_folder.Write(QStringLiteral("ws/ZavikBasicRuntime/Part.inl"), "/* changed */\n");  // stale now
+    QFile::remove(P("logs/calls.log"));
+    Tell("compile.sleep", "0.5");  // keeps the rebuild going while the others arrive
+
+    constexpr int kBuilds = 6;
+    std::vector<QString> failures(kBuilds);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kBuilds; ++i) {
+        threads.emplace_back([&, i] {
+            try {
+                m_builder.Build(QStringLiteral("int main(void) { return 0; }\n"), P("out/game") + QString::number(i));
+            } catch (const std::exception& e) {
+                failures[std::size_t(i)] = QString::fromUtf8(e.what());
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+
+    for (int i = 0; i < kBuilds; ++i) EXPECT_EQ(failures[std::size_t(i)], QString()) << "build " << i;
+    EXPECT_EQ(Modes().count(QStringLiteral("compile")), 1);
+    EXPECT_EQ(Modes().count(QStringLiteral("archive")), 1);
+    EXPECT_EQ(Modes().count(QStringLiteral("link")), kBuilds);
+    EXPECT_TRUE(QFileInfo(Library()).isFile());
+    // No work folder is left behind.
+    EXPECT_EQ(QDir(P("ws/Toolchain/linux-x64/lib")).entryList({QStringLiteral(".runtime-build-*")},
+                                                              QDir::AllEntries | QDir::Hidden),
+              QStringList());
+}
+
+TEST_F(FakeToolsBuildTest, FailingToolIsABuildFailure) {
+    Tell("link.exit", "1");
+    EXPECT_THROW(m_builder.Build(QStringLiteral("int main(void) { return 0; }\n"), Executable()), NativeBuildException);
+}
+
+TEST_F(FakeToolsBuildTest, BuildOutsideTheCheckoutFindsTheConfiguredWorkspace) {
+    // Application and current folders lie outside the workspace, as for a build folder
+    // made elsewhere; the checkout recorded at configure time is searched last.
+    m_folder.MakeFolder(QStringLiteral("elsewhere/app"));
+    m_builder.Env.ApplicationDirectory = P("elsewhere/app");
+    m_builder.Env.ConfiguredSourceDirectory = P("ws");
+    ASSERT_EQ(BuildFailure(), QString());
+    EXPECT_TRUE(QFileInfo(Library()).isFile());
 }
 
 TEST_F(FakeToolsBuildTest, LinkWithoutExecutableFailsAndAnOldExecutableIsGone) {
@@ -345,7 +400,14 @@ TEST_F(FakeToolsBuildTest, OutsideAWorkspaceTheLibraryMustExistAndTheBuiltInHead
         m_builder.Build(QStringLiteral("x"), Executable(), nullptr);
         FAIL();
     } catch (const NativeBuildFileNotFoundException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("ZavikBasic runtime library was not found"));
+        // Where it looked, and what to run.
+        EXPECT_EQ(e.Message(), QStringLiteral("ZavikBasic runtime library was not found at '") + Library() +
+                                   QStringLiteral("'. No development workspace (a folder holding CMakeLists.txt, "
+                                                  "Toolchain and ZavikBasicRuntime) was found in or above '") +
+                                   P("ws") + QStringLiteral("', '") + P("out") +
+                                   QStringLiteral("'. Run scripts/setup.sh in the repository to create its Toolchain "
+                                                  "folder, or choose a toolchain folder that holds "
+                                                  "lib/libZavikBasicRuntime.a."));
         EXPECT_EQ(e.FileName(), Library());
     }
     EXPECT_TRUE(Calls().isEmpty());  // never rebuilt

@@ -3,7 +3,7 @@
 // a syntax-only compile of that C with clang, framed as the native builder frames it.
 
 #include "compiler/codegen/CEmitter.h"
-#include "compiler/codegen/NativeExecutableBuilder.h"
+#include "compiler/codegen/NativeBuildSteps.h"
 #include "compiler/codegen/TextWriter.h"
 #include "compiler/semantic/Binder.h"
 #include "compiler/semantic/SemanticAnalyzer.h"
@@ -86,10 +86,7 @@ MATCHER_P(LacksText, fragment, "") {
 
 // ---- Compiling the emitted C ----
 
-struct BuilderFrame : NativeExecutableBuilder {
-    using NativeExecutableBuilder::AddLinuxClangCompilationArguments;
-    using NativeExecutableBuilder::PrepareCompilationSource;
-};
+namespace BuilderFrame = NativeBuildSteps;
 
 inline QString ClangPath() { return QStandardPaths::findExecutable(QStringLiteral("clang-14")); }
 

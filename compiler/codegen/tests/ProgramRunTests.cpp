@@ -49,7 +49,7 @@ TEST_P(ProgramRunTest, PrintsTheExpectedOutput) {
     RepositoryRuntimeBuilder builder;
     ASSERT_TRUE(builder.Locked());
     StringWriter writer;
-    const auto result = ZavikBasicBuildPipeline::Build(main, &writer, &builder, false, false);
+    const auto result = ZavikBasicBuildPipeline::Build(main, &writer, &builder, false);
     builder.Unlock();
     ASSERT_TRUE(result.Succeeded) << writer.ToString().toStdString();
     ASSERT_TRUE(result.ExecutableFile.has_value());

@@ -121,7 +121,7 @@ protected:
         Compiler::Testing::RepositoryRuntimeBuilder builder;
         EXPECT_TRUE(builder.Locked());
         StringWriter output;
-        const auto result = ZavikBasicBuildPipeline::Build(Path(sources.front().first), &output, &builder, false, false);
+        const auto result = ZavikBasicBuildPipeline::Build(Path(sources.front().first), &output, &builder, false);
         EXPECT_TRUE(result.Succeeded) << result.ToString().toStdString() << "\n" << output.ToString().toStdString();
         return result.ExecutableFile.value_or(QString());
     }
