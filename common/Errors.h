@@ -3,6 +3,7 @@
 // what() returns it as UTF-8.
 
 #include <QString>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -17,6 +18,26 @@ public:
 private:
     QString m_message;
     std::string m_utf8;
+};
+
+// A fault in a user's program at a place in its source. The message is
+// "file:line:column: " followed by the raiser's text. Syntax and semantic errors derive from
+// it, so a caller that reports program errors catches this one type.
+class SourceErrorException : public Exception {
+public:
+    SourceErrorException(QString fileName, std::int32_t lineNumber, std::int32_t columnNumber, const QString& text)
+        : Exception(fileName + QLatin1Char(':') + QString::number(lineNumber) + QLatin1Char(':') +
+                    QString::number(columnNumber) + QStringLiteral(": ") + text),
+          m_fileName(std::move(fileName)), m_lineNumber(lineNumber), m_columnNumber(columnNumber) {}
+
+    const QString& FileName() const noexcept { return m_fileName; }
+    std::int32_t LineNumber() const noexcept { return m_lineNumber; }
+    std::int32_t ColumnNumber() const noexcept { return m_columnNumber; }
+
+private:
+    QString m_fileName;
+    std::int32_t m_lineNumber;
+    std::int32_t m_columnNumber;
 };
 
 // A bad argument to an API; ParamName() names the parameter.

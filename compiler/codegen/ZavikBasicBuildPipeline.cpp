@@ -10,7 +10,6 @@
 #include "compiler/semantic/SemanticAnalyzer.h"
 #include "compiler/syntax/Parser.h"
 #include "compiler/syntax/SourceLineLoader.h"
-#include "compiler/syntax/SyntaxErrorException.h"
 
 #include <QFileInfo>
 
@@ -86,9 +85,7 @@ ZavikBasicBuildResult ZavikBasicBuildPipeline::Build(const QString& sourceFile, 
 
         progress(QStringLiteral("Build succeeded: ") + executablePath);
         return ZavikBasicBuildResult{true, executablePath, std::nullopt};
-    } catch (const SyntaxErrorException& e) {
-        return ReportFailure(output, e.Message(), e.FileName(), e.LineNumber(), e.ColumnNumber());
-    } catch (const SemanticErrorException& e) {
+    } catch (const SourceErrorException& e) {
         return ReportFailure(output, e.Message(), e.FileName(), e.LineNumber(), e.ColumnNumber());
     } catch (const DecimalLiteralOverflowException& e) {
         return ReportFailure(output, e.Message(), e.FileName(), e.LineNumber(), e.ColumnNumber());

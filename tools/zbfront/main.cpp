@@ -1,8 +1,7 @@
 // zbfront: prints what each phase of the toolchain makes of a source file.
 
 #include "Commands.h"
-#include "compiler/semantic/SemanticErrorException.h"
-#include "compiler/syntax/SyntaxErrorException.h"
+#include "common/Errors.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -44,10 +43,7 @@ int main(int argc, char** argv) {
         if (args[1] != QLatin1String(command.name)) continue;
         try {
             return command.run(args[2]);
-        } catch (const Compiler::SyntaxErrorException& e) {
-            Front::PrintLine(e.Message());
-            return 1;
-        } catch (const Compiler::SemanticErrorException& e) {
+        } catch (const SourceErrorException& e) {
             Front::PrintLine(e.Message());
             return 1;
         } catch (const Compiler::DecimalLiteralOverflowException& e) {

@@ -1,5 +1,6 @@
 #include "BuilderTestSupport.h"
 #include "compiler/codegen/NativeExecutableBuilder.h"
+#include "compiler/codegen/NativeBuildExceptions.h"
 #include "compiler/codegen/TextWriter.h"
 #include "compiler/codegen/ZavikBasicBuildPipeline.h"
 #include "common/Errors.h"
@@ -24,7 +25,7 @@ public:
         executable = executableFile;
         writer = output;
         if (output) output->WriteLine(QStringLiteral("(native build)"));
-        if (!failure.isEmpty()) throw InvalidOperationException(failure);
+        if (!failure.isEmpty()) throw NativeBuildException(failure);
     }
     QString failure;
     mutable int calls = 0;
@@ -101,6 +102,13 @@ TEST_F(BuildPipeline, ReportsErrorsWithTheirPositions) {
     EXPECT_EQ(semantic.Failure->FileName, bad);
     EXPECT_EQ(semantic.Failure->LineNumber, 3);
     EXPECT_TRUE(semantic.Failure->Message.contains(QLatin1String(": semantic error: ")));
+
+    const QString literal = Write(QStringLiteral("literal.zb"), "x = 1\ny = 99999999999999999999\n");
+    const auto overflow = Run(literal, false);
+    ASSERT_TRUE(overflow.Failure.has_value());
+    EXPECT_EQ(overflow.Failure->FileName, literal);
+    EXPECT_EQ(overflow.Failure->LineNumber, 2);
+    EXPECT_EQ(overflow.Failure->ColumnNumber, 5);
 }
 
 // What the check refuses never reaches the C compiler: the failure carries the position of

@@ -2,6 +2,8 @@
 
 #include "BuilderTestSupport.h"
 
+#include "compiler/codegen/NativeBuildExceptions.h"
+
 #include "common/Errors.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +70,7 @@ TEST_F(SmallRuntimeEndToEndTest, CompileErrorsNameTheGeneratedTextsOwnLines) {
         m_builder.Build(QStringLiteral("#include \"ZavikBasicRuntime.h\"\nint main(void) {\n    return undefined_name;\n}\n"),
                         executable, nullptr);
         FAIL() << "expected a failure";
-    } catch (const InvalidOperationException& e) {
+    } catch (const NativeBuildException& e) {
         const QString message = e.Message();
         EXPECT_TRUE(message.startsWith(QStringLiteral("clang failed to build '") + executable + QStringLiteral("'.\n")))
             << message.toStdString();

@@ -121,9 +121,10 @@ TEST(Tokenizer, ReportsSyntaxErrorsAtTheFaultyColumn) {
     }
 }
 
-TEST(Tokenizer, DecimalLiteralOverflowIsNotASyntaxError) {
+TEST(Tokenizer, DecimalLiteralOverflowIsNotASyntaxErrorButIsPlacedAtTheLiteral) {
     try {
-        Tok(QStringLiteral("x = 12345678901234567890"));
+        for (const Token& t : Tokenizer::Tokenize(QStringLiteral("x = 12345678901234567890"), QStringLiteral("/p/f.zb"), 4))
+            (void)t;
         FAIL() << "no error";
     } catch (const SyntaxErrorException&) {
         FAIL() << "must not be a syntax error";
