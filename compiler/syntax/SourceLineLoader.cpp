@@ -20,7 +20,19 @@ using OverrideMap = std::unordered_map<QString, QString, Paths::PathHash, Paths:
 using OverrideMapPtr = std::shared_ptr<const OverrideMap>;
 // The files being spliced at this moment (the import chain) of one load.
 using ChainSet = std::unordered_set<QString, Paths::PathHash, Paths::PathEqual>;
-using ChainSetPtr = std::shared_ptr<ChainSet>;
+
+// The most lines one load reads, imports counted each time they are spliced. A file may be
+// spliced many times (A imports B twice, B imports C twice, ...), so a few small files can
+// expand exponentially; the limit keeps such a load from running for minutes while leaving
+// room for any program written by hand.
+constexpr std::size_t kMaxLinesPerLoad = 200000;
+
+// What the files of one load share.
+struct LoadState {
+    ChainSet chain;
+    std::size_t linesRead = 0;
+};
+using LoadStatePtr = std::shared_ptr<LoadState>;
 
 const QString EditorFileName = QStringLiteral("<editor>");
 
@@ -120,16 +132,13 @@ QString TrimStart(const QString& s) {
 // Keeps a file in the import chain while its lines are produced, also when the
 // production is abandoned.
 struct ChainMembership {
-    ChainSetPtr chain;
+    LoadStatePtr state;
     QString file;
-    ChainMembership(ChainSetPtr c, QString f) : chain(std::move(c)), file(std::move(f)) { chain->insert(file); }
-    ~ChainMembership() { chain->erase(file); }
+    ChainMembership(LoadStatePtr s, QString f) : state(std::move(s)), file(std::move(f)) { state->chain.insert(file); }
+    ~ChainMembership() { state->chain.erase(file); }
     ChainMembership(const ChainMembership&) = delete;
     ChainMembership& operator=(const ChainMembership&) = delete;
 };
-
-SourceLineSequence LoadFromLinesCore(QString fileName, std::vector<QString> lines, ChainSetPtr chain,
-                                     OverrideMapPtr overrides);
 
 // Checks an Import line and resolves the file it names; returns its full path.
 QString ResolveImport(const QString& fileName, std::int32_t lineNumber, const QString& text,
@@ -161,9 +170,9 @@ QString ResolveImport(const QString& fileName, std::int32_t lineNumber, const QS
     return fullPath;
 }
 
-SourceLineSequence LoadFromLinesCore(QString fileName, std::vector<QString> lines, ChainSetPtr chain,
+SourceLineSequence LoadFromLinesCore(QString fileName, std::vector<QString> lines, LoadStatePtr state,
                                      OverrideMapPtr overrides) {
-    ChainMembership membership(chain, fileName);
+    ChainMembership membership(state, fileName);
     bool inBlockComment = false;
     QString buffer;  // joined text of continued lines
     std::int32_t bufferLine = 0;
@@ -204,9 +213,15 @@ SourceLineSequence LoadFromLinesCore(QString fileName, std::vector<QString> line
         }
 
         if (IsImportLine(*tokens)) {
-            const QString imported = ResolveImport(fileName, number, text, *tokens, *chain);
-            SourceLineSequence importedLines =
-                LoadFromLinesCore(imported, ReadLines(*overrides, imported), chain, overrides);
+            const QString imported = ResolveImport(fileName, number, text, *tokens, state->chain);
+            std::vector<QString> importedText = ReadLines(*overrides, imported);
+            state->linesRead += importedText.size();
+            if (state->linesRead > kMaxLinesPerLoad)
+                throw SyntaxErrorException(fileName, number, tokens->front().Offset + 1,
+                                           QStringLiteral("syntax error: imports expand the program past %1 lines (a file "
+                                                          "imported more than once is spliced each time)")
+                                               .arg(kMaxLinesPerLoad));
+            SourceLineSequence importedLines = LoadFromLinesCore(imported, std::move(importedText), state, overrides);
             while (importedLines.Next()) co_yield std::move(importedLines.Current());
         } else {
             SourceLine produced{fileName, number, std::move(text), std::move(tokens)};
@@ -232,13 +247,18 @@ SourceLineSequence SourceLineLoader::LoadFromFile(const QString& path, const Sou
     const QString fullPath = Paths::GetFullPath(path);
     OverrideMapPtr normalized = NormalizeSourceOverrides(overrides);
     std::vector<QString> lines = ReadLines(*normalized, fullPath);
-    return LoadFromLinesCore(fullPath, std::move(lines), std::make_shared<ChainSet>(), std::move(normalized));
+    auto state = std::make_shared<LoadState>();
+    state->linesRead = lines.size();
+    return LoadFromLinesCore(fullPath, std::move(lines), std::move(state), std::move(normalized));
 }
 
 SourceLineSequence SourceLineLoader::LoadFromSource(const QString& source, const QString& fileName) {
     if (source.isNull()) throw ArgumentNullException(QStringLiteral("source"));
     const QString name = fileName.trimmed().isEmpty() ? EditorFileName : Paths::GetFullPath(fileName);
-    return LoadFromLinesCore(name, SplitEditorLines(source), std::make_shared<ChainSet>(), SharedEmptyOverrides());
+    std::vector<QString> lines = SplitEditorLines(source);
+    auto state = std::make_shared<LoadState>();
+    state->linesRead = lines.size();
+    return LoadFromLinesCore(name, std::move(lines), std::move(state), SharedEmptyOverrides());
 }
 
 std::vector<SourceLine> SourceLineLoader::ToList(SourceLineSequence sequence) {

@@ -144,6 +144,38 @@ TEST(SourceLineLoader, ImportsTheSameFileAlongDifferentChains) {
               (QStringList{QStringLiteral("~/d.zb:1: d = 1"), QStringLiteral("~/d.zb:1: d = 1")}));
 }
 
+TEST(SourceLineLoader, ImportsThatExpandPastTheLimitFailAtTheImportThatCrossesIt) {
+    Folder folder;
+    // A 1000-line file imported 201 times: the main file's 201 lines and 200 splices pass
+    // 200000 lines read, so the 200th import crosses the limit.
+    QByteArray lib;
+    for (int i = 0; i < 1000; ++i) lib += "x = 1\n";
+    folder.Write(QStringLiteral("lib.zb"), lib);
+    QByteArray mainText;
+    for (int i = 0; i < 201; ++i) mainText += "  Import \"lib.zb\"\n";
+    const QString main = folder.Write(QStringLiteral("main.zb"), mainText);
+    EXPECT_EQ(ErrorOf([&] { SourceLineLoader::ToList(SourceLineLoader::LoadFromFile(main)); }),
+              main.toStdString() + ":200:3: syntax error: imports expand the program past 200000 lines (a file "
+                                   "imported more than once is spliced each time)");
+    // 199 imports stay within it.
+    mainText.clear();
+    for (int i = 0; i < 199; ++i) mainText += "Import \"lib.zb\"\n";
+    folder.Write(QStringLiteral("main.zb"), mainText);
+    EXPECT_EQ(SourceLineLoader::ToList(SourceLineLoader::LoadFromFile(main)).size(), 199000u);
+}
+
+TEST(SourceLineLoader, AChainOfFilesEachImportingTheNextTwiceEndsAtTheLimit) {
+    // Unbounded, 40 such files would expand to 2^40 lines.
+    Folder folder;
+    for (int i = 0; i < 40; ++i)
+        folder.Write(QStringLiteral("f%1.zb").arg(i), QStringLiteral("Import \"f%1.zb\"\nImport \"f%1.zb\"\n").arg(i + 1).toUtf8());
+    folder.Write(QStringLiteral("f40.zb"), "x = 1\n");
+    const std::string error = ErrorOf([&] {
+        SourceLineLoader::ToList(SourceLineLoader::LoadFromFile(folder.Path(QStringLiteral("f0.zb"))));
+    });
+    EXPECT_NE(error.find("syntax error: imports expand the program past 200000 lines"), std::string::npos) << error;
+}
+
 TEST(SourceLineLoader, ImportErrors) {
     Folder folder;
     folder.Write(QStringLiteral("self.zb"), "x = 1\n  Import \"self.zb\"");
