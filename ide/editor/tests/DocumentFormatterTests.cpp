@@ -126,7 +126,7 @@ TEST(FormatDocumentText, FormattedProgramsBuildAndPrintTheSameOutput) {
         RepositoryRuntimeBuilder builder;
         ASSERT_TRUE(builder.Locked());
         StringWriter writer;
-        const auto result = ZavikBasicBuildPipeline::Build(main, &writer, &builder, false, false);
+        const auto result = ZavikBasicBuildPipeline::Build(main, &writer, &builder, false);
         builder.Unlock();
         ASSERT_TRUE(result.Succeeded && result.ExecutableFile) << name << ": " << writer.ToString().toStdString();
         const ProgramRun run = RunProgram(*result.ExecutableFile);
