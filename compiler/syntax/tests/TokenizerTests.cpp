@@ -121,10 +121,9 @@ TEST(Tokenizer, ReportsSyntaxErrorsAtTheFaultyColumn) {
     }
 }
 
-TEST(Tokenizer, DecimalLiteralOverflowIsNotASyntaxErrorButIsPlacedAtTheLiteral) {
+TEST(Tokenizer, DecimalLiteralOverflowIsNotASyntaxError) {
     try {
-        for (const Token& t : Tokenizer::Tokenize(QStringLiteral("x = 12345678901234567890"), QStringLiteral("/p/f.zb"), 4))
-            (void)t;
+        Tok(QStringLiteral("x = 12345678901234567890"));
         FAIL() << "no error";
     } catch (const SyntaxErrorException&) {
         FAIL() << "must not be a syntax error";
