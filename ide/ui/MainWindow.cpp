@@ -54,6 +54,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     InitializeAssistant();
     ApplyMainMenuShortcutGestures();
     ConfigureMacSystemMenu();
+    qApp->installEventFilter(this);  // the window's keys, before the focused control sees them
 
     connect(m_editorTabControl, &QTabWidget::currentChanged, this, [this] { EditorTabControl_SelectionChanged(); });
     if (App* app = App::Current()) connect(app, &App::ThemeFlavorChanged, this, [this] { App_ThemeFlavorChanged(); });

@@ -6,7 +6,10 @@
 
 #include "DocumentTab.h"
 #include "MessagesPaneRows.h"
+#include "NavigationRefreshThrottle.h"
 #include "SaveChangesDialog.h"
+#include "ide/editor/EditorAnalysis.h"
+#include "ide/editor/NavigationListEntries.h"
 
 #include <QColor>
 #include <QFuture>
@@ -23,6 +26,8 @@ class QCloseEvent;
 class QFrame;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
+class QTimer;
 class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
@@ -150,6 +155,35 @@ public:
     void AssistantAcceptButton_Click();
     void EditorTabControl_SelectionChanged();
 
+    // --- Keys and tabs ---
+    // Selects the previous (-1) or next (+1) document or help tab, wrapping at both ends.
+    void SelectAdjacentAttachedTab(int direction);
+    // Runs the window key table's command for the key; false when the key is not one of it.
+    bool MainWindow_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    // --- Navigation lists ---
+    void RefreshNavigationLists();
+    void RefreshFuncsList();
+    void RefreshVarsList();
+    void RefreshTypesList();
+    void RefreshLabelsList();
+    // The throttled refresh, after a new analysis of the current document.
+    void ScheduleNavigationListsRefresh();
+    void FuncsListBox_DoubleTapped();
+    void VarsListBox_DoubleTapped();
+    void TypesListBox_DoubleTapped();
+    void LabelsListBox_DoubleTapped();
+    // The latest analysis of the document (empty before the first one arrives).
+    EditorAnalysis DocumentAnalysis(const DocumentTab& document) const;
+    // The clock of the refresh throttle; tests set a fake one.
+    void SetNavigationClock(std::function<NavigationRefreshThrottle::Clock::time_point()> now) { m_navigationNow = std::move(now); }
+    QTimer* NavigationListsRefreshTimer() const { return m_navigationListsRefreshTimer; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
+
     // The editor settings of the preferences in force, with their limits and fallbacks;
     // without an App, the fallbacks. Read at each call, never cached.
     static QString GetConfiguredEditorFontFamily();
@@ -194,13 +228,20 @@ private:
 
     // Stand-ins of later services, called by the constructor in its order.
     void ConfigureNavigationLists();
-    void RefreshNavigationLists();
     void InitializeAssistant();
     void ApplyMainMenuShortcutGestures();
     void ConfigureMacSystemMenu();
     void UpdateProgramCommandState();
 
     void ApplyMessagesRows();
+    bool IsDebugSessionPaused() const;
+
+    // Navigation lists: one list's rows, the analysis behind them, the jump on a double tap.
+    void FillNavigationList(QListWidget* list, const std::vector<NavigationListItem>& items);
+    NavigationLists CurrentNavigationLists() const;
+    void AnalyzeForNavigationAsync(const std::shared_ptr<DocumentTab>& document);
+    void NavigateToListSelection(QListWidget* list);
+    void OnNavigationTimerTick();
     std::shared_ptr<DocumentTab> FindDocumentByTab(QWidget* tab) const;
     std::shared_ptr<HelpPageTab> FindHelpTabByTab(QWidget* tab) const;
 
@@ -230,6 +271,27 @@ private:
     DocumentWorkspace* m_documentWorkspace = nullptr;
     bool m_isCloseConfirmed = false;
     bool m_isCloseQuestionOpen = false;
+    QAction* m_nativeCheckSyntaxItem = nullptr;
+    QAction* m_nativeRunItem = nullptr;
+    QAction* m_nativeDebugItem = nullptr;
+    QAction* m_nativeContinueItem = nullptr;
+    QAction* m_nativeStepIntoItem = nullptr;
+    QAction* m_nativeStepOverItem = nullptr;
+    QAction* m_nativeStepOutItem = nullptr;
+    QAction* m_nativeStopItem = nullptr;
+    std::optional<QString> m_lastWholeLineCopy;
+
+    // Latest analyses by document, and the generation each awaits.
+    struct NavigationAnalysis {
+        std::weak_ptr<DocumentTab> Document;
+        EditorAnalysis Analysis;
+        qint32 Generation = 0;
+    };
+    std::vector<NavigationAnalysis> m_navigationAnalyses;
+    NavigationRefreshThrottle m_navigationThrottle;
+    QTimer* m_navigationListsRefreshTimer = nullptr;
+    std::function<NavigationRefreshThrottle::Clock::time_point()> m_navigationNow = &NavigationRefreshThrottle::Clock::now;
+
     std::vector<std::shared_ptr<HelpPageTab>> m_helpPageTabs;
     bool m_isOverwriteMode = false;
     bool m_isMessagesPaneCollapsed = false;

@@ -1,7 +1,6 @@
 // Stand-ins for services that later work provides under these names: the help viewer's
-// welcome tab, the navigation lists, the assistant, the
-// program commands, key gestures and the window's menu bar. Each does the least the
-// window needs now.
+// welcome tab, the assistant and the program commands. Each does the least the window
+// needs now.
 #include "MainWindow.h"
 
 #include "DocumentStateRules.h"
@@ -9,8 +8,6 @@
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
@@ -54,26 +51,12 @@ void MainWindow::OpenHelpPage(const QString& uri) {
 }
 
 void MainWindow::ApplyThemeToOpenDocuments() {}
-void MainWindow::ConfigureNavigationLists() {}
-void MainWindow::RefreshNavigationLists() {}
 void MainWindow::InitializeAssistant() {}
 void MainWindow::UpdateProgramCommandState() {}
-void MainWindow::ApplyMainMenuShortcutGestures() {}
 
-void MainWindow::ConfigureMacSystemMenu() {
-    // The window's menu bar shows the same menus; the in-window bar stays for lookups.
-    QMenuBar* windowBar = menuBar();
-    windowBar->setNativeMenuBar(false);
-    for (QAction* menu : m_mainMenuBar->actions()) windowBar->addAction(menu);
-    m_mainMenuBar->setVisible(false);
-}
+// Until the debugger: no session is ever paused.
+bool MainWindow::IsDebugSessionPaused() const { return false; }
 
-void MainWindow::Undo_Click() {}
-void MainWindow::Cut_Click() {}
-void MainWindow::Copy_Click() {}
-void MainWindow::Paste_Click() {}
-void MainWindow::FormatCode_Click() {}
-void MainWindow::Preferences_Click() {}
 void MainWindow::CheckSyntax_Click() {}
 void MainWindow::RunProgram_Click() {}
 void MainWindow::DebugProgram_Click() {}

@@ -144,17 +144,12 @@ TEST_F(MainWindowLayoutTest, MenuItemsHaveTheirTextsGesturesAndState) {
         EXPECT_EQ(action->isEnabled(), item.enabled);
     }
 
-    // The in-window bar is hidden; the window's menu bar shows the same five menus.
+    // The in-window bar is hidden; the window's own menu bar (its menus are tested with the
+    // menu commands) takes its place.
     auto* inWindow = window.findChild<QMenuBar*>(QStringLiteral("MainMenuBar"));
     ASSERT_NE(inWindow, nullptr);
     EXPECT_TRUE(inWindow->isHidden());
-    QStringList titles;
-    for (QAction* menu : window.menuBar()->actions()) titles << menu->text();
-    EXPECT_EQ(titles, Strings({"&File", "&Edit", "&Program", "&Theme", "&Help"}));
-    EXPECT_EQ(window.menuBar()->actions(), inWindow->actions());
-    QStringList themes;
-    for (QAction* item : window.menuBar()->actions()[3]->menu()->actions()) themes << item->text();
-    EXPECT_EQ(themes, Strings({"&Classic", "&Latte", "&Frappé", "&Macchiato", "&Mocha"}));
+    EXPECT_NE(window.menuBar(), inWindow);
 }
 
 TEST_F(MainWindowLayoutTest, ToolbarSidePanelAndWindowFrame) {

@@ -1,0 +1,99 @@
+// The Edit commands (Undo, Cut, Copy, Paste, Format Code) and Preferences.
+#include "MainWindow.h"
+
+#include "CodeEditor.h"
+#include "PreferencesWindow.h"
+#include "ide/editor/DocumentFormatter.h"
+#include "ide/shell/App.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTextCursor>
+
+namespace ZavikBasic::Ide {
+
+void MainWindow::Undo_Click() {
+    if (const auto document = GetCurrentDocument(); document && document->Editor) document->Editor->undo();
+    SetStatus(QStringLiteral("Undo."));
+}
+
+void MainWindow::Cut_Click() {
+    m_lastWholeLineCopy.reset();
+    if (const auto document = GetCurrentDocument(); document && document->Editor) document->Editor->cut();
+    SetStatus(QStringLiteral("Cut."));
+}
+
+void MainWindow::Copy_Click() {
+    RunUiGuardedAsync([this] {
+        if (const auto document = GetCurrentDocument(); document && document->Editor) document->Editor->copy();
+    });
+}
+
+void MainWindow::Paste_Click() {
+    RunUiGuardedAsync([this] {
+        if (const auto document = GetCurrentDocument(); document && document->Editor) document->Editor->paste();
+    });
+}
+
+void MainWindow::FormatCode_Click() {
+    const auto document = GetCurrentDocument();
+    if (!document || !IsCodeDocument(*document)) {
+        SetStatus(QStringLiteral("No code document to format."));
+        return;
+    }
+    const QString text = document->Editor ? document->Editor->toPlainText() : QString();
+    const QString formatted = FormatDocumentText(text, GetConfiguredUseTabs(), GetConfiguredIndentSize());
+    if (formatted == text || !document->Editor) {
+        SetStatus(QStringLiteral("Code is already formatted."));
+        return;
+    }
+    QPlainTextEdit* editor = document->Editor;
+    const int caret = editor->textCursor().position();
+    QTextCursor all(editor->document());
+    all.beginEditBlock();  // one undo step
+    all.select(QTextCursor::Document);
+    all.insertText(formatted);
+    all.endEditBlock();
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(std::min(caret, int(formatted.size())));
+    editor->setTextCursor(cursor);
+    SetStatus(QStringLiteral("Code formatted."));
+}
+
+void MainWindow::Preferences_Click() {
+    RunUiGuardedAsync([this] {
+        App* app = App::Current();
+        if (!app) return;
+        const UserPreferences current = app->Preferences();
+        PreferencesWindow dialog(current.ToolchainPath, current.SaveOnRun, current.TrimTrailingSpacesOnSave,
+                                 current.ShowLineNumbers, current.ShowScopeGuides, current.ShowRoutineSeparators,
+                                 current.EditorFontFamily, ConfiguredEditorFontSize(&current), current.AutoIndent,
+                                 current.AutoCloseControlBlocks, current.UseTabs, current.IndentSize, this);
+        if (dialog.exec() != QDialog::Accepted) return;
+
+        const auto checked = [&dialog](const char* name) {
+            // A box in the undecided state counts as checked.
+            const auto* box = dialog.findChild<QCheckBox*>(QString::fromLatin1(name));
+            return box->checkState() != Qt::Unchecked;
+        };
+        UserPreferences updated = current;
+        updated.ToolchainPath = dialog.ToolchainPath();
+        updated.SaveOnRun = checked("SaveOnRunCheckBox");
+        updated.TrimTrailingSpacesOnSave = checked("TrimTrailingSpacesOnSaveCheckBox");
+        updated.ShowLineNumbers = checked("ShowLineNumbersCheckBox");
+        updated.ShowScopeGuides = checked("ShowScopeGuidesCheckBox");
+        updated.ShowRoutineSeparators = checked("ShowRoutineSeparatorsCheckBox");
+        updated.AutoIndent = checked("AutoIndentCheckBox");
+        updated.AutoCloseControlBlocks = checked("AutoCloseControlBlocksCheckBox");
+        updated.EditorFontFamily = dialog.EditorFontFamily();
+        updated.EditorFontSize = dialog.EditorFontSize();
+        updated.UseTabs = dialog.findChild<QRadioButton*>(QStringLiteral("UseTabsRadioButton"))->isChecked();
+        updated.IndentSize = dialog.IndentSize();
+        app->UpdatePreferences(updated);
+        AppendOutput(QStringLiteral("Preferences saved."));
+        SetStatus(QStringLiteral("Preferences updated."));
+    });
+}
+
+}  // namespace ZavikBasic::Ide

@@ -1,0 +1,32 @@
+#pragma once
+// What the preferences dialog shows and hands back, without widgets: the number texts and
+// their limits, the toolchain path, and the font family choices.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace ZavikBasic::Ide {
+
+// The twelve monospace families offered when installed, in this order.
+const QStringList& PreferredMonospaceFamilies();
+
+struct EditorFontChoices {
+    QStringList Families;
+    QString Current;  // the family to select and show
+};
+
+// The installed preferred families (sorted ignoring case; all twelve in their own order
+// when none is installed), with the current family (blank: "Menlo") in front when missing.
+EditorFontChoices BuildEditorFontChoices(const QStringList& installedFamilies, const std::optional<QString>& currentFamily);
+
+// None for an empty or blank text, else the text trimmed.
+std::optional<QString> ParseToolchainPath(const QString& text);
+// An integer from 1 to 16, else 4.
+qint32 ParseIndentSize(const QString& text);
+// A number from 6 to 72, else 14.
+double ParseEditorFontSize(const QString& text);
+// At most two decimals, no trailing zeros, a full stop as decimal point.
+QString FormatEditorFontSize(double size);
+
+}  // namespace ZavikBasic::Ide
