@@ -87,8 +87,6 @@ ZavikBasicBuildResult ZavikBasicBuildPipeline::Build(const QString& sourceFile, 
         return ZavikBasicBuildResult{true, executablePath, std::nullopt};
     } catch (const SourceErrorException& e) {
         return ReportFailure(output, e.Message(), e.FileName(), e.LineNumber(), e.ColumnNumber());
-    } catch (const DecimalLiteralOverflowException& e) {
-        return ReportFailure(output, e.Message(), e.FileName(), e.LineNumber(), e.ColumnNumber());
     } catch (const Exception& e) {
         return ReportFailure(output, e.Message(), std::nullopt, 0, 0);
     } catch (const std::exception& e) {

@@ -46,9 +46,6 @@ int main(int argc, char** argv) {
         } catch (const SourceErrorException& e) {
             Front::PrintLine(e.Message());
             return 1;
-        } catch (const Compiler::DecimalLiteralOverflowException& e) {
-            Front::PrintLine(e.Message());
-            return 1;
         } catch (const std::exception& e) {
             std::fflush(stdout);
             std::fprintf(stderr, "zbfront: %s\n", e.what());

@@ -130,7 +130,7 @@ TEST_F(BuildPipeline, TheCheckRefusesBeforeTheNativeBuild) {
     };
     for (const Case& c : cases) {
         const QString path = Write(QStringLiteral("main.zb"), c.source);
-        const auto result = Run(path, false, false);
+        const auto result = Run(path, false);
         ASSERT_TRUE(result.Failure.has_value()) << c.source;
         const QString message = path + QLatin1Char(':') + QString::number(c.line) + QLatin1Char(':') +
                                 QString::number(c.column) + QStringLiteral(": ") + QString::fromUtf8(c.text);
