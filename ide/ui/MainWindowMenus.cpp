@@ -127,6 +127,16 @@ void MainWindow::ConfigureMacSystemMenu() {
     QMenu* help = AddNativeMenu(bar, "&Help");
     add(help, "&Welcome", [this] { OpenWelcomePage(); });
 
+    // Until the program-command state runs, the items start as their in-window twins do.
+    const std::pair<QAction*, const char*> twins[] = {
+        {m_nativeCheckSyntaxItem, "CheckSyntaxMenuItem"}, {m_nativeRunItem, "RunProgramMenuItem"},
+        {m_nativeDebugItem, "DebugProgramMenuItem"},      {m_nativeContinueItem, "ContinueMenuItem"},
+        {m_nativeStepIntoItem, "StepIntoMenuItem"},       {m_nativeStepOverItem, "StepOverMenuItem"},
+        {m_nativeStepOutItem, "StepOutMenuItem"},         {m_nativeStopItem, "StopProgramMenuItem"},
+    };
+    for (const auto& [item, twin] : twins) {
+        if (const auto* inWindow = m_mainMenuBar->findChild<QAction*>(QString::fromLatin1(twin))) item->setEnabled(inWindow->isEnabled());
+    }
     m_mainMenuBar->setVisible(false);
 }
 

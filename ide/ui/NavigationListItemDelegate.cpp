@@ -10,6 +10,7 @@ namespace ZavikBasic::Ide {
 namespace {
 
 constexpr int LocationMargin = 12;
+constexpr int TextPadding = 6;
 
 QFont LocationFont(QFont font) {
     font.setPixelSize(10);
@@ -47,7 +48,7 @@ void NavigationListItemDelegate::paint(QPainter* painter, const QStyleOptionView
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);  // background and selection
 
-    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    const QRect area = opt.rect.adjusted(TextPadding, 0, -TextPadding, 0);
     int locationWidth = 0;
     painter->save();
     if (!location.isEmpty()) {
@@ -72,6 +73,7 @@ void NavigationListItemDelegate::paint(QPainter* painter, const QStyleOptionView
 QSize NavigationListItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     const QString location = index.data(NavigationLocationRole).toString().trimmed();
+    size.rwidth() += 2 * TextPadding;
     if (!location.isEmpty()) size.rwidth() += LocationMargin + QFontMetrics(LocationFont(option.font)).horizontalAdvance(location);
     return size;
 }

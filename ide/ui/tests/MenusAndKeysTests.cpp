@@ -30,7 +30,7 @@ protected:
     QTabWidget* Tabs(MainWindow& w) { return w.findChild<QTabWidget*>(QStringLiteral("EditorTabControl")); }
 };
 
-// "Menu: item [gesture]" per row; "-" for a separator.
+// "Menu: item [gesture]" per row, "(off)" when disabled; "-" for a separator.
 QStringList MenuRows(QMenuBar* bar) {
     QStringList rows;
     for (QAction* top : bar->actions()) {
@@ -40,7 +40,9 @@ QStringList MenuRows(QMenuBar* bar) {
                 continue;
             }
             const QString gesture = item->shortcut().toString();
-            rows << top->text() + QStringLiteral(": ") + item->text() + (gesture.isEmpty() ? QString() : QStringLiteral(" [") + gesture + QLatin1Char(']'));
+            rows << top->text() + QStringLiteral(": ") + item->text() +
+                        (gesture.isEmpty() ? QString() : QStringLiteral(" [") + gesture + QLatin1Char(']')) +
+                        (item->isEnabled() ? QString() : QStringLiteral(" (off)"));
         }
     }
     return rows;
@@ -70,12 +72,12 @@ TEST_F(MenusAndKeysTest, TheWindowMenuBarHoldsEveryCommandWithItsGesture) {
                                               "&Program: &Run [Ctrl+R]",
                                               "&Program: &Debug [Ctrl+D]",
                                               "&Program: -",
-                                              "&Program: &Continue [F5]",
-                                              "&Program: Step &Into [F11]",
-                                              "&Program: Step &Over [F10]",
-                                              "&Program: Step O&ut [Shift+F11]",
+                                              "&Program: &Continue [F5] (off)",
+                                              "&Program: Step &Into [F11] (off)",
+                                              "&Program: Step &Over [F10] (off)",
+                                              "&Program: Step O&ut [Shift+F11] (off)",
                                               "&Program: -",
-                                              "&Program: &Stop [Shift+Esc]",
+                                              "&Program: &Stop [Shift+Esc] (off)",
                                               "&Theme: &Classic",
                                               "&Theme: &Latte",
                                               "&Theme: &Frappé",
