@@ -197,6 +197,7 @@ TEST_F(MenusAndKeysTest, TabCyclingWrapsOverDocumentsAndHelpTabs) {
 }
 
 TEST_F(MenusAndKeysTest, FormatCodeReportsWhatItDid) {
+    TestApp().UpdatePreferences(UserPreferences{});  // four spaces, whatever an earlier test chose
     MainWindow window;
     const QString messy = QStringLiteral("Sub Go()\nx = 1\nEnd Sub\n");
     const QString tidy = QStringLiteral("Sub Go()\n    x = 1\nEnd Sub\n");
