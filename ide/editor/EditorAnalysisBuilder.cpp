@@ -2,6 +2,8 @@
 
 #include "EditorAnalysisDiagnostics.h"
 #include "common/Paths.h"
+#include "compiler/codegen/ProgramCheck.h"
+#include "compiler/semantic/Binder.h"
 #include "compiler/semantic/SemanticAnalyzer.h"
 #include "compiler/syntax/Parser.h"
 #include "compiler/syntax/SyntaxErrorException.h"
@@ -81,6 +83,19 @@ bool ShouldReportFailure(const QString& errorFileName, const QString& filePath, 
     return Paths::Equal(errorFileName, filePath) || (!mainPath.isEmpty() && Paths::Equal(mainPath, filePath));
 }
 
+// The check that the build runs on the bound program, so that the editor underlines what a
+// build would refuse. A refusal at a call that the editor reports as an unknown routine is
+// left to that diagnostic: the editor keeps its own behaviour for those, with its model.
+void RunProgramCheck(const std::shared_ptr<const SemanticModel>& model,
+                     const std::vector<SourcePosition>& unknownRoutineCalls) {
+    try {
+        ProgramCheck::Run(Binder::Bind(model));
+    } catch (const SemanticErrorException& error) {
+        const SourcePosition at{error.FileName(), error.LineNumber(), error.ColumnNumber()};
+        if (std::find(unknownRoutineCalls.begin(), unknownRoutineCalls.end(), at) == unknownRoutineCalls.end()) throw;
+    }
+}
+
 template <class Error>
 EditorAnalysis CreateFailedAnalysis(const Error& error, const QString& filePath, const QString& mainPath) {
     EditorAnalysis analysis;
@@ -107,8 +122,9 @@ EditorAnalysis EditorAnalysisBuilder::Analyze(const QString& text, const QString
             return Analyze(text, fileName, QString(), nullptr);
         }
         auto model = std::make_shared<const SemanticModel>(SemanticAnalyzer::Build(program));
-        std::vector<EditorDiagnostic> diagnostics =
-            CollectEditorDiagnostics(*model, filePath, text).Diagnostics;
+        EditorDiagnosticsResult editor = CollectEditorDiagnostics(*model, filePath, text);
+        RunProgramCheck(model, editor.UnknownRoutineCalls);
+        std::vector<EditorDiagnostic>& diagnostics = editor.Diagnostics;
         EditorAnalysis analysis;
         analysis.SemanticModel = std::move(model);
         if (!diagnostics.empty()) {
@@ -118,6 +134,9 @@ EditorAnalysis EditorAnalysisBuilder::Analyze(const QString& text, const QString
     } catch (const SyntaxErrorException& error) {
         return CreateFailedAnalysis(error, filePath, mainPath);
     } catch (const SemanticErrorException& error) {
+        return CreateFailedAnalysis(error, filePath, mainPath);
+    } catch (const DecimalLiteralOverflowException& error) {
+        // Not a syntax error, but a fault of the text all the same.
         return CreateFailedAnalysis(error, filePath, mainPath);
     }
 }

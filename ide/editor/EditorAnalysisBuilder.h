@@ -1,8 +1,9 @@
 #pragma once
 // Turns the text of one open document into its EditorAnalysis: loads the program the
-// document belongs to (or the document alone), parses and analyses it, reports the first
-// syntax or semantic error only in the document that holds it, and adds the editor's own
-// checks: calls of unknown routines and runtime-helper calls with wrong arguments.
+// document belongs to (or the document alone), parses, analyses and checks it as a build
+// would, reports the first error only in the document that holds it (or the root), and adds
+// the editor's own checks: calls of unknown routines and runtime-helper calls with wrong
+// arguments.
 // Stateless and pure: any number of analyses may run at once on worker threads.
 
 #include "EditorAnalysis.h"

@@ -125,7 +125,7 @@ TEST(EditorAnalysis, RuntimeHelperArgumentChecks) {
         {"KeyHit(code% + 1)", {wrongType}},
         {"KeyHit(Not code%)", {wrongType}},
         {"KeyHit(Twice%(1))", {wrongType}},
-        {"KeyDown(name$)", {"runtime helper 'KeyDown' expects argument 'keyCode' to be Integer"}},
+        {"KeyDown(1.5)", {"runtime helper 'KeyDown' expects argument 'keyCode' to be Integer"}},
         {"KeyHit(Missing(1))", {"unknown routine 'Missing'", wrongType}},
     };
     for (const Case& c : cases) {
@@ -263,4 +263,48 @@ TEST(EditorAnalysisRoot, RootFileNameAndOverrides) {
     const SourceOverrides overrides =
         BuildSourceOverrides({{Q("/p/a.zb"), Q("one")}, {{}, Q("untitled")}, {Q("/p/./a.zb"), Q("two")}});
     EXPECT_EQ(overrides, (SourceOverrides{{Q("/p/a.zb"), Q("two")}}));
+}
+
+// ---- The build's own check: the editor underlines what a build would refuse ----
+
+TEST(EditorAnalysisCheck, RefusalsOfTheBuildCheckAreTheDocumentsError) {
+    struct Case {
+        const char* text;
+        bool hasModel;
+        std::vector<std::string> messages;  // each a prefix of the diagnostic's message
+    } cases[] = {
+        {"DebugPrint 5\n", false, {"<editor>:1:12: semantic error: cannot convert Integer to String"}},
+        {"x = 99999999999999999999\n", false, {"<editor>:1:5: "}},
+        // An unknown routine stays the editor's own diagnostic, with the model.
+        {"x = 1\ny = Abs(x)\n", true, {"unknown routine 'Abs'"}},
+        {"DebugPrint Str(1)\n", true, {}},
+        // A String where a helper wants an Integer is the build's refusal, not the helper check's.
+        {"Dim name$\nok = KeyDown(name$)\n", false, {"<editor>:2:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const EditorAnalysis analysis = AnalyzeText(c.text);
+        EXPECT_EQ(analysis.SemanticModel != nullptr, c.hasModel);
+        const std::vector<std::string> messages = Messages(analysis);
+        ASSERT_EQ(messages.size(), c.messages.size());
+        for (std::size_t i = 0; i < messages.size(); ++i) EXPECT_EQ(messages[i].rfind(c.messages[i], 0), 0u) << messages[i];
+    }
+}
+
+TEST(EditorAnalysisCheck, RefusalIsShownInTheFileThatHoldsItAndInTheRoot) {
+    const QString main = Fixture("main.zb");
+    const QString shapes = Fixture("shapes.zb");
+    const SourceOverrides refusedInMain = {{main, Q("Import \"shapes.zb\"\nDebugPrint 5\n")}};
+    EXPECT_EQ(EditorAnalysisBuilder::Analyze(ReadFile(shapes), shapes, main, &refusedInMain), EditorAnalysis::Empty());
+    EXPECT_EQ(EditorAnalysisBuilder::Analyze(refusedInMain[0].second, main, main, &refusedInMain).Diagnostics->size(), 1u);
+
+    const QString refusedInShapes = ReadFile(shapes) + Q("\nSub Loud()\n    DebugPrint 5\nEnd Sub\n");
+    for (const QString& document : {shapes, main}) {
+        const SourceOverrides overrides = {{shapes, refusedInShapes}};
+        const QString text = document == shapes ? refusedInShapes : ReadFile(main);
+        const EditorAnalysis analysis = EditorAnalysisBuilder::Analyze(text, document, main, &overrides);
+        ASSERT_EQ(analysis.Diagnostics->size(), 1u) << document.toStdString();
+        EXPECT_EQ(analysis.Diagnostics->front().FileName, shapes);
+        EXPECT_EQ(analysis.Diagnostics->front().LineNumber, 11);
+    }
 }
