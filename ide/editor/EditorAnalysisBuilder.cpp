@@ -96,8 +96,7 @@ void RunProgramCheck(const std::shared_ptr<const SemanticModel>& model,
     }
 }
 
-template <class Error>
-EditorAnalysis CreateFailedAnalysis(const Error& error, const QString& filePath, const QString& mainPath) {
+EditorAnalysis CreateFailedAnalysis(const SourceErrorException& error, const QString& filePath, const QString& mainPath) {
     EditorAnalysis analysis;
     if (ShouldReportFailure(error.FileName(), filePath, mainPath)) {
         analysis.Diagnostics = std::make_shared<const std::vector<EditorDiagnostic>>(std::vector<EditorDiagnostic>{
@@ -131,12 +130,8 @@ EditorAnalysis EditorAnalysisBuilder::Analyze(const QString& text, const QString
             analysis.Diagnostics = std::make_shared<const std::vector<EditorDiagnostic>>(std::move(diagnostics));
         }
         return analysis;
-    } catch (const SyntaxErrorException& error) {
-        return CreateFailedAnalysis(error, filePath, mainPath);
-    } catch (const SemanticErrorException& error) {
-        return CreateFailedAnalysis(error, filePath, mainPath);
-    } catch (const DecimalLiteralOverflowException& error) {
-        // Not a syntax error, but a fault of the text all the same.
+    } catch (const SourceErrorException& error) {
+        // Syntax and semantic errors, the build check's refusals and overflowing literals.
         return CreateFailedAnalysis(error, filePath, mainPath);
     }
 }

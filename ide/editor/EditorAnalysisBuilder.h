@@ -24,7 +24,7 @@ public:
 
     // text: the document's current text; fileName: its path, blank when untitled;
     // mainFileName: the analysis root, or blank; sourceOverrides: open documents' texts
-    // standing in for their files (null for none). Only syntax and semantic errors become
+    // standing in for their files (null for none). Only errors of the user's program become
     // results; any other error (an unreadable main file) reaches the caller.
     static EditorAnalysis Analyze(const QString& text, const QString& fileName, const QString& mainFileName,
                                   const Compiler::SourceOverrides* sourceOverrides);
