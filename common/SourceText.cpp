@@ -31,8 +31,13 @@ QString DecodeSourceBytes(const QByteArray& bytes) {
 
 QString ReadSourceText(const QString& path) {
     QFile file(path);
-    if (!QFileInfo(path).isFile()) {
-        if (QFileInfo(path).isDir()) throw IOException(QStringLiteral("Access to the path '") + path + QStringLiteral("' is denied."));
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        if (info.isDir()) throw IOException(QStringLiteral("Access to the path '") + path + QStringLiteral("' is denied."));
+        // A device, pipe or socket exists but is no source file: reading one could block
+        // or never end, and "not found" would send the user looking in the wrong place.
+        if (info.exists())
+            throw IOException(QStringLiteral("'") + path + QStringLiteral("' is not a regular file."));
         throw FileNotFoundException(path);
     }
     if (!file.open(QIODevice::ReadOnly))

@@ -6,8 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace ZavikBasic {
 namespace {
@@ -21,6 +24,19 @@ TEST(Paths, FullPathsResolveDotsAndRelativeParts) {
     EXPECT_EQ(Paths::GetDirectoryName(QStringLiteral("/a/b/c.zb")), QStringLiteral("/a/b"));
     EXPECT_EQ(Paths::GetDirectoryName(QStringLiteral("/c.zb")), QStringLiteral("/"));
     EXPECT_EQ(Paths::GetDirectoryName(QStringLiteral("<editor>")), QString());
+}
+
+TEST(Paths, ParentStepsThroughALinkFollowTheLinkAsTheSystemDoes) {
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("real/sub")));
+    ASSERT_EQ(::symlink(qPrintable(root + QStringLiteral("/real/sub")), qPrintable(root + QStringLiteral("/link"))), 0);
+    // link/.. is real, where the system opens the file, not the folder holding the link.
+    EXPECT_EQ(Paths::GetFullPath(root + QStringLiteral("/link/../main.zb")), root + QStringLiteral("/real/main.zb"));
+    EXPECT_EQ(Paths::GetFullPath(QStringLiteral("link/../../x.zb"), root), root + QStringLiteral("/x.zb"));
+    // Without a parent step a link keeps its spelling, and missing folders still resolve as text.
+    EXPECT_EQ(Paths::GetFullPath(root + QStringLiteral("/link/main.zb")), root + QStringLiteral("/link/main.zb"));
+    EXPECT_EQ(Paths::GetFullPath(root + QStringLiteral("/none/../a.zb")), root + QStringLiteral("/a.zb"));
 }
 
 TEST(Paths, CompareCaseSensitively) {
@@ -63,6 +79,20 @@ TEST(SourceText, ReadsFilesAndReportsMissingOnes) {
     EXPECT_EQ(ReadSourceText(path), QStringLiteral("ab"));
     EXPECT_THROW(ReadSourceText(dir.path() + QStringLiteral("/missing.zb")), FileNotFoundException);
     EXPECT_THROW(ReadSourceText(dir.path()), IOException);
+}
+
+TEST(SourceText, ADeviceOrPipeIsNotAFileAndIsNotRead) {
+    // /dev/zero would never end; a pipe could block for ever.
+    for (const char* device : {"/dev/zero", "/dev/null"}) {
+        try {
+            ReadSourceText(QString::fromLatin1(device));
+            ADD_FAILURE() << device << " was read";
+        } catch (const FileNotFoundException&) {
+            ADD_FAILURE() << device << " was reported as missing";
+        } catch (const IOException& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("'") + QString::fromLatin1(device) + QStringLiteral("' is not a regular file."));
+        }
+    }
 }
 
 }  // namespace

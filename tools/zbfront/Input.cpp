@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "common/Errors.h"
 #include "common/Paths.h"
 #include "common/SourceText.h"
 
@@ -20,6 +21,8 @@ Compiler::SourceLineSequence LoadInput(const QString& file) {
         in.open(stdin, QIODevice::ReadOnly);
         return Compiler::SourceLineLoader::LoadFromSource(DecodeSourceBytes(in.readAll()), QString());
     }
+    // An empty argument would otherwise name the current folder.
+    if (file.isEmpty()) throw Exception(QStringLiteral("no source file given: the file argument is empty"));
     return Compiler::SourceLineLoader::LoadFromFile(Paths::GetFullPath(file));
 }
 

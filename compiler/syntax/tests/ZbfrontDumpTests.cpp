@@ -49,4 +49,22 @@ TEST(ZbfrontDump, SyntaxErrorPrintsItsMessageAndExits1) {
     EXPECT_EQ(run.out, QStringLiteral("<editor>:1:1: syntax error: label 'Nowhere' is not accessible from the current scope\n"));
 }
 
+TEST(ZbfrontDump, SaysWhatIsWrongWithTheFileArgument) {
+    struct Case {
+        QString file;
+        QString message;
+    };
+    const Case cases[] = {
+        {QString(), QStringLiteral("zbfront: no source file given: the file argument is empty\n")},
+        {QStringLiteral("/dev/null"), QStringLiteral("zbfront: '/dev/null' is not a regular file.\n")},
+    };
+    for (const Case& c : cases) {
+        QProcess process;
+        process.start(QStringLiteral(ZB_ZBFRONT), {QStringLiteral("dump"), c.file});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 2) << c.file.toStdString();
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()).toStdString(), c.message.toStdString());
+    }
+}
+
 }  // namespace
