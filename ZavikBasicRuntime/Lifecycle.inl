@@ -39,11 +39,11 @@ static void zbrt_CrashHandler(int signalNumber, siginfo_t* info, void* context)
     if (hook != NULL)
     {
         zbrtState.errorHook = NULL;
-        hook(message, zbrtState.fileName, zbrtState.lineNumber, zbrtState.columnNumber);
+        hook(message, ZavikBasicRuntime_position.fileName, ZavikBasicRuntime_position.lineNumber, ZavikBasicRuntime_position.columnNumber);
     }
     /* What the program wrote to its files reaches the disk, as with any other error. */
     zbrt_FlushFilesAfterCrash();
-    zbrt_WriteErrorLine(message, zbrtState.fileName, zbrtState.lineNumber, zbrtState.columnNumber);
+    zbrt_WriteErrorLine(message, ZavikBasicRuntime_position.fileName, ZavikBasicRuntime_position.lineNumber, ZavikBasicRuntime_position.columnNumber);
     _exit(ZBRT_ERROR_EXIT_CODE);
 }
 
@@ -86,6 +86,10 @@ void ZavikBasicRuntime_Initialize(void)
     zbrt_StartClock();
     zbrt_SeedRandomFromClock();
     zbrt_InstallCrashHandlers();
+    /* A debugger connects at start or never: without one, generated code skips its hooks. */
+    zbrt_DebugEnsureStarted();
+    if (!atomic_load_explicit(&zbrtDebugPipe.connected, memory_order_relaxed))
+        ZavikBasicRuntime_debugHooks = 0;
 }
 
 void ZavikBasicRuntime_Finalize(void)

@@ -2,7 +2,8 @@
  * program reached, the way runtime errors end the program, and the memory allocator.
  *
  * Included once by ZavikBasicRuntime.Linux.c, before every other part. Internal names
- * start with zbrt_ (functions) or zbrt (data); everything here is static.
+ * start with zbrt_ (functions) or zbrt (data); everything here is static but the two globals
+ * that generated code writes and reads inline (see the header's fast paths).
  *
  * For the debugger part:
  *   - ZavikBasicRuntime_DebugStatement calls zbrt_NotePosition(fileName, line, column).
@@ -23,12 +24,15 @@
 
 typedef void (*zbrtErrorHook)(const char* message, const char* fileName, int lineNumber, int columnNumber);
 
+/* The last statement's position (file null before the first), written by generated code
+ * and by ZavikBasicRuntime_DebugStatement. */
+ZavikBasicRuntimePosition ZavikBasicRuntime_position;
+/* Set until ZavikBasicRuntime_Initialize finds no debugger: statements, frames and
+ * variables reach the debugger's hooks while it is set. */
+int ZavikBasicRuntime_debugHooks = 1;
+
 typedef struct zbrtRuntimeState
 {
-    /* Last position reported by ZavikBasicRuntime_DebugStatement (null before the first). */
-    const char* volatile fileName;
-    volatile int lineNumber;
-    volatile int columnNumber;
     /* Set while a debugger wants to see runtime errors before the program ends. */
     volatile zbrtErrorHook errorHook;
     bool initialized;
@@ -42,9 +46,9 @@ enum { ZBRT_ERROR_EXIT_CODE = 1 };
 
 __attribute__((unused)) static void zbrt_NotePosition(const char* fileName, int lineNumber, int columnNumber)
 {
-    zbrtState.fileName = fileName;
-    zbrtState.lineNumber = lineNumber;
-    zbrtState.columnNumber = columnNumber;
+    ZavikBasicRuntime_position.fileName = fileName;
+    ZavikBasicRuntime_position.lineNumber = lineNumber;
+    ZavikBasicRuntime_position.columnNumber = columnNumber;
 }
 
 /* Writes "file:line:column: runtime error: message" (or "runtime error: message" without a
@@ -109,9 +113,9 @@ static _Noreturn void zbrt_FailAtV(const char* fileName, int lineNumber, int col
     vsnprintf(message, sizeof message, format, arguments);
     if (fileName == NULL || fileName[0] == '\0' || lineNumber <= 0)
     {
-        fileName = zbrtState.fileName;
-        lineNumber = zbrtState.lineNumber;
-        columnNumber = zbrtState.columnNumber;
+        fileName = ZavikBasicRuntime_position.fileName;
+        lineNumber = ZavikBasicRuntime_position.lineNumber;
+        columnNumber = ZavikBasicRuntime_position.columnNumber;
     }
     zbrtErrorHook hook = zbrtState.errorHook;
     if (hook != NULL)

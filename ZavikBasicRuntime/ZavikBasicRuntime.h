@@ -577,6 +577,114 @@ const char* ZavikBasicRuntime_Upper(const char* text);
 const char* ZavikBasicRuntime_Lower(const char* text);
 const char* ZavikBasicRuntime_Trim(const char* text);
 
+/* ---- Inline fast paths for generated code: no prototypes from here on ---- */
+
+/* Every statement records its position here, so that a runtime error names it. A program
+ * built with ZAVIKBASIC_NO_DEBUG_HOOKS defined (built for Run) does only that; otherwise
+ * the debugger's hooks above are called out of line, but only while
+ * ZavikBasicRuntime_debugHooks is set: ZavikBasicRuntime_Initialize clears it when no
+ * debugger is connected, and it never comes back on afterwards. The checks of array
+ * indexes and objects call out of line only to fail. */
+typedef struct ZavikBasicRuntimePosition
+{
+    const char* fileName;
+    int lineNumber;
+    int columnNumber;
+} ZavikBasicRuntimePosition;
+
+extern ZavikBasicRuntimePosition ZavikBasicRuntime_position;
+extern int ZavikBasicRuntime_debugHooks;
+
+#ifdef ZAVIKBASIC_NO_DEBUG_HOOKS
+#define ZAVIKBASIC_DEBUG_HOOKS_ON 0
+#else
+#define ZAVIKBASIC_DEBUG_HOOKS_ON __builtin_expect(ZavikBasicRuntime_debugHooks != 0, 0)
+#endif
+
+static inline void ZavikBasicRuntime_Statement(const char* fileName, int lineNumber, int columnNumber)
+{
+    ZavikBasicRuntime_position.fileName = fileName;
+    ZavikBasicRuntime_position.lineNumber = lineNumber;
+    ZavikBasicRuntime_position.columnNumber = columnNumber;
+    if (ZAVIKBASIC_DEBUG_HOOKS_ON)
+        ZavikBasicRuntime_DebugStatement(fileName, lineNumber, columnNumber);
+}
+
+static inline void ZavikBasicRuntime_EnterFrame(void)
+{
+    if (ZAVIKBASIC_DEBUG_HOOKS_ON)
+        ZavikBasicRuntime_DebugPushFrame();
+}
+
+static inline void ZavikBasicRuntime_LeaveFrame(void)
+{
+    if (ZAVIKBASIC_DEBUG_HOOKS_ON)
+        ZavikBasicRuntime_DebugPopFrame();
+}
+
+static inline void ZavikBasicRuntime_WatchBoolean(const char* name, const bool* valuePointer)
+{
+    if (ZAVIKBASIC_DEBUG_HOOKS_ON)
+        ZavikBasicRuntime_DebugRegisterBoolean(name, valuePointer);
+}
+
+static inline void ZavikBasicRuntime_WatchDouble(const char* name, const double* valuePointer)
+{
+    if (ZAVIKBASIC_DEBUG_HOOKS_ON)
+        ZavikBasicRuntime_DebugRegisterDouble(name, valuePointer);
+}
+
+static inline void ZavikBasicRuntime_WatchFloat(const char* name, const float* valuePointer)
+{
+    if (ZAVIKBASIC_DEBUG_HOOKS_ON)
+        ZavikBasicRuntime_DebugRegisterFloat(name, valuePointer);
+}
+
+static inline void ZavikBasicRuntime_WatchInteger(const char* name, const long long* valuePointer)
+{
+    if (ZAVIKBASIC_DEBUG_HOOKS_ON)
+        ZavikBasicRuntime_DebugRegisterInteger(name, valuePointer);
+}
+
+static inline void ZavikBasicRuntime_WatchObject(const char* name, void* const* valuePointer, const ZavikBasicDebugTypeDescriptor* typeDescriptor)
+{
+    if (ZAVIKBASIC_DEBUG_HOOKS_ON)
+        ZavikBasicRuntime_DebugRegisterObject(name, valuePointer, typeDescriptor);
+}
+
+static inline void ZavikBasicRuntime_WatchString(const char* name, const char* const* valuePointer)
+{
+    if (ZAVIKBASIC_DEBUG_HOOKS_ON)
+        ZavikBasicRuntime_DebugRegisterString(name, valuePointer);
+}
+
+static inline void ZavikBasicRuntime_UnwatchVariables(int count)
+{
+    if (ZAVIKBASIC_DEBUG_HOOKS_ON)
+        ZavikBasicRuntime_DebugUnregisterVariables(count);
+}
+
+static inline long long ZavikBasicRuntime_IndexInRange(long long index, long long length, const char* arrayName, long long dimension, const char* fileName, int lineNumber, int columnNumber)
+{
+    if (__builtin_expect(index < 0 || index >= length, 0))
+        return ZavikBasicRuntime_CheckArrayIndex(index, length, arrayName, dimension, fileName, lineNumber, columnNumber);
+    return index;
+}
+
+static inline long long ZavikBasicRuntime_DimensionInRange(long long dimension, long long rank, const char* arrayName, const char* fileName, int lineNumber, int columnNumber)
+{
+    if (__builtin_expect(dimension < 0 || dimension >= rank, 0))
+        return ZavikBasicRuntime_CheckArrayDimension(dimension, rank, arrayName, fileName, lineNumber, columnNumber);
+    return dimension;
+}
+
+static inline void* ZavikBasicRuntime_NotNull(void* objectPointer, const char* typeName, const char* fileName, int lineNumber, int columnNumber)
+{
+    if (__builtin_expect(objectPointer == NULL, 0))
+        return ZavikBasicRuntime_RequireObject(objectPointer, typeName, fileName, lineNumber, columnNumber);
+    return objectPointer;
+}
+
 #ifdef __cplusplus
 }
 #endif

@@ -36,13 +36,14 @@ std::string Trim(const std::string& text) {
     return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
-// The header's prototypes: one a line, "ZavikBasicRuntime_" + a name, ending in ";".
+// The header's prototypes: one a line, "ZavikBasicRuntime_" + a name, ending in ";", all
+// before the inline fast paths at the header's end.
 std::vector<Prototype> ReadPrototypes(const std::string& header) {
     std::vector<Prototype> prototypes;
     static const std::regex line(R"(^\s*[A-Za-z_][\w\s\*]*?\bZavikBasicRuntime_(\w+)\((.*)\);\s*$)");
     std::istringstream lines(header);
     std::string text;
-    while (std::getline(lines, text)) {
+    while (std::getline(lines, text) && text.rfind("/* ---- Inline fast paths", 0) != 0) {
         std::smatch match;
         if (!std::regex_match(text, match, line)) continue;
         Prototype prototype;

@@ -128,7 +128,7 @@ QString CEmitter::State::EmitArrayStrideExpression(const ArrayRootInfo& root, in
 
 QString CEmitter::State::EmitCheckedArrayIndexExpression(const ArrayRootInfo& root, const BoundExpressionPtr& index,
                                                          int dimension) {
-    return QStringLiteral("ZavikBasicRuntime_CheckArrayIndex(") +
+    return QStringLiteral("ZavikBasicRuntime_IndexInRange(") +
            EmitCoercedExpression(index, eSemanticType::Integer, std::nullopt) + QStringLiteral(", ") +
            EmitSpecificArrayDimensionLengthExpression(root, dimension) + QStringLiteral(", ") + StringLiteral(root.Name) +
            QStringLiteral(", ") + QString::number(dimension) + QStringLiteral(", ") + CurrentLocationText() +
@@ -186,7 +186,7 @@ QString CEmitter::State::EmitArrayLenExpression(const BoundSystemFunctionCallExp
     QStringList lengths;
     for (int d = 0; d < root.Rank; ++d) lengths.push_back(EmitSpecificArrayDimensionLengthExpression(root, d));
     return QStringLiteral("((long long)((long long[]){ ") + lengths.join(QStringLiteral(", ")) +
-           QStringLiteral(" }[ZavikBasicRuntime_CheckArrayDimension(") +
+           QStringLiteral(" }[ZavikBasicRuntime_DimensionInRange(") +
            EmitCoercedExpression(dimension, eSemanticType::Integer, std::nullopt) + QStringLiteral(", ") +
            QString::number(root.Rank) + QStringLiteral(", ") + StringLiteral(root.Name) + QStringLiteral(", ") +
            CurrentLocationText() + QStringLiteral(")]))");

@@ -191,7 +191,7 @@ QString CEmitter::State::EmitBinaryExpression(const BoundBinaryExpression& expre
 QString CEmitter::State::EmitRequiredObjectExpression(const BoundExpressionPtr& expression) {
     const std::optional<QString>& typeName = expression->UserDefinedTypeName;
     return QStringLiteral("((") + TypeName(typeName.value_or(QStringLiteral("Object"))) +
-           QStringLiteral("*)ZavikBasicRuntime_RequireObject(") + EmitExpression(expression) + QStringLiteral(", ") +
+           QStringLiteral("*)ZavikBasicRuntime_NotNull(") + EmitExpression(expression) + QStringLiteral(", ") +
            StringLiteral(typeName.value_or(QStringLiteral("Object"))) + QStringLiteral(", ") + CurrentLocationText() +
            QStringLiteral("))");
 }

@@ -769,7 +769,7 @@ void CEmitter::State::EmitRoutineDefinition(const BoundRoutine& routine) {
     for (const DeclaredSymbol& local : m_currentRoutine->ImplicitLocals)
         WriteLine(1, MapType(local.Type, local.UserDefinedTypeName) + QLatin1Char(' ') + VariableName(local) +
                          QStringLiteral(" = ") + GetDefaultValueExpression(local.Type) + QLatin1Char(';'));
-    WriteLine(1, QStringLiteral("ZavikBasicRuntime_DebugPushFrame();"));
+    WriteLine(1, QStringLiteral("ZavikBasicRuntime_EnterFrame();"));
     int registrations = EmitDebugVariableRegistrations(parameters, 1);
     registrations += EmitDebugVariableRegistrations(m_currentRoutine->ImplicitLocals, 1);
 
@@ -777,9 +777,9 @@ void CEmitter::State::EmitRoutineDefinition(const BoundRoutine& routine) {
 
     m_writer.WriteLine(m_routine.ExitLabel + QLatin1Char(':'));
     if (registrations > 0)
-        WriteLine(1, QStringLiteral("ZavikBasicRuntime_DebugUnregisterVariables(") + QString::number(registrations) +
+        WriteLine(1, QStringLiteral("ZavikBasicRuntime_UnwatchVariables(") + QString::number(registrations) +
                          QStringLiteral(");"));
-    WriteLine(1, QStringLiteral("ZavikBasicRuntime_DebugPopFrame();"));
+    WriteLine(1, QStringLiteral("ZavikBasicRuntime_LeaveFrame();"));
     WriteLine(1, m_routine.ReturnText);
     m_writer.WriteLine(QStringLiteral("}"));
 }
@@ -825,12 +825,12 @@ void CEmitter::State::EmitMainFunction() {
                          QLatin1Char(';'));
     }
     EmitDebugVariableRegistrations(CollectGlobalDebugSymbols(), 1);
-    WriteLine(1, QStringLiteral("ZavikBasicRuntime_DebugPushFrame();"));
+    WriteLine(1, QStringLiteral("ZavikBasicRuntime_EnterFrame();"));
     AnalyzeFunctionBody(m_program.Statements, true);
     EmitStatements(m_program.Statements, 1, true);
     m_writer.WriteLine(m_routine.ExitLabel + QLatin1Char(':'));
     EmitResizableArrayCleanup(GetResizableArrayDeclarations(m_program.Statements), 1);
-    WriteLine(1, QStringLiteral("ZavikBasicRuntime_DebugPopFrame();"));
+    WriteLine(1, QStringLiteral("ZavikBasicRuntime_LeaveFrame();"));
     WriteLine(1, QStringLiteral("ZavikBasicRuntime_Finalize();"));
     WriteLine(1, QStringLiteral("return 0;"));
     m_writer.WriteLine(QStringLiteral("}"));
@@ -864,7 +864,7 @@ bool CEmitter::State::EmitDebugVariableRegistration(const DeclaredSymbol& symbol
         const QString descriptor = FindType(symbol.UserDefinedTypeName)
                                        ? QLatin1Char('&') + GetDebugTypeDescriptorName(*symbol.UserDefinedTypeName)
                                        : QStringLiteral("NULL");
-        WriteLine(level, QStringLiteral("ZavikBasicRuntime_DebugRegisterObject(") + StringLiteral(symbol.Name) +
+        WriteLine(level, QStringLiteral("ZavikBasicRuntime_WatchObject(") + StringLiteral(symbol.Name) +
                              QStringLiteral(", (void* const*)&") + name + QStringLiteral(", ") + descriptor +
                              QStringLiteral(");"));
     } else {

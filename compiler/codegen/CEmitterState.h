@@ -196,7 +196,7 @@ private:
     int EmitStatement(const BoundStatement& statement, int level, bool topLevel);
     // loopVariable: a For loop's variable, registered for the debugger inside the body
     // (its storage lives in the loop's header) and unregistered with the body's own.
-    void EmitBlock(const BoundBlockStatement& block, int level, const DeclaredSymbol* loopVariable = nullptr);
+    void EmitBlock(const BoundBlockStatement& block, int level);
     void EmitIfStatement(const BoundIfStatement& statement, int level);
     void EmitForStatement(const BoundForStatement& statement, int level);
     void EmitDoLoopStatement(const BoundDoLoopStatement& statement, int level);

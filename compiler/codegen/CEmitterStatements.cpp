@@ -38,7 +38,7 @@ int CEmitter::State::EmitStatements(const BoundList<BoundStatement>& statements,
 void CEmitter::State::EmitDebugStatementHook(const BoundStatement& statement, int level) {
     const BoundSourceLocation& location = statement.Location;
     if (location == BoundSourceLocation::Empty() || location.LineNumber < 1) return;
-    WriteLine(level, QStringLiteral("ZavikBasicRuntime_DebugStatement(") + StringLiteral(location.FileName) +
+    WriteLine(level, QStringLiteral("ZavikBasicRuntime_Statement(") + StringLiteral(location.FileName) +
                          QStringLiteral(", ") + QString::number(location.LineNumber) + QStringLiteral(", ") +
                          QString::number(location.ColumnNumber) + QStringLiteral(");"));
 }
@@ -185,14 +185,13 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
     return count;
 }
 
-void CEmitter::State::EmitBlock(const BoundBlockStatement& block, int level, const DeclaredSymbol* loopVariable) {
+void CEmitter::State::EmitBlock(const BoundBlockStatement& block, int level) {
     WriteLine(level, QStringLiteral("{"));
-    int count = loopVariable && EmitDebugVariableRegistration(*loopVariable, level + 1) ? 1 : 0;
-    count += EmitHoistedDeclarations(block.Statements, level + 1);
+    int count = EmitHoistedDeclarations(block.Statements, level + 1);
     count += EmitStatements(block.Statements, level + 1, false);
     EmitResizableArrayCleanup(GetResizableArrayDeclarations(block.Statements), level + 1);
     if (count > 0)
-        WriteLine(level + 1, QStringLiteral("ZavikBasicRuntime_DebugUnregisterVariables(") + QString::number(count) +
+        WriteLine(level + 1, QStringLiteral("ZavikBasicRuntime_UnwatchVariables(") + QString::number(count) +
                                  QStringLiteral(");"));
     WriteLine(level, QStringLiteral("}"));
 }
@@ -221,11 +220,18 @@ void CEmitter::State::EmitForStatement(const BoundForStatement& statement, int l
     const QString step = statement.StepValue
                              ? EmitCoercedExpression(statement.StepValue, type, variable.UserDefinedTypeName, true)
                              : QStringLiteral("1");
-    WriteLine(level, QStringLiteral("for (") + MapType(type, variable.UserDefinedTypeName) + QLatin1Char(' ') + v +
-                         QStringLiteral(" = ") + start + QStringLiteral("; ((") + step + QStringLiteral(") >= 0 ? ") + v +
-                         QStringLiteral(" <= ") + end + QStringLiteral(" : ") + v + QStringLiteral(" >= ") + end +
-                         QStringLiteral("); ") + v + QStringLiteral(" += ") + step + QLatin1Char(')'));
-    EmitBlock(*statement.Body, level, &variable);
+    // The loop variable lives in a scope around the loop, so that the debugger is told of it
+    // once per loop rather than at every iteration.
+    WriteLine(level, QStringLiteral("{"));
+    WriteLine(level + 1, MapType(type, variable.UserDefinedTypeName) + QLatin1Char(' ') + v + QStringLiteral(" = ") +
+                             start + QLatin1Char(';'));
+    const bool watched = EmitDebugVariableRegistration(variable, level + 1);
+    WriteLine(level + 1, QStringLiteral("for (; ((") + step + QStringLiteral(") >= 0 ? ") + v + QStringLiteral(" <= ") + end +
+                             QStringLiteral(" : ") + v + QStringLiteral(" >= ") + end + QStringLiteral("); ") + v +
+                             QStringLiteral(" += ") + step + QLatin1Char(')'));
+    EmitBlock(*statement.Body, level + 1);
+    if (watched) WriteLine(level + 1, QStringLiteral("ZavikBasicRuntime_UnwatchVariables(1);"));
+    WriteLine(level, QStringLiteral("}"));
 }
 
 QString CEmitter::State::EmitCoercedLoopCondition(const BoundExpressionPtr& condition, eDoLoopConditionKind kind) {

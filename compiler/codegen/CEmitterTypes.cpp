@@ -56,12 +56,12 @@ QString CEmitter::State::GetDebugValueTypeName(eSemanticType type) {
 
 QString CEmitter::State::GetDebugRegisterFunctionName(eSemanticType type) {
     switch (type) {
-    case eSemanticType::Boolean: return QStringLiteral("ZavikBasicRuntime_DebugRegisterBoolean");
+    case eSemanticType::Boolean: return QStringLiteral("ZavikBasicRuntime_WatchBoolean");
     case eSemanticType::Enum:
-    case eSemanticType::Integer: return QStringLiteral("ZavikBasicRuntime_DebugRegisterInteger");
-    case eSemanticType::Float: return QStringLiteral("ZavikBasicRuntime_DebugRegisterFloat");
-    case eSemanticType::String: return QStringLiteral("ZavikBasicRuntime_DebugRegisterString");
-    default: return QStringLiteral("ZavikBasicRuntime_DebugRegisterDouble");
+    case eSemanticType::Integer: return QStringLiteral("ZavikBasicRuntime_WatchInteger");
+    case eSemanticType::Float: return QStringLiteral("ZavikBasicRuntime_WatchFloat");
+    case eSemanticType::String: return QStringLiteral("ZavikBasicRuntime_WatchString");
+    default: return QStringLiteral("ZavikBasicRuntime_WatchDouble");
     }
 }
 

@@ -64,7 +64,7 @@ void CreateFolder(const QString& path) {
 }
 
 void BuildForLinux(const QString& cSource, const QString& executableFile, TextWriter* output,
-                   const NativeBuildEnvironment& environment) {
+                   const NativeBuildEnvironment& environment, BuildMode mode) {
     // Before anything else: a build must never replace what is not an executable, such as
     // a main source file without extension whose executable path is the file itself.
     EnsureExecutablePathIsFree(executableFile);
@@ -110,7 +110,7 @@ void BuildForLinux(const QString& cSource, const QString& executableFile, TextWr
     DeleteFileIfPresent(executableFile);
 
     const QStringList arguments =
-        BuildLinkArguments(libraryPath, LoadRuntimeLinkLibraries(workspaceRoot), executableFile);
+        BuildLinkArguments(libraryPath, LoadRuntimeLinkLibraries(workspaceRoot), executableFile, mode);
     Report(output, QStringLiteral("Linking '") + executableFile + QStringLiteral("'."));
     const NativeBuildPlatform::ToolRun run =
         NativeBuildPlatform::RunTool(clangPath, arguments, PrepareCompilationSource(cSource, *headerText).toUtf8());
@@ -307,9 +307,11 @@ void AddLinuxClangCompilationArguments(QStringList& arguments) {
 
 QStringList BuildLinkArguments(const QString& runtimeLibraryPath,
                                const QStringList& linkLibraries,
-                               const QString& executableFile) {
+                               const QString& executableFile, BuildMode mode) {
     QStringList arguments;
     AddLinuxClangCompilationArguments(arguments);
+    // The runtime header compiles the hooks out; the runtime library is the same for both.
+    if (mode == BuildMode::Run) arguments << QStringLiteral("-DZAVIKBASIC_NO_DEBUG_HOOKS");
     arguments << QStringLiteral("-x") << QStringLiteral("c") << QStringLiteral("-");
     // The files that follow are typed by their extensions.
     arguments << QStringLiteral("-x") << QStringLiteral("none");

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "compiler/codegen/BuildMode.h"
+
 namespace ZavikBasic::Compiler {
 
 class TextWriter;
@@ -27,7 +29,7 @@ namespace NativeBuildSteps {
 
 // The whole build (the arguments are checked by the caller).
 void BuildForLinux(const QString& cSource, const QString& executableFile, TextWriter* output,
-                   const NativeBuildEnvironment& environment);
+                   const NativeBuildEnvironment& environment, BuildMode mode = BuildMode::Debug);
 
 // Discovery.
 QStringList EnumerateSearchRoots(const NativeBuildEnvironment& environment);
@@ -51,7 +53,7 @@ QString PrepareCompilationSource(const QString& cSource, const QString& headerTe
 QString RemoveRuntimeHeaderInclude(const QString& cSource);
 void AddLinuxClangCompilationArguments(QStringList& arguments);
 QStringList BuildLinkArguments(const QString& runtimeLibraryPath, const QStringList& linkLibraries,
-                               const QString& executableFile);
+                               const QString& executableFile, BuildMode mode = BuildMode::Debug);
 
 // The runtime library.
 bool RuntimeLibraryCanBeRebuilt(const QString& headerPath, const QString& runtimeSourcePath);

@@ -42,10 +42,11 @@ void NativeExecutableBuilder::SetToolchainRootOverride(const QString& folder) {
     OverrideValue() = folder;
 }
 
-void NativeExecutableBuilder::Build(const QString& cSource, const QString& executableFile, TextWriter* output) const {
+void NativeExecutableBuilder::Build(const QString& cSource, const QString& executableFile, TextWriter* output,
+                                    BuildMode mode) const {
     CheckNotBlank(cSource, QStringLiteral("cSource"));
     CheckNotBlank(executableFile, QStringLiteral("executableFile"));
-    NativeBuildSteps::BuildForLinux(cSource, executableFile, output, GetEnvironment());
+    NativeBuildSteps::BuildForLinux(cSource, executableFile, output, GetEnvironment(), mode);
 }
 
 NativeBuildEnvironment NativeExecutableBuilder::GetEnvironment() const {

@@ -22,6 +22,8 @@
 
 #include <QString>
 
+#include "compiler/codegen/BuildMode.h"
+
 namespace ZavikBasic::Compiler {
 
 class TextWriter;
@@ -44,10 +46,12 @@ public:
     virtual ~NativeExecutableBuilder() = default;
 
     // Produces executableFile from the whole C program, reporting progress lines to output
-    // when one is given. Throws ArgumentException for a blank cSource or executableFile,
-    // NativeBuildException with the tool's output when a tool fails, and an IOException
-    // when a file or folder it needs is missing.
-    virtual void Build(const QString& cSource, const QString& executableFile, TextWriter* output = nullptr) const;
+    // when one is given; mode says whether the debugger's hooks are compiled in. Throws
+    // ArgumentException for a blank cSource or executableFile, NativeBuildException with the
+    // tool's output when a tool fails, and an IOException when a file or folder it needs is
+    // missing.
+    virtual void Build(const QString& cSource, const QString& executableFile, TextWriter* output = nullptr,
+                       BuildMode mode = BuildMode::Debug) const;
 
 protected:
     // What a build takes from its process (NativeBuildSteps.h); tests give their own.

@@ -46,7 +46,8 @@ ZavikBasicBuildResult ZavikBasicBuildPipeline::ReportFailure(TextWriter* output,
 }
 
 ZavikBasicBuildResult ZavikBasicBuildPipeline::Build(const QString& sourceFile, TextWriter* output,
-                                                     const NativeExecutableBuilder* executableBuilder, bool verbose) {
+                                                     const NativeExecutableBuilder* executableBuilder, bool verbose,
+                                                     BuildMode mode) {
     if (sourceFile.trimmed().isEmpty())
         throw ArgumentException(QStringLiteral("sourceFile"), QStringLiteral("The source file must not be empty."));
     if (!output) throw ArgumentNullException(QStringLiteral("output"));
@@ -81,7 +82,7 @@ ZavikBasicBuildResult ZavikBasicBuildPipeline::Build(const QString& sourceFile, 
                                             QStringLiteral("': the executable would replace the source file. Give the "
                                                            "main source file an extension such as .zb."));
         progress(QStringLiteral("Building '") + executablePath + QStringLiteral("'..."));
-        executableBuilder->Build(cProgram.ToString(), executablePath, verbose ? output : nullptr);
+        executableBuilder->Build(cProgram.ToString(), executablePath, verbose ? output : nullptr, mode);
 
         progress(QStringLiteral("Build succeeded: ") + executablePath);
         return ZavikBasicBuildResult{true, executablePath, std::nullopt};

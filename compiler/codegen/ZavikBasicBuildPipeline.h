@@ -3,6 +3,8 @@
 // analyse, bind, emit C, build natively. Progress goes to a writer; every outcome becomes a
 // ZavikBasicBuildResult.
 
+#include "compiler/codegen/BuildMode.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -36,9 +38,11 @@ public:
     ZavikBasicBuildPipeline() = delete;
 
     // Argument errors (blank sourceFile, null output or builder) reach the caller; every
-    // other failure is written as "Error: ..." and returned as a failed result.
+    // other failure is written as "Error: ..." and returned as a failed result. The IDE's Run
+    // builds with BuildMode::Run, its Debug with BuildMode::Debug (the debugger's hooks).
     static ZavikBasicBuildResult Build(const QString& sourceFile, TextWriter* output,
-                                       const NativeExecutableBuilder* executableBuilder, bool verbose);
+                                       const NativeExecutableBuilder* executableBuilder, bool verbose,
+                                       BuildMode mode = BuildMode::Debug);
 
     // The executable beside a main source file: its path without the last extension.
     static QString GetExecutablePath(const QString& fullSourcePath);

@@ -21,18 +21,23 @@ public:
 
 }  // namespace
 
-// Builds FILE into an executable beside it, printing the pipeline's progress lines.
+// Builds FILE into an executable beside it, printing the pipeline's progress lines; with the
+// debugger's hooks, or as the IDE's Run builds it (RunBuildForRun, `build --run`).
 // Exits 0 only when the executable was produced; 1 for an error in the program, 2 otherwise.
-int RunBuild(const QString& file) {
+static int Build(const QString& file, Compiler::BuildMode mode) {
     if (file == QLatin1String("-")) {
         std::fputs("zbfront: build needs a source file, not standard input\n", stderr);
         return 2;
     }
     StandardOutputWriter output;
     const auto result = Compiler::ZavikBasicBuildPipeline::Build(file, &output, &Compiler::NativeExecutableBuilder::Default,
-                                                                 true);
+                                                                 true, mode);
     if (result.Succeeded) return 0;
     return result.Failure && result.Failure->FileName ? 1 : 2;
 }
+
+int RunBuild(const QString& file) { return Build(file, Compiler::BuildMode::Debug); }
+
+int RunBuildForRun(const QString& file) { return Build(file, Compiler::BuildMode::Run); }
 
 }  // namespace ZavikBasic::Front

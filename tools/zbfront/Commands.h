@@ -21,5 +21,6 @@ int RunCheck(const QString& file);
 int RunBind(const QString& file);
 int RunEmit(const QString& file);
 int RunBuild(const QString& file);
+int RunBuildForRun(const QString& file);
 
 }  // namespace ZavikBasic::Front

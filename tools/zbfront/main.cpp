@@ -29,7 +29,8 @@ const Command Commands[] = {
 int Usage() {
     std::fputs("usage: zbfront COMMAND FILE\ncommands:", stderr);
     for (const Command& c : Commands) std::fprintf(stderr, " %s", c.name);
-    std::fputs("\nFILE may be - to read an editor text from standard input.\n", stderr);
+    std::fputs("\nFILE may be - to read an editor text from standard input.\n"
+               "build --run FILE builds without the debugger's hooks, as Run does.\n", stderr);
     return 2;
 }
 
@@ -37,12 +38,15 @@ int Usage() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    // `build --run FILE` is the one command with an option.
+    const bool forRun = args.size() == 4 && args[1] == QLatin1String("build") && args[2] == QLatin1String("--run");
+    if (forRun) args.removeAt(2);
     if (args.size() != 3) return Usage();
     for (const Command& command : Commands) {
         if (args[1] != QLatin1String(command.name)) continue;
         try {
-            return command.run(args[2]);
+            return (forRun ? Front::RunBuildForRun : command.run)(args[2]);
         } catch (const SourceErrorException& e) {
             Front::PrintLine(e.Message());
             return 1;

@@ -7,6 +7,7 @@
 #include "compiler/semantic/SystemFunctionFacts.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -19,6 +20,16 @@ QStringList HeaderLines() {
     QFile file(QStringLiteral(ZB_RUNTIME_HEADER));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+}
+
+// The lines before the inline fast paths at the header's end, which hold every prototype.
+QStringList PrototypeLines() {
+    QStringList lines = HeaderLines();
+    const auto end = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(QLatin1String("/* ---- Inline fast paths"));
+    });
+    EXPECT_NE(end, lines.end());
+    return QStringList(lines.begin(), end);
 }
 
 QString CType(eSemanticType type) {
@@ -59,7 +70,7 @@ bool IsSpecialForm(eSystemFunction function) {
 }
 
 TEST(RuntimeHeaderFacts, CataloguePrototypesFollowFromTheCatalogue) {
-    const QStringList lines = HeaderLines();
+    const QStringList lines = PrototypeLines();
     ASSERT_FALSE(lines.isEmpty());
     int derived = 0;
     for (int value = 0; value < SystemFunctionCount; ++value) {
@@ -79,7 +90,7 @@ TEST(RuntimeHeaderFacts, CataloguePrototypesFollowFromTheCatalogue) {
 }
 
 TEST(RuntimeHeaderFacts, PrototypesAreGroupedOnePerLine) {
-    const QStringList lines = HeaderLines();
+    const QStringList lines = PrototypeLines();
     static const QRegularExpression prototype(QStringLiteral("^[A-Za-z][A-Za-z ]*\\** ZavikBasicRuntime_[A-Za-z]+\\(.*\\);$"));
     static const QRegularExpression comment(QStringLiteral("^/\\*\\* .+ \\*/$"));
     int prototypes = 0, comments = 0;
@@ -95,8 +106,9 @@ TEST(RuntimeHeaderFacts, PrototypesAreGroupedOnePerLine) {
     }
     EXPECT_EQ(prototypes, 285);
     EXPECT_EQ(comments, 16);
-    EXPECT_EQ(lines.first(), QStringLiteral("#ifndef ZAVIKBASIC_RUNTIME_H"));
-    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("#endif"));  // the text ends with a line break
+    const QStringList whole = HeaderLines();
+    EXPECT_EQ(whole.first(), QStringLiteral("#ifndef ZAVIKBASIC_RUNTIME_H"));
+    EXPECT_EQ(whole[whole.size() - 2], QStringLiteral("#endif"));  // the text ends with a line break
 }
 
 // Member names and values of the five constant enumerations, in header order.

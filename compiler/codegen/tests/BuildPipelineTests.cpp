@@ -19,8 +19,10 @@ namespace {
 // Records what the pipeline hands to the native build, and fails when told to.
 class FakeBuilder final : public NativeExecutableBuilder {
 public:
-    void Build(const QString& cSource, const QString& executableFile, TextWriter* output) const override {
+    void Build(const QString& cSource, const QString& executableFile, TextWriter* output,
+               BuildMode buildMode) const override {
         ++calls;
+        mode = buildMode;
         source = cSource;
         executable = executableFile;
         writer = output;
@@ -32,6 +34,7 @@ public:
     mutable QString source;
     mutable QString executable;
     mutable TextWriter* writer = nullptr;
+    mutable BuildMode mode = BuildMode::Run;
 };
 
 class LineWriter final : public TextWriter {

@@ -144,7 +144,7 @@ End If
 )");
     EXPECT_THAT(c, ContainsText(QStringLiteral("    b = (Body*)ZavikBasicRuntime_AllocateObject(sizeof(Body));\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral(
-                       "    ((Vec*)ZavikBasicRuntime_RequireObject(((Body*)ZavikBasicRuntime_RequireObject(b, \"Body\", "
+                       "    ((Vec*)ZavikBasicRuntime_NotNull(((Body*)ZavikBasicRuntime_NotNull(b, \"Body\", "
                        "\"<editor>\", 10, 1))->pos, \"Vec\", \"<editor>\", 10, 1))->x_ = 1.5;\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    if (b == NULL)\n")));
 }

@@ -75,12 +75,12 @@ TEST(CEmitterLayoutTest, AProgramWithoutDeclarationsHasEverySection) {
     EXPECT_THAT(c, ContainsText(Lines({"static int ZavikBasicProgram_Main(void)",
                                        "{",
                                        "    ZavikBasicRuntime_Initialize();",
-                                       "    ZavikBasicRuntime_DebugRegisterDouble(\"x\", &x);",
-                                       "    ZavikBasicRuntime_DebugPushFrame();",
-                                       "    ZavikBasicRuntime_DebugStatement(\"<editor>\", 1, 1);",
+                                       "    ZavikBasicRuntime_WatchDouble(\"x\", &x);",
+                                       "    ZavikBasicRuntime_EnterFrame();",
+                                       "    ZavikBasicRuntime_Statement(\"<editor>\", 1, 1);",
                                        "    x = 1;",
                                        "__zavik_basic_exit_1:",
-                                       "    ZavikBasicRuntime_DebugPopFrame();",
+                                       "    ZavikBasicRuntime_LeaveFrame();",
                                        "    ZavikBasicRuntime_Finalize();",
                                        "    return 0;",
                                        "}",
@@ -198,7 +198,7 @@ TEST(CEmitterLayoutTest, RoutineSignaturesPassArraysAsStorageAndLengths) {
     const QString signature = QStringLiteral(
         "static void Plot(double* points_, long long __zavik_basic_len_points__0, long long __zavik_basic_len_points__1)");
     EXPECT_THAT(c, ContainsText(signature + QStringLiteral(";\n\n")));
-    EXPECT_THAT(c, ContainsText(signature + QStringLiteral("\n{\n    ZavikBasicRuntime_DebugPushFrame();\n")));
+    EXPECT_THAT(c, ContainsText(signature + QStringLiteral("\n{\n    ZavikBasicRuntime_EnterFrame();\n")));
 }
 
 TEST(CEmitterLayoutTest, AFunctionHasAResultVariableAndOneExit) {
@@ -213,26 +213,26 @@ x% = Twice(4)
     EXPECT_THAT(c, ContainsText(Lines({"static long long Twice_(long long n_)",
                                        "{",
                                        "    long long __zavik_basic_result_1 = 0;",
-                                       "    ZavikBasicRuntime_DebugPushFrame();",
-                                       "    ZavikBasicRuntime_DebugRegisterInteger(\"n%\", &n_);",
-                                       "    ZavikBasicRuntime_DebugStatement(\"<editor>\", 2, 5);",
+                                       "    ZavikBasicRuntime_EnterFrame();",
+                                       "    ZavikBasicRuntime_WatchInteger(\"n%\", &n_);",
+                                       "    ZavikBasicRuntime_Statement(\"<editor>\", 2, 5);",
                                        "    if (n_ < 0)",
                                        "    {",
-                                       "        ZavikBasicRuntime_DebugStatement(\"<editor>\", 3, 9);",
+                                       "        ZavikBasicRuntime_Statement(\"<editor>\", 3, 9);",
                                        "        __zavik_basic_result_1 = 0;",
                                        "        goto __zavik_basic_exit_1;",
                                        "    }",
-                                       "    ZavikBasicRuntime_DebugStatement(\"<editor>\", 5, 5);",
+                                       "    ZavikBasicRuntime_Statement(\"<editor>\", 5, 5);",
                                        "    __zavik_basic_result_1 = ((long long)((n_ * 2)));",
                                        "    goto __zavik_basic_exit_1;",
                                        "__zavik_basic_exit_1:",
-                                       "    ZavikBasicRuntime_DebugUnregisterVariables(1);",
-                                       "    ZavikBasicRuntime_DebugPopFrame();",
+                                       "    ZavikBasicRuntime_UnwatchVariables(1);",
+                                       "    ZavikBasicRuntime_LeaveFrame();",
                                        "    return __zavik_basic_result_1;",
                                        "}",
                                        ""})));
     // The main function's label comes after the routines' labels.
-    EXPECT_THAT(c, ContainsText(QStringLiteral("__zavik_basic_exit_2:\n    ZavikBasicRuntime_DebugPopFrame();\n    ZavikBasicRuntime_Finalize();")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("__zavik_basic_exit_2:\n    ZavikBasicRuntime_LeaveFrame();\n    ZavikBasicRuntime_Finalize();")));
 }
 
 // ---- Globals ----
@@ -247,8 +247,8 @@ TEST(CEmitterGlobalsTest, HexadecimalConstantsAreEnumsAndDecimalOnesStaticConsta
                                        ""})));
     // An enum-form constant has no address: the debugger reads its copy.
     EXPECT_THAT(c, ContainsText(QStringLiteral(
-                       "    ZavikBasicRuntime_DebugRegisterInteger(\"MAX_ITEMS\", &__zavik_basic_value_MAX_ITEMS);\n")));
-    EXPECT_THAT(c, ContainsText(QStringLiteral("    ZavikBasicRuntime_DebugRegisterString(\"NAME$\", &NAME_);\n")));
+                       "    ZavikBasicRuntime_WatchInteger(\"MAX_ITEMS\", &__zavik_basic_value_MAX_ITEMS);\n")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("    ZavikBasicRuntime_WatchString(\"NAME$\", &NAME_);\n")));
 }
 
 TEST(CEmitterGlobalsTest, AConstantOfAnEnumFormConstantIsAnEnumToo) {
@@ -265,7 +265,7 @@ TEST(CEmitterGlobalsTest, ConstantsThatCCannotComputeAtFileScopeAreSetWhenThePro
                                        "    G_ = ZavikBasicRuntime_Concat(\"a\", B_);",
                                        "    R_ = ZavikBasicRuntime_Sqrt(2);",
                                        "    T_ = (R_ * 2);",
-                                       "    ZavikBasicRuntime_DebugRegisterString(\"B$\", &B_);"})));
+                                       "    ZavikBasicRuntime_WatchString(\"B$\", &B_);"})));
 }
 
 TEST(CEmitterGlobalsTest, ArraysAreFixedUnlessTheRuntimeSizesThem) {
@@ -276,15 +276,15 @@ TEST(CEmitterGlobalsTest, ArraysAreFixedUnlessTheRuntimeSizesThem) {
                                        "static long long* c_ = NULL;",
                                        "static long long __zavik_basic_len_c_ = 0;"})));
     // The top-level Dim sizes a runtime-managed array; the main function releases it.
-    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_DebugStatement(\"<editor>\", 2, 1);",
+    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_Statement(\"<editor>\", 2, 1);",
                                        "    ZavikBasicRuntime_ResizeArray((void**)&b_, sizeof(long long), "
                                        "&__zavik_basic_len_b_, 10, \"b%\", \"<editor>\", 2, 5);"})));
     EXPECT_THAT(c, ContainsText(Lines({"__zavik_basic_exit_1:",
                                        "    ZavikBasicRuntime_FreeArray((void**)&b_, &__zavik_basic_len_b_);",
                                        "    ZavikBasicRuntime_FreeArray((void**)&c_, &__zavik_basic_len_c_);",
-                                       "    ZavikBasicRuntime_DebugPopFrame();"})));
+                                       "    ZavikBasicRuntime_LeaveFrame();"})));
     // Arrays are not registered for the debugger.
-    EXPECT_THAT(c, LacksText(QStringLiteral("DebugRegisterInteger(\"a%\"")));
+    EXPECT_THAT(c, LacksText(QStringLiteral("WatchInteger(\"a%\"")));
 }
 
 TEST(CEmitterGlobalsTest, ArraySizesAreIntegersAndMustBeConstantAtTheTopLevel) {
@@ -305,22 +305,22 @@ TEST(CEmitterGlobalsTest, ImplicitGlobalsAreDeclaredAndGlobalDebugSymbolsRegiste
     // Registered before the main frame, sorted by name: the top-level Const, the scalar Dim
     // and the variable first assigned at the top level, which the debugger shows too.
     EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_Initialize();",
-                                       "    ZavikBasicRuntime_DebugRegisterDouble(\"ALPHA\", &ALPHA);",
-                                       "    ZavikBasicRuntime_DebugRegisterDouble(\"count\", &count);",
-                                       "    ZavikBasicRuntime_DebugRegisterInteger(\"zeta%\", &zeta_);",
-                                       "    ZavikBasicRuntime_DebugPushFrame();"})));
+                                       "    ZavikBasicRuntime_WatchDouble(\"ALPHA\", &ALPHA);",
+                                       "    ZavikBasicRuntime_WatchDouble(\"count\", &count);",
+                                       "    ZavikBasicRuntime_WatchInteger(\"zeta%\", &zeta_);",
+                                       "    ZavikBasicRuntime_EnterFrame();"})));
 }
 
 // A Dim inside a top-level block declares a variable of that block: only the block
 // registers it, so the debugger does not show a never-written global after the block.
 TEST(CEmitterGlobalsTest, AVariableDimmedInATopLevelBlockIsRegisteredByTheBlockOnly) {
     const QString c = EmitSource("If 1 Then\n    Dim inner%\n    inner% = 9\n    later = 2\nEnd If\n");
-    EXPECT_EQ(c.count(QStringLiteral("DebugRegisterInteger(\"inner%\"")), 1) << c.toStdString();
+    EXPECT_EQ(c.count(QStringLiteral("WatchInteger(\"inner%\"")), 1) << c.toStdString();
     EXPECT_THAT(c, ContainsText(Lines({"        long long inner_ = 0;",
-                                       "        ZavikBasicRuntime_DebugRegisterInteger(\"inner%\", &inner_);"})));
+                                       "        ZavikBasicRuntime_WatchInteger(\"inner%\", &inner_);"})));
     // A variable first assigned in the block is still a global.
-    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_DebugRegisterDouble(\"later\", &later);",
-                                       "    ZavikBasicRuntime_DebugPushFrame();"})));
+    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_WatchDouble(\"later\", &later);",
+                                       "    ZavikBasicRuntime_EnterFrame();"})));
 }
 
 // ---- External routines ----
@@ -431,10 +431,10 @@ Count
                                        "{",
                                        "    double Speed = 0.0;",
                                        "    double total = 0.0;",
-                                       "    ZavikBasicRuntime_DebugPushFrame();",
-                                       "    ZavikBasicRuntime_DebugRegisterDouble(\"Speed\", &Speed);",
-                                       "    ZavikBasicRuntime_DebugRegisterDouble(\"total\", &total);"})));
-    EXPECT_THAT(c, ContainsText(QStringLiteral("    ZavikBasicRuntime_DebugUnregisterVariables(2);\n")));
+                                       "    ZavikBasicRuntime_EnterFrame();",
+                                       "    ZavikBasicRuntime_WatchDouble(\"Speed\", &Speed);",
+                                       "    ZavikBasicRuntime_WatchDouble(\"total\", &total);"})));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("    ZavikBasicRuntime_UnwatchVariables(2);\n")));
     EXPECT_THAT(c, LacksText(QStringLiteral("static double total;")));
 }
 
@@ -461,9 +461,9 @@ TEST(CEmitterRoutinesTest, AReturnBeforeAnArraySizedAtRunTimeStaysOutsideItsScop
 End Sub
 Fill 3
 )");
-    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_DebugRegisterInteger(\"n%\", &n_);",
+    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_WatchInteger(\"n%\", &n_);",
                                        "    {",
-                                       "        ZavikBasicRuntime_DebugStatement(\"<editor>\", 2, 5);"})));
+                                       "        ZavikBasicRuntime_Statement(\"<editor>\", 2, 5);"})));
     EXPECT_THAT(c, ContainsText(QStringLiteral("        long long cells_[n_];\n")));
     EXPECT_THAT(c, ContainsText(Lines({"    }", "__zavik_basic_exit_1:"})));
 }

@@ -12,32 +12,33 @@ namespace {
 
 TEST(CEmitterForTest, TheStepsSignChoosesTheDirectionOfTheTest) {
     const QString c = EmitSource("For i = 10 To 1 Step -1\nNext\nFor k% = 1 To 10\nNext\n");
-    EXPECT_THAT(c, ContainsText(QStringLiteral(
-                       "    for (double i = 10; (((-1)) >= 0 ? i <= 1 : i >= 1); i += (-1))\n    {\n")));
-    EXPECT_THAT(c, ContainsText(QStringLiteral(
-                       "    for (long long k_ = 1; ((1) >= 0 ? k_ <= 10 : k_ >= 10); k_ += 1)\n")));
+    EXPECT_THAT(c, ContainsText(Lines({"        double i = 10;", "        ZavikBasicRuntime_WatchDouble(\"i\", &i);",
+                                       "        for (; (((-1)) >= 0 ? i <= 1 : i >= 1); i += (-1))", "        {"})));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("        for (; ((1) >= 0 ? k_ <= 10 : k_ >= 10); k_ += 1)\n")));
 }
 
-// The loop variable lives in the loop's header, so the body registers it for the debugger
-// before its first statement and unregisters it with the body's own variables.
-TEST(CEmitterForTest, TheBodyRegistersTheLoopVariableForTheDebugger) {
+// The loop variable lives in a scope around the loop: it is registered for the debugger once
+// before the loop and unregistered after it; the body registers only its own variables.
+TEST(CEmitterForTest, TheLoopVariableIsRegisteredOnceAroundTheLoop) {
     const QString c = EmitSource("Sub Count(n%)\n    For i% = 1 To n%\n        Dim twice%\n        twice% = i% * 2\n    Next\nEnd Sub\n"
                                  "For k = 1 To 2\nNext\n");
-    EXPECT_THAT(c, ContainsText(Lines({"    for (long long i_ = 1; ((1) >= 0 ? i_ <= n_ : i_ >= n_); i_ += 1)", "    {",
-                                       "        ZavikBasicRuntime_DebugRegisterInteger(\"i%\", &i_);",
-                                       "        long long twice_ = 0;",
-                                       "        ZavikBasicRuntime_DebugRegisterInteger(\"twice%\", &twice_);",
-                                       "        ZavikBasicRuntime_DebugStatement(\"<editor>\", 3, 9);"})));
-    EXPECT_THAT(c, ContainsText(Lines({"        ZavikBasicRuntime_DebugUnregisterVariables(2);", "    }"})));
+    EXPECT_THAT(c, ContainsText(Lines({"    {", "        long long i_ = 1;", "        ZavikBasicRuntime_WatchInteger(\"i%\", &i_);",
+                                       "        for (; ((1) >= 0 ? i_ <= n_ : i_ >= n_); i_ += 1)", "        {",
+                                       "            long long twice_ = 0;",
+                                       "            ZavikBasicRuntime_WatchInteger(\"twice%\", &twice_);",
+                                       "            ZavikBasicRuntime_Statement(\"<editor>\", 3, 9);"})));
+    EXPECT_THAT(c, ContainsText(Lines({"            ZavikBasicRuntime_UnwatchVariables(1);", "        }",
+                                       "        ZavikBasicRuntime_UnwatchVariables(1);", "    }"})));
     // Top-level loops too, also with an empty body.
-    EXPECT_THAT(c, ContainsText(Lines({"    {", "        ZavikBasicRuntime_DebugRegisterDouble(\"k\", &k);",
-                                       "        ZavikBasicRuntime_DebugUnregisterVariables(1);", "    }"})));
+    EXPECT_THAT(c, ContainsText(Lines({"        ZavikBasicRuntime_WatchDouble(\"k\", &k);", "        for (; ((1) >= 0 ? k <= 2 : k >= 2); k += 1)",
+                                       "        {", "        }", "        ZavikBasicRuntime_UnwatchVariables(1);", "    }"})));
 }
 
 TEST(CEmitterForTest, StartEndAndStepAreConvertedToTheLoopVariablesType) {
     const QString c = EmitSource("n# = 2.5\nFor k% = n# To n# * 2 Step n#\nNext\n");
     EXPECT_THAT(c, ContainsText(QStringLiteral(
-                       "    for (long long k_ = ((long long)(n_)); ((((long long)(n_))) >= 0 ? k_ <= ((long long)((n_ * 2))) "
+                       "        long long k_ = ((long long)(n_));\n        ZavikBasicRuntime_WatchInteger(\"k%\", &k_);\n"
+                       "        for (; ((((long long)(n_))) >= 0 ? k_ <= ((long long)((n_ * 2))) "
                        ": k_ >= ((long long)((n_ * 2)))); k_ += ((long long)(n_)))\n")));
 }
 
@@ -64,34 +65,34 @@ Do
 Loop
 done:
 )");
-    EXPECT_THAT(c, ContainsText(Lines({"    do", "    {", "        ZavikBasicRuntime_DebugStatement(\"<editor>\", 3, 5);",
+    EXPECT_THAT(c, ContainsText(Lines({"    do", "    {", "        ZavikBasicRuntime_Statement(\"<editor>\", 3, 5);",
                                        "        n_ = ((long long)((n_ - 1)));", "    }", "    while (!(n_ < 0));"})));
     EXPECT_THAT(c, ContainsText(Lines({"    while (n_ > 0)", "    {", "    }"})));
     EXPECT_THAT(c, ContainsText(Lines({"    while (!(n_ == 5))", "    {", "    }"})));
     EXPECT_THAT(c, ContainsText(Lines({"    do", "    {", "    }", "    while (n_ != 1);"})));
     EXPECT_THAT(c, ContainsText(Lines({"    while (true)", "    {"})));
     // Do loops have no hook of their own.
-    EXPECT_THAT(c, LacksText(QStringLiteral("DebugStatement(\"<editor>\", 2, 1)")));
+    EXPECT_THAT(c, LacksText(QStringLiteral("ZavikBasicRuntime_Statement(\"<editor>\", 2, 1)")));
 }
 
 TEST(CEmitterLoopTest, WhileAndRepeatHaveHooksAndConditions) {
     const QString c = EmitSource("n% = 0\nWhile n% < 3\n    n% = n% + 1\nWend\nRepeat\n    n% = n% - 1\nUntil n% <= 0\n");
-    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_DebugStatement(\"<editor>\", 2, 1);", "    while (n_ < 3)"})));
-    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_DebugStatement(\"<editor>\", 5, 1);", "    do", "    {"})));
+    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_Statement(\"<editor>\", 2, 1);", "    while (n_ < 3)"})));
+    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_Statement(\"<editor>\", 5, 1);", "    do", "    {"})));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    }\n    while (!(n_ <= 0));\n")));
 }
 
 TEST(CEmitterIfTest, ElseIfAndElseBlocksAndNonBooleanConditions) {
     const QString c = EmitSource("n% = 1\nIf n% Then\n    n% = 2\nElseIf n% = 2 Then\n    n% = 3\nElse\nEnd If\n");
-    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_DebugStatement(\"<editor>\", 2, 1);",
+    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_Statement(\"<editor>\", 2, 1);",
                                        "    if (((bool)(n_)))",
                                        "    {",
-                                       "        ZavikBasicRuntime_DebugStatement(\"<editor>\", 3, 5);",
+                                       "        ZavikBasicRuntime_Statement(\"<editor>\", 3, 5);",
                                        "        n_ = 2;",
                                        "    }",
                                        "    else if (n_ == 2)",
                                        "    {",
-                                       "        ZavikBasicRuntime_DebugStatement(\"<editor>\", 5, 5);",
+                                       "        ZavikBasicRuntime_Statement(\"<editor>\", 5, 5);",
                                        "        n_ = 3;",
                                        "    }",
                                        "    else",
@@ -112,17 +113,17 @@ End Select
 )");
     EXPECT_THAT(c, ContainsText(Lines({"    if (x_ == 1 || x_ >= 3 && x_ <= 5)",
                                        "    {",
-                                       "        ZavikBasicRuntime_DebugStatement(\"<editor>\", 4, 9);",
+                                       "        ZavikBasicRuntime_Statement(\"<editor>\", 4, 9);",
                                        "        x_ = 0;",
                                        "    }",
                                        "    else if (true)",
                                        "    {",
-                                       "        ZavikBasicRuntime_DebugStatement(\"<editor>\", 6, 9);",
+                                       "        ZavikBasicRuntime_Statement(\"<editor>\", 6, 9);",
                                        "        x_ = 1;",
                                        "    }",
                                        "    else",
                                        "    {"})));
-    EXPECT_THAT(c, LacksText(QStringLiteral("DebugStatement(\"<editor>\", 2, 1)")));
+    EXPECT_THAT(c, LacksText(QStringLiteral("ZavikBasicRuntime_Statement(\"<editor>\", 2, 1)")));
 }
 
 TEST(CEmitterSelectTest, StringsCompareThroughTheRuntime) {
@@ -134,7 +135,7 @@ TEST(CEmitterSelectTest, StringsCompareThroughTheRuntime) {
 
 TEST(CEmitterSelectTest, OnlyADefaultCaseOrNothing) {
     const QString c = EmitSource("x% = 1\nSelect x%\n    Case Else\n        x% = 2\nEnd Select\nSelect x%\nEnd Select\n");
-    EXPECT_THAT(c, ContainsText(Lines({"    if (true)", "    {", "        ZavikBasicRuntime_DebugStatement(\"<editor>\", 4, 9);"})));
+    EXPECT_THAT(c, ContainsText(Lines({"    if (true)", "    {", "        ZavikBasicRuntime_Statement(\"<editor>\", 4, 9);"})));
     EXPECT_THAT(c, ContainsText(Lines({"        x_ = 2;", "    }", "__zavik_basic_exit_1:"})));
 }
 
@@ -153,10 +154,10 @@ TEST(CEmitterSelectTest, AStringCaseForANumberIsRefusedAtTheCase) {
 
 TEST(CEmitterLabelTest, LabelsStandAtColumnZeroWithTheirHookAfterThem) {
     const QString c = EmitSource("Sub S()\nagain:\n    Goto again\nEnd Sub\nS\n");
-    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_DebugPushFrame();",
+    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_EnterFrame();",
                                        "again:",
-                                       "    ZavikBasicRuntime_DebugStatement(\"<editor>\", 2, 1);",
-                                       "    ZavikBasicRuntime_DebugStatement(\"<editor>\", 3, 5);",
+                                       "    ZavikBasicRuntime_Statement(\"<editor>\", 2, 1);",
+                                       "    ZavikBasicRuntime_Statement(\"<editor>\", 3, 5);",
                                        "    goto again;"})));
 }
 
@@ -174,18 +175,18 @@ S
     EXPECT_THAT(c, ContainsText(Lines({"    if (true)",
                                        "    {",
                                        "        long long a_ = 0;",
-                                       "        ZavikBasicRuntime_DebugRegisterInteger(\"a%\", &a_);",
+                                       "        ZavikBasicRuntime_WatchInteger(\"a%\", &a_);",
                                        "        const char* b_ = \"\";",
-                                       "        ZavikBasicRuntime_DebugRegisterString(\"b$\", &b_);",
-                                       "        ZavikBasicRuntime_DebugStatement(\"<editor>\", 3, 9);",
+                                       "        ZavikBasicRuntime_WatchString(\"b$\", &b_);",
+                                       "        ZavikBasicRuntime_Statement(\"<editor>\", 3, 9);",
                                        "        long long grid_[3][4];",
-                                       "        ZavikBasicRuntime_DebugStatement(\"<editor>\", 4, 9);",
+                                       "        ZavikBasicRuntime_Statement(\"<editor>\", 4, 9);",
                                        "        const double K = 2;",
-                                       "        ZavikBasicRuntime_DebugRegisterDouble(\"K\", &K);",
-                                       "        ZavikBasicRuntime_DebugStatement(\"<editor>\", 5, 9);",
-                                       "        ZavikBasicRuntime_DebugStatement(\"<editor>\", 6, 9);",
+                                       "        ZavikBasicRuntime_WatchDouble(\"K\", &K);",
+                                       "        ZavikBasicRuntime_Statement(\"<editor>\", 5, 9);",
+                                       "        ZavikBasicRuntime_Statement(\"<editor>\", 6, 9);",
                                        "        a_ = ((long long)(K));",
-                                       "        ZavikBasicRuntime_DebugUnregisterVariables(3);",
+                                       "        ZavikBasicRuntime_UnwatchVariables(3);",
                                        "    }"})));
 }
 
@@ -203,13 +204,13 @@ S
     EXPECT_THAT(c, ContainsText(QStringLiteral("    double d_ = 0.0;\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    double u = 0.0;\n")));
     EXPECT_THAT(c, ContainsText(Lines({"    T* o = NULL;",
-                                       "    ZavikBasicRuntime_DebugRegisterObject(\"o\", (void* const*)&o, &ZavikBasicDebugType_T);"})));
+                                       "    ZavikBasicRuntime_WatchObject(\"o\", (void* const*)&o, &ZavikBasicDebugType_T);"})));
 }
 
 TEST(CEmitterDeclarationTest, DimAndConstInTopLevelBlocksAreLocalsOfTheMainFunction) {
     const QString c = EmitSource("If True Then\n    Dim a$\n    a$ = \"x\"\n    Const C% = 3\nEnd If\n");
     EXPECT_THAT(c, ContainsText(Lines({"    if (true)", "    {", "        const char* a_ = \"\";",
-                                       "        ZavikBasicRuntime_DebugRegisterString(\"a$\", &a_);"})));
+                                       "        ZavikBasicRuntime_WatchString(\"a$\", &a_);"})));
     EXPECT_THAT(c, ContainsText(QStringLiteral("        const long long C_ = 3;\n")));
 }
 
@@ -234,7 +235,7 @@ Free m
                        "    (ZavikBasicRuntime_FreeObjectArrays_Bag(bag), ZavikBasicRuntime_FreeObject((void**)&bag, \"Bag\", "
                        "\"<editor>\", 12, 1));\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral(
-                       "    ZavikBasicRuntime_FreeObject((void**)&boxes[ZavikBasicRuntime_CheckArrayIndex(1, ((long long)(sizeof(boxes) "
+                       "    ZavikBasicRuntime_FreeObject((void**)&boxes[ZavikBasicRuntime_IndexInRange(1, ((long long)(sizeof(boxes) "
                        "/ sizeof(boxes[0]))), \"boxes\", 0, \"<editor>\", 13, 1)], \"Box\", \"<editor>\", 13, 1);\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    ZavikBasicRuntime_FreeLoadedTiledMap((TiledMap**)&m);\n")));
 }
@@ -242,7 +243,7 @@ Free m
 TEST(CEmitterFreeTest, AFieldIsFreedThroughItsObject) {
     const QString c = EmitSource("Type Node\n    Field link As Node\nEnd Type\nDim n As Node\nFree n.link\n");
     EXPECT_THAT(c, ContainsText(QStringLiteral(
-                       "    ZavikBasicRuntime_FreeObject((void**)&((Node*)ZavikBasicRuntime_RequireObject(n, \"Node\", \"<editor>\", "
+                       "    ZavikBasicRuntime_FreeObject((void**)&((Node*)ZavikBasicRuntime_NotNull(n, \"Node\", \"<editor>\", "
                        "5, 1))->link, \"Node\", \"<editor>\", 5, 1);\n")));
 }
 
@@ -298,27 +299,27 @@ S 1
 )");
     // Declared, initialised and registered before anything can jump; the release at the end
     // of the body then always meets a valid array.
-    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_DebugRegisterInteger(\"n%\", &n_);",
+    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_WatchInteger(\"n%\", &n_);",
                                        "    long long* items_ = NULL;",
                                        "    long long __zavik_basic_len_items_ = 0;",
                                        "    const char* label_ = \"\";",
-                                       "    ZavikBasicRuntime_DebugRegisterString(\"label$\", &label_);",
-                                       "    ZavikBasicRuntime_DebugStatement(\"<editor>\", 2, 5);"})));
+                                       "    ZavikBasicRuntime_WatchString(\"label$\", &label_);",
+                                       "    ZavikBasicRuntime_Statement(\"<editor>\", 2, 5);"})));
     // The Dims set them up again where they stand.
     EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_ResizeArray((void**)&items_, sizeof(long long), "
                                        "&__zavik_basic_len_items_, 0, \"items%\", \"<editor>\", 5, 9);",
-                                       "    ZavikBasicRuntime_DebugStatement(\"<editor>\", 5, 5);",
+                                       "    ZavikBasicRuntime_Statement(\"<editor>\", 5, 5);",
                                        "    label_ = \"\";",
-                                       "    ZavikBasicRuntime_DebugStatement(\"<editor>\", 6, 5);"})));
-    EXPECT_THAT(c, ContainsText(QStringLiteral("    ZavikBasicRuntime_DebugUnregisterVariables(2);\n")));
+                                       "    ZavikBasicRuntime_Statement(\"<editor>\", 6, 5);"})));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("    ZavikBasicRuntime_UnwatchVariables(2);\n")));
 }
 
 TEST(CEmitterHoistTest, ALocalUsedBeforeItsDimIsDeclaredFirst) {
     const QString c = EmitSource("Sub U()\n    x% = 5\n    Dim x%\nEnd Sub\nU\n");
-    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_DebugPushFrame();",
+    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_EnterFrame();",
                                        "    long long x_ = 0;",
-                                       "    ZavikBasicRuntime_DebugRegisterInteger(\"x%\", &x_);",
-                                       "    ZavikBasicRuntime_DebugStatement(\"<editor>\", 2, 5);",
+                                       "    ZavikBasicRuntime_WatchInteger(\"x%\", &x_);",
+                                       "    ZavikBasicRuntime_Statement(\"<editor>\", 2, 5);",
                                        "    x_ = 5;",
                                        "    x_ = 0;"})));
     const auto error = EmitError("Sub U(n%)\n    a%[0] = 1\n    Dim a%(n%)\nEnd Sub\nU 1\n");
@@ -328,10 +329,10 @@ TEST(CEmitterHoistTest, ALocalUsedBeforeItsDimIsDeclaredFirst) {
 
 TEST(CEmitterHoistTest, DeclarationsWithoutHazardsStayWhereTheyAre) {
     const QString c = EmitSource("Sub U()\n    Dim x%\n    x% = 5\nagain:\n    x% = x% - 1\n    If x% > 0 Then\n        Goto again\n    End If\nEnd Sub\nU\n");
-    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_DebugPushFrame();",
+    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_EnterFrame();",
                                        "    long long x_ = 0;",
-                                       "    ZavikBasicRuntime_DebugRegisterInteger(\"x%\", &x_);",
-                                       "    ZavikBasicRuntime_DebugStatement(\"<editor>\", 2, 5);"})));
+                                       "    ZavikBasicRuntime_WatchInteger(\"x%\", &x_);",
+                                       "    ZavikBasicRuntime_Statement(\"<editor>\", 2, 5);"})));
     EXPECT_THAT(c, LacksText(QStringLiteral("\n    x_ = 0;\n")));
 }
 
