@@ -81,6 +81,14 @@ TEST_F(BuildPipeline, WritesEveryProgressLineOnSuccess) {
     EXPECT_EQ(builder.writer, &writer);
 }
 
+TEST_F(BuildPipeline, TheBuildModeReachesTheNativeBuildAndDebugIsTheDefault) {
+    const QString path = Write(QStringLiteral("main.zb"), "x = 1\n");
+    ASSERT_TRUE(Run(path).Succeeded);
+    EXPECT_EQ(builder.mode, BuildMode::Debug);
+    ASSERT_TRUE(ZavikBasicBuildPipeline::Build(path, &writer, &builder, false, BuildMode::Run).Succeeded);
+    EXPECT_EQ(builder.mode, BuildMode::Run);
+}
+
 TEST_F(BuildPipeline, QuietBuildWritesNothingAndGivesTheBuilderNoWriter) {
     const QString path = Write(QStringLiteral("main.zb"), "x = 1\n");
     EXPECT_TRUE(Run(path, false).Succeeded);

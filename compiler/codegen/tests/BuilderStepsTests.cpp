@@ -264,6 +264,13 @@ TEST(CompilerInputTest, LinkArgumentsReadStdinThenTheRuntimeThenItsLibraries) {
                            QStringLiteral("-o"), QStringLiteral("/p/game")}));
 }
 
+// Built for Run, the runtime header leaves the debugger's hooks out.
+TEST(CompilerInputTest, OnlyARunBuildDefinesTheMacroThatLeavesTheHooksOut) {
+    const QString define = QStringLiteral("-DZAVIKBASIC_NO_DEBUG_HOOKS");
+    EXPECT_FALSE(Steps::BuildLinkArguments(QStringLiteral("/l.a"), {}, QStringLiteral("/p/game"), BuildMode::Debug).contains(define));
+    EXPECT_TRUE(Steps::BuildLinkArguments(QStringLiteral("/l.a"), {}, QStringLiteral("/p/game"), BuildMode::Run).contains(define));
+}
+
 TEST(LinkLibrariesTest, WordsOfNonCommentLinesAreArguments) {
     EXPECT_EQ(Steps::ParseToolArguments(QStringLiteral("# comment\r\n-lSDL2  -lSDL2_ttf\n\n  # indented comment\n\t-lm \n")),
               QStringList({QStringLiteral("-lSDL2"), QStringLiteral("-lSDL2_ttf"), QStringLiteral("-lm")}));

@@ -1,7 +1,8 @@
 // Whole programs, built against the repository's runtime and run: each programs/NAME.zb
 // must print NAME.expected on standard output and end with the code in NAME.exitcode
 // (0 when absent). NAME.stderr, when present, is the expected standard error with the
-// program folder's path left out.
+// program folder's path left out. Programs named run_* are built as Run builds them (without
+// the debugger's hooks), the others as Debug does.
 
 #include "BuilderTestSupport.h"
 #include "compiler/codegen/TextWriter.h"
@@ -49,7 +50,8 @@ TEST_P(ProgramRunTest, PrintsTheExpectedOutput) {
     RepositoryRuntimeBuilder builder;
     ASSERT_TRUE(builder.Locked());
     StringWriter writer;
-    const auto result = ZavikBasicBuildPipeline::Build(main, &writer, &builder, false);
+    const BuildMode mode = name.startsWith(QLatin1String("run_")) ? BuildMode::Run : BuildMode::Debug;
+    const auto result = ZavikBasicBuildPipeline::Build(main, &writer, &builder, false, mode);
     builder.Unlock();
     ASSERT_TRUE(result.Succeeded) << writer.ToString().toStdString();
     ASSERT_TRUE(result.ExecutableFile.has_value());
