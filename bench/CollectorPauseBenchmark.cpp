@@ -1,7 +1,8 @@
 // Collection pauses with a game-sized heap. Each iteration is one frame: a few thousand
 // strings built and dropped, a thousand objects made, a part of a long-lived set of objects
-// replaced. Counters: the longest single collection (start to end, from the collector's
-// own events), the number of collections, and the longest frame.
+// replaced. Counters: the longest and the mean collection (start to end, from the
+// collector's own events; wall time, so a loaded machine's preemption shows in the longest),
+// the number of collections, and the longest frame.
 // ZB_BENCH_GC_INCREMENTAL=1 measures the collector's incremental (generational) mode instead,
 // with ZB_BENCH_GC_TIME_LIMIT_MS as its time limit per step.
 #include <benchmark/benchmark.h>
@@ -25,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 struct PauseLog {
     Clock::time_point Start;
     double LongestMs = 0;
+    double TotalMs = 0;
     long Collections = 0;
 };
 PauseLog Pauses;
@@ -35,6 +37,7 @@ void OnCollectionEvent(GC_EventType event) {
     } else if (event == GC_EVENT_END) {
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - Pauses.Start).count();
         Pauses.LongestMs = std::max(Pauses.LongestMs, ms);
+        Pauses.TotalMs += ms;
         ++Pauses.Collections;
     }
 }
@@ -93,6 +96,7 @@ void BM_GameFrames(benchmark::State& state) {
     }
     GC_set_on_collection_event(nullptr);
     state.counters["longest_collection_ms"] = Pauses.LongestMs;
+    state.counters["mean_collection_ms"] = Pauses.Collections > 0 ? Pauses.TotalMs / double(Pauses.Collections) : 0.0;
     state.counters["collections"] = double(Pauses.Collections);
     state.counters["longest_frame_ms"] = longestFrameMs;
     state.counters["incremental"] = GC_is_incremental_mode();
