@@ -8,6 +8,20 @@ typedef struct Particle
 
 enum { Count = 10000 };
 
+static void Update(Particle** parts)
+{
+    for (long long i = 0; i < Count; ++i)
+    {
+        Particle* p = parts[i];
+        p->x += p->vx;
+        p->y += p->vy;
+        if (p->x < 0 || p->x > 640)
+            p->vx = -p->vx;
+        if (p->y < 0 || p->y > 480)
+            p->vy = -p->vy;
+    }
+}
+
 int main(void)
 {
     ZavikBasicRuntime_Initialize();
@@ -21,17 +35,8 @@ int main(void)
         p->vy = (double)(i % 5 - 2);
         parts[i] = p;
     }
-    for (int frame = 1; frame <= 1000; ++frame)
-        for (long long i = 0; i < Count; ++i)
-        {
-            Particle* p = parts[i];
-            p->x += p->vx;
-            p->y += p->vy;
-            if (p->x < 0 || p->x > 640)
-                p->vx = -p->vx;
-            if (p->y < 0 || p->y > 480)
-                p->vy = -p->vy;
-        }
+    for (int frame = 1; frame <= 3000; ++frame)
+        Update(parts);
     double sum = 0;
     for (long long i = 0; i < Count; ++i)
         sum += parts[i]->x + parts[i]->y;
