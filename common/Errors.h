@@ -88,6 +88,8 @@ private:
 class OperationCanceledException : public Exception {
 public:
     OperationCanceledException() : Exception(QStringLiteral("The operation was canceled.")) {}
+    // A cancellation with its own reason, such as an expired wait.
+    explicit OperationCanceledException(QString message) : Exception(std::move(message)) {}
 };
 
 }  // namespace ZavikBasic
