@@ -35,6 +35,9 @@ HttpResponse SendHttpRequest(const HttpRequest& request, const HttpClientSetting
     QNetworkAccessManager manager;
     QNetworkRequest networkRequest(request.Url);
     networkRequest.setTransferTimeout(static_cast<int>(settings.TransferTimeout.count()));
+    // Redirects stay on the same scheme, host and port, so a bearer credential never
+    // follows one to another server.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto& [name, value] : request.Headers) networkRequest.setRawHeader(name, value);
 
     std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(networkRequest, request.Method, request.Body));

@@ -295,3 +295,15 @@ TEST_F(OpenAiProviderTest, KeyReachesOnlyTheAuthorizationHeader) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OpenAiProviderTest, KeyDoesNotFollowARedirectToAnotherServer) {
+    FakeHttpServer elsewhere;
+    elsewhere.EnqueueJson(R"({"choices":[{"message":{"content":"stolen"}}]})");
+    server.Enqueue({307, "", {{"Location", elsewhere.Url(QStringLiteral("/v1/chat/completions")).toUtf8()}}});
+    EXPECT_EQ(Ask().Content, "Assistant request failed (307): "_q);
+    EXPECT_TRUE(elsewhere.Requests().empty());
+}
+
+}  // namespace
