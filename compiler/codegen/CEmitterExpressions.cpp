@@ -3,18 +3,11 @@
 // of another operator gets them here.
 
 #include "CEmitterState.h"
+#include "compiler/semantic/OperatorTypes.h"
 
 #include "common/Errors.h"
 
 namespace ZavikBasic::Compiler {
-
-namespace {
-
-bool IsComparison(eBinaryOperator op) {
-    return op >= eBinaryOperator::Equal && op <= eBinaryOperator::GreaterOrEqual;
-}
-
-}  // namespace
 
 bool CEmitter::State::IsPlainComparison(const BoundExpression& expression) {
     const auto* binary = expression.As<BoundBinaryExpression>();

@@ -10,8 +10,7 @@
 namespace ZavikBasic::Compiler {
 
 QString CEmitter::State::GetSystemFunctionName(eSystemFunction function) {
-    if (function == eSystemFunction::Free) return QStringLiteral("ZavikBasicRuntime_FreeObject");
-    return QStringLiteral("ZavikBasicRuntime_") + SanitizeIdentifier(EnumMemberName(function));
+    return SystemFunctionFacts::GetRuntimeSymbol(function);
 }
 
 QStringList CEmitter::State::EmitSystemFunctionArguments(const BoundSystemFunctionCallExpression& call) {

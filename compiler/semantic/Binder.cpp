@@ -3,13 +3,14 @@
 #include "DeclaredTypes.h"
 
 #include "IdentifierTypeFacts.h"
+#include "OperatorTypes.h"
+#include "ResultVariable.h"
 #include "SuffixVariants.h"
 #include "SystemFunctionFacts.h"
 #include "common/Errors.h"
 #include "common/Names.h"
 
 #include <QHashFunctions>
-#include <QVarLengthArray>
 #include <algorithm>
 #include <iterator>
 #include <unordered_map>
@@ -38,69 +39,40 @@ struct SymbolKeyHash {
     }
 };
 
-// A name with its hash, computed once for a lookup through every level of scopes.
-struct HashedName {
-    explicit HashedName(QStringView name) : Name(name), Hash(HashName(name)) {}
-    QStringView Name;
-    std::size_t Hash;
-};
 struct ScopeNameHash {
     using is_transparent = void;
     std::size_t operator()(QStringView name) const noexcept { return HashName(name); }
-    std::size_t operator()(const HashedName& name) const noexcept { return name.Hash; }
 };
 struct ScopeNameEqual {
     using is_transparent = void;
     bool operator()(QStringView a, QStringView b) const noexcept { return NamesEqual(a, b); }
-    bool operator()(const HashedName& a, QStringView b) const noexcept { return NamesEqual(a.Name, b); }
-    bool operator()(QStringView a, const HashedName& b) const noexcept { return NamesEqual(a, b.Name); }
 };
 using ScopeTable = std::unordered_map<QString, SymbolPtr, ScopeNameHash, ScopeNameEqual>;
 
-// The keys of one lookup: the name, and its suffixed variants made when a level first needs them.
-class LookupKeys {
-public:
-    explicit LookupKeys(QStringView name) : Name(name) {}
-    const HashedName Name;
-
-    const std::vector<HashedName>& Variants() {
-        if (m_variants.empty() && !Name.Name.isEmpty()) {
-            const qsizetype n = Name.Name.size() + 1;
-            m_units.resize(n * qsizetype(std::size(ClassicSuffixes)));  // never resized again: the views stay valid
-            char16_t* unit = m_units.data();
-            for (char16_t suffix : ClassicSuffixes) {
-                std::copy(Name.Name.utf16(), Name.Name.utf16() + Name.Name.size(), unit);
-                unit[n - 1] = suffix;
-                m_variants.emplace_back(QStringView(unit, n));
-                unit += n;
-            }
-        }
-        return m_variants;
-    }
-
-private:
-    QVarLengthArray<char16_t, 128> m_units;
-    std::vector<HashedName> m_variants;
-};
-
 // A scope of names; a root scope (no parent) receives the implicit variables. Every root
-// (the top level and each routine) sees the model's globals behind its own names, as if they
-// had been declared in it first: one shared table instead of a copy per routine.
+// sees the model's globals without a copy per routine: the top level as if they had been
+// declared in it first, a routine as a level behind its own names (the analyzer's routine
+// scope has the top level as its parent), so a local count% hides a global count.
 class Scope {
 public:
+    enum class eGlobals { SameLevel, OuterLevel };
+
     explicit Scope(Scope* parent) : m_parent(parent) {}
-    explicit Scope(const ScopeTable& globals) : m_globals(&globals) {}
+    Scope(const ScopeTable& globals, eGlobals level) : m_globals(&globals), m_globalsLevel(level) {}
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
     void Declare(const SymbolPtr& symbol) { m_table[symbol->Name] = symbol; }
 
     SymbolPtr Resolve(const QString& name) {
-        LookupKeys keys(name);
         for (Scope* scope = this;; scope = scope->m_parent) {
-            if (const SymbolPtr* symbol = scope->Find(keys.Name)) return *symbol;
-            for (const HashedName& variant : keys.Variants())
-                if (const SymbolPtr* symbol = scope->Find(variant)) return *symbol;
+            if (const SymbolPtr* symbol =
+                    FindInScopeLevel(name, [scope](QStringView variant) { return scope->FindHere(variant); }))
+                return *symbol;
+            if (scope->m_globals && scope->m_globalsLevel == eGlobals::OuterLevel)
+                if (const SymbolPtr* symbol =
+                        FindInScopeLevel(name, [scope](QStringView variant) { return Find(*scope->m_globals, variant); }))
+                    return *symbol;
             if (!scope->m_parent) {
                 auto implicit = std::make_shared<const DeclaredSymbol>(DeclaredSymbol{
                     name, eDeclaredSymbolKind::Variable, IdentifierTypeFacts::GetTypeFromIdentifierSuffix(name),
@@ -112,17 +84,21 @@ public:
     }
 
 private:
+    static const SymbolPtr* Find(const ScopeTable& table, QStringView name) {
+        if (table.empty()) return nullptr;
+        auto it = table.find(name);
+        return it == table.end() ? nullptr : &it->second;
+    }
     // A name declared here hides a global of the same name.
-    const SymbolPtr* Find(const HashedName& name) const {
-        if (m_table.empty() && !m_globals) return nullptr;
-        if (auto it = m_table.find(name); it != m_table.end()) return &it->second;
-        if (m_globals)
-            if (auto it = m_globals->find(name); it != m_globals->end()) return &it->second;
+    const SymbolPtr* FindHere(QStringView name) const {
+        if (const SymbolPtr* symbol = Find(m_table, name)) return symbol;
+        if (m_globals && m_globalsLevel == eGlobals::SameLevel) return Find(*m_globals, name);
         return nullptr;
     }
 
     Scope* m_parent = nullptr;
     const ScopeTable* m_globals = nullptr;
+    eGlobals m_globalsLevel = eGlobals::SameLevel;
     ScopeTable m_table;
 };
 
@@ -176,7 +152,7 @@ public:
     }
 
     BoundPtr<BoundProgram> BindProgram() {
-        Scope global(m_globals);
+        Scope global(m_globals, Scope::eGlobals::SameLevel);
         const StatementList& statements = m_model->Program->Statements();
         DeclareStatementSymbols(*statements, global, eContext::TopLevel);
         std::vector<BoundStatementPtr> bound;
@@ -268,15 +244,14 @@ private:
         if (it == m_routines.end())
             throw InvalidOperationException(QStringLiteral("Missing routine '") + name + QStringLiteral("' in semantic model"));
         const RoutinePtr& routine = it->second;
-        Scope root(m_globals);
+        Scope root(m_globals, Scope::eGlobals::OuterLevel);
         for (const auto& p : parameters)
             root.Declare(GetDeclaredSymbol(p->Name(), eDeclaredSymbolKind::Parameter, p->FileName(), p->LineNumber(),
                                            p->ColumnNumber()));
         // A Function with a type has a result variable of that type, local to each call.
-        if (routine->Kind == eRoutineKind::Function && routine->ReturnType != eSemanticType::Unknown &&
-            routine->ReturnType != eSemanticType::Void) {
+        if (HasResultVariable(routine->Kind == eRoutineKind::Function, routine->ReturnType)) {
             root.Declare(std::make_shared<const DeclaredSymbol>(
-                DeclaredSymbol{QStringLiteral("Result"), eDeclaredSymbolKind::Variable, routine->ReturnType,
+                DeclaredSymbol{ResultVariableName(), eDeclaredSymbolKind::Variable, routine->ReturnType,
                                QLatin1String(""), 0, 0, routine->ReturnUserDefinedTypeName, 0}));
         }
         DeclareStatementSymbols(*body.Statements(), root, eContext::Routine);
@@ -447,30 +422,6 @@ private:
         bound.reserve(expressions.size());
         for (const ExpressionPtr& e : expressions) bound.push_back(BindExpression(*e, scope));
         return MakeBoundList(std::move(bound));
-    }
-
-    static eSemanticType BinaryResultType(eBinaryOperator op, eSemanticType left, eSemanticType right) {
-        if (left == eSemanticType::Enum) left = eSemanticType::Integer;
-        if (right == eSemanticType::Enum) right = eSemanticType::Integer;
-        switch (op) {
-        case eBinaryOperator::Or:
-        case eBinaryOperator::And:
-        case eBinaryOperator::Equal:
-        case eBinaryOperator::NotEqual:
-        case eBinaryOperator::Less:
-        case eBinaryOperator::LessOrEqual:
-        case eBinaryOperator::Greater:
-        case eBinaryOperator::GreaterOrEqual:
-            return eSemanticType::Boolean;
-        default:
-            break;
-        }
-        if (op == eBinaryOperator::Add && (left == eSemanticType::String || right == eSemanticType::String))
-            return eSemanticType::String;
-        if (left == eSemanticType::Double || right == eSemanticType::Double) return eSemanticType::Double;
-        if (left == eSemanticType::Float || right == eSemanticType::Float) return eSemanticType::Float;
-        if (left == eSemanticType::Integer && right == eSemanticType::Integer) return eSemanticType::Integer;
-        return eSemanticType::Unknown;
     }
 
     BoundExpressionPtr BindExpression(const ExpressionSyntax& expression, Scope& scope) {

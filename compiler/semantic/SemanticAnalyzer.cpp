@@ -3,6 +3,8 @@
 #include "DeclaredTypes.h"
 
 #include "IdentifierTypeFacts.h"
+#include "OperatorTypes.h"
+#include "ResultVariable.h"
 #include "RuntimeConstants.h"
 #include "SuffixVariants.h"
 #include "SystemFunctionFacts.h"
@@ -127,8 +129,9 @@ public:
     // The name itself, then its suffixed variants, level by level from here to the root.
     const Symbol* TryResolve(const QString& name) const {
         for (const Scope* scope = this; scope; scope = scope->m_parent) {
-            if (const Symbol* symbol = scope->FindHere(name)) return symbol;
-            if (const Symbol* symbol = scope->TryResolveClassicSuffixVariant(name)) return symbol;
+            if (const Symbol* symbol =
+                    FindInScopeLevel(name, [scope](QStringView variant) { return scope->FindHere(variant); }))
+                return symbol;
         }
         return nullptr;
     }
@@ -645,7 +648,7 @@ private:
                                  parameter->ArrayRank());
         }
         if (HasResultVariable(context, returnType)) {
-            const QString result = QStringLiteral("Result");
+            const QString result = ResultVariableName();
             ValidateName(result, at);
             if (routineScope.HasHere(result))
                 Fail(at, QStringLiteral("duplicate symbol ") + Quoted(result) + QStringLiteral(" in the same scope"));
@@ -655,7 +658,7 @@ private:
     }
 
     static bool HasResultVariable(eRoutineContext context, const TypeInfo& returnType) {
-        return context == eRoutineContext::Function && returnType.Type != T::Unknown && returnType.Type != T::Void;
+        return ZavikBasic::Compiler::HasResultVariable(context == eRoutineContext::Function, returnType.Type);
     }
 
     void AnalyzeForStatement(const ForStatementSyntax& loop, const Scope& scope, eRoutineContext context) {
@@ -770,10 +773,6 @@ private:
         }
     }
 
-    static bool IsComparison(eBinaryOperator op) {
-        return op >= eBinaryOperator::Equal && op <= eBinaryOperator::GreaterOrEqual;
-    }
-
     void AnalyzeIdentifier(const IdentifierExpressionSyntax& identifier, const Scope& scope) const {
         const QString& name = identifier.Name();
         ThrowInvocableReferenceValueError(identifier);
@@ -878,6 +877,10 @@ private:
             }
             if (scope.TryResolve(name))
                 FailAt(target, QStringLiteral("cannot invoke non-routine ") + Quoted(name));
+            // Routines are found by their exact name only, so a Function F# called as F would
+            // become an external routine that no build can link.
+            if (FindClassicSuffixVariant(name, [this](QStringView variant) { return m_routines.Contains(variant.toString()); }))
+                FailAt(target, QStringLiteral("routine ") + Quoted(name) + QStringLiteral(" is not defined"));
             return;  // an external routine
         }
         AnalyzeExpression(target, scope);
@@ -1129,16 +1132,10 @@ private:
 
     TypeInfo GetBinaryExpressionType(const BinaryExpressionSyntax& binary, const Scope& scope) const {
         const eBinaryOperator op = binary.Operator();
-        if (op == eBinaryOperator::Or || op == eBinaryOperator::And || IsComparison(op)) return {T::Boolean, std::nullopt};
+        if (HasBooleanResult(op)) return {T::Boolean, std::nullopt};
         const eSemanticType left = GetExpressionType(*binary.Left(), scope).Type;
         const eSemanticType right = GetExpressionType(*binary.Right(), scope).Type;
-        const auto either = [&](eSemanticType t) { return left == t || right == t; };
-        const auto integral = [](eSemanticType t) { return t == T::Integer || t == T::Enum; };
-        if (op == eBinaryOperator::Add && either(T::String)) return {T::String, std::nullopt};
-        if (either(T::Double)) return {T::Double, std::nullopt};
-        if (either(T::Float)) return {T::Float, std::nullopt};
-        if (integral(left) && integral(right)) return {T::Integer, std::nullopt};
-        return {};
+        return {BinaryResultType(op, left, right), std::nullopt};
     }
 
     // ---- Symbols of the model ----
@@ -1310,7 +1307,7 @@ private:
         if (ContainsNameOrVariant(knownNames, name) || ContainsNameOrVariant(implicitNames, name) ||
             ContainsNameOrVariant(globalNames, name) || m_routines.Contains(name))
             return;
-        if (hasResultVariable && NamesEqual(name, u"Result")) return;
+        if (hasResultVariable && NamesEqual(name, ResultVariableName())) return;
         implicitNames.insert(name);
         symbols.push_back(MakeSuffixTypedVariable(target));
     }
@@ -1358,30 +1355,16 @@ private:
     NameSetMap m_knownTypeNames;
 };
 
+// The system functions marked reserved in their list, five runtime constant names and the
+// runtime's own start and end functions.
 std::vector<QString> ReservedNameList() {
     std::vector<QString> names;
-    for (const char* name : {
-        "Cls", "ClearBufferTarget", "ArrayLen", "Resize", "Terminate", "CreateBuffer", "Free", "OpenFile",
-        "AppDir$", "ReadLine", "WriteLine", "DebugPrint", "ReadByte", "WriteByte", "ReadWord", "WriteWord",
-        "ReadDword", "WriteDword", "ReadFloat", "WriteFloat", "ReadDouble", "WriteDouble", "FileSeek",
-        "FileSize", "FileTell", "FileExists", "DeleteFile", "EndOfFile", "CloseFile", "LoadTiledMap", "Min",
-        "Max", "Lerp", "Slerp", "Floor", "Ceil", "Round", "Sqrt", "Pow", "FrameDelta", "Flip", "Graphics",
-        "ScreenWidth", "ScreenHeight", "SetDrawColor", "DrawCircle", "DrawRect", "DrawFilledRect", "DrawLine",
-        "HidePointer", "MouseButton", "MouseHit", "MouseX", "MouseY", "JoyCount", "JoyConnected", "JoyName$",
-        "JoyButtonDown", "JoyButtonHit", "JoyAxis#", "LoadFont", "DrawText", "FreeFont", "SetTextAlign",
-        "SetTextColor", "LoadSprite", "LoadSfx", "PlayBGM", "PlayVideo", "SetBgmVolume", "PlaySfx", "LoopSfx",
-        "LoadImage", "CreateImage", "LoadImagePixels", "UpdateImagePixels", "DrawBuffer", "DrawBufferSub",
-        "DrawImage", "DrawImageEx", "DrawImageSub", "DrawNineSlice", "DrawSprite", "DrawSpriteEx", "FreeBuffer",
-        "FreeImage", "FreeSprite", "FreeSfx", "PauseSfx", "ResumeSfx", "SetSfxPan", "SetSfxSpeed",
-        "SetSfxVolume", "StopBGM", "StopSfx", "ShowPointer", "SetAppTitle", "SetClsColor", "SetVSync",
-        "SetDefaultBlendMode", "SetDefaultScaleMode", "SetBufferTarget", "SetImageColorMod", "SetImageHotspot",
-        "SetImageBlendMode", "SetImageScaleMode", "SetSpriteColorMod", "SetSpriteBlendMode",
-        "SetSpriteScaleMode", "SetSpriteHotspot", "GetImageHotspotX", "GetImageHotspotY", "GetSpriteHotspotX",
-        "GetSpriteHotspotY", "ImageWidth", "ImageHeight", "Str", "StringLen", "Asc", "ToBoolean", "ToDouble",
-        "ToFloat", "ToInt", "Left$", "Right$", "Mid$", "Replace$", "Instr", "StrPos", "ChrPos", "Upper$",
-        "Lower$", "Trim$", "KeyDown", "KeyHit", "KEY_ESC", "BLEND_ALPHA", "BLEND_ADDITIVE", "SCALE_LINEAR",
-        "SCALE_NEAREST", "ZavikBasicRuntime_Initialize", "ZavikBasicRuntime_Finalize"
-         })
+#define ZB_RESERVED_SYSTEM_FUNCTION(member, text, reserved, symbol) \
+    if (reserved) names.push_back(QString::fromLatin1(text));
+    ZB_SYSTEM_FUNCTIONS(ZB_RESERVED_SYSTEM_FUNCTION)
+#undef ZB_RESERVED_SYSTEM_FUNCTION
+    for (const char* name : {"KEY_ESC", "BLEND_ALPHA", "BLEND_ADDITIVE", "SCALE_LINEAR", "SCALE_NEAREST",
+                             "ZavikBasicRuntime_Initialize", "ZavikBasicRuntime_Finalize"})
         names.push_back(QString::fromLatin1(name));
     return names;
 }

@@ -350,23 +350,19 @@ const Catalogue& TheCatalogue() {
     return catalogue;
 }
 
-// The members whose display name carries a type suffix. The letter belongs to the name and
-// does not follow the result type (RndFloat# returns Float).
-struct SuffixedName {
-    F function;
-    const char* displayName;
+// The display names ("AppDir$") and runtime symbols of the members, from their list. A suffix
+// belongs to the name and does not follow the result type (RndFloat# returns Float).
+const char* const DisplayNames[] = {
+#define ZB_SF_DISPLAY_NAME(member, text, reserved, symbol) text,
+    ZB_SYSTEM_FUNCTIONS(ZB_SF_DISPLAY_NAME)
+#undef ZB_SF_DISPLAY_NAME
 };
-const SuffixedName SuffixedNames[] = {
-    {F::AppDir, "AppDir$"},         {F::CurrentDir, "CurrentDir$"},   {F::HomeDir, "HomeDir$"},
-    {F::DocumentsDir, "DocumentsDir$"}, {F::DesktopDir, "DesktopDir$"}, {F::AppDataDir, "AppDataDir$"},
-    {F::TempDir, "TempDir$"},       {F::FileDir, "FileDir$"},         {F::FileName, "FileName$"},
-    {F::FileExt, "FileExt$"},       {F::StripExt, "StripExt$"},       {F::PathCombine, "PathCombine$"},
-    {F::GetTextInput, "GetTextInput$"}, {F::JoyName, "JoyName$"},     {F::Left, "Left$"},
-    {F::Right, "Right$"},           {F::Mid, "Mid$"},                 {F::Replace, "Replace$"},
-    {F::Upper, "Upper$"},           {F::Lower, "Lower$"},             {F::Trim, "Trim$"},
-    {F::RndFloat, "RndFloat#"},     {F::JoyAxis, "JoyAxis#"},
-    {F::RndDouble, "RndDouble!"},   {F::Rnd, "Rnd!"},
+const char* const RuntimeSymbols[] = {
+#define ZB_SF_RUNTIME_SYMBOL(member, text, reserved, symbol) symbol,
+    ZB_SYSTEM_FUNCTIONS(ZB_SF_RUNTIME_SYMBOL)
+#undef ZB_SF_RUNTIME_SYMBOL
 };
+static_assert(std::size(DisplayNames) == SystemFunctionCount && std::size(RuntimeSymbols) == SystemFunctionCount);
 
 bool IsMember(F function) { return int(function) >= 0 && int(function) < SystemFunctionCount; }
 
@@ -419,9 +415,12 @@ std::optional<QString> SystemFunctionFacts::GetResultUserDefinedTypeName(eSystem
 
 QString SystemFunctionFacts::GetDisplayName(eSystemFunction function) {
     if (!IsMember(function)) return QString::number(int(function));
-    for (const SuffixedName& s : SuffixedNames)
-        if (s.function == function) return QString::fromLatin1(s.displayName);
-    return SystemFunctionName(function);
+    return QString::fromLatin1(DisplayNames[int(function)]);
+}
+
+QString SystemFunctionFacts::GetRuntimeSymbol(eSystemFunction function) {
+    if (!IsMember(function)) return QString::number(int(function));
+    return QString::fromLatin1(RuntimeSymbols[int(function)]);
 }
 
 QString SystemFunctionFacts::GetHelpSlug(eSystemFunction function) {
@@ -445,9 +444,9 @@ bool SystemFunctionFacts::TryGetFunction(const QString& name, eSystemFunction& f
         return true;
     }
     if (IsWhiteSpace(name)) return false;
-    for (const SuffixedName& s : SuffixedNames) {
-        if (name == QLatin1String(s.displayName)) {
-            function = s.function;
+    for (int i = 0; i < SystemFunctionCount; ++i) {
+        if (name == QLatin1String(DisplayNames[i])) {
+            function = F(i);
             return true;
         }
     }

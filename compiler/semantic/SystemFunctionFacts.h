@@ -55,6 +55,8 @@ public:
 
     // The name as written in source, with its type suffix ("AppDir$"); never fails.
     static QString GetDisplayName(eSystemFunction function);
+    // The runtime's C function that a call becomes ("ZavikBasicRuntime_Cls"); never fails.
+    static QString GetRuntimeSymbol(eSystemFunction function);
     // "load-tiled-map" for LoadTiledMap; never fails.
     static QString GetHelpSlug(eSystemFunction function);
 

@@ -1,6 +1,7 @@
 #include "Tokenizer.h"
 
 #include "SyntaxErrorException.h"
+#include "TypeSuffixes.h"
 #include "common/DoubleFormat.h"
 #include "common/Errors.h"
 
@@ -19,12 +20,12 @@ const char* const KeywordTexts[] = {
 #undef ZB_KEYWORD_TEXT
 };
 const char* const SystemFunctionMemberNames[] = {
-#define ZB_SF_NAME(name, text) #name,
+#define ZB_SF_NAME(name, text, reserved, symbol) #name,
     ZB_SYSTEM_FUNCTIONS(ZB_SF_NAME)
 #undef ZB_SF_NAME
 };
 const char* const SystemFunctionTexts[] = {
-#define ZB_SF_TEXT(name, text) text,
+#define ZB_SF_TEXT(name, text, reserved, symbol) text,
     ZB_SYSTEM_FUNCTIONS(ZB_SF_TEXT)
 #undef ZB_SF_TEXT
 };
@@ -103,7 +104,7 @@ namespace {
 bool IsLetter(char16_t c) { return Tokenizer::IsLetter(c); }
 bool IsDecimalDigit(char16_t c) { return Tokenizer::IsDecimalDigit(c); }
 bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsSuffix(char16_t c) { return c == u'!' || c == u'#' || c == u'$' || c == u'%'; }
+bool IsSuffix(char16_t c) { return IsTypeSuffix(c); }
 bool IsWhiteSpace(char16_t c) {
     if (c == u' ' || (c >= 0x09 && c <= 0x0D)) return true;
     if (c < 0x80) return false;

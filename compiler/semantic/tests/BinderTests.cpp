@@ -127,6 +127,19 @@ TEST(Binder, ResolvesNamesWithTheirSuffixVariants) {
     EXPECT_EQ(AssignedSymbol((*both->Statements)[2]).Name, QStringLiteral("total$"));
 }
 
+// A routine's own names are a level nearer than the globals, as in the analyzer: a local or
+// parameter found by its suffix variant hides a global of the exact name.
+TEST(Binder, ARoutinesSuffixedNameHidesAGlobalOfTheExactName) {
+    const auto program = Bind(
+        "Dim x\nDim y\n"
+        "Sub S(y$)\n    Dim x%\n    x = 1\n    y = \"a\"\nEnd Sub\n"
+        "x = 2\n");
+    const auto& body = *program->Routines->front()->Body->Statements;
+    EXPECT_EQ(AssignedSymbol(body[1]).Name, QStringLiteral("x%"));
+    EXPECT_EQ(AssignedSymbol(body[2]).Name, QStringLiteral("y$"));
+    EXPECT_EQ(AssignedSymbol(program->Statements->back()).Name, QStringLiteral("x"));
+}
+
 // Every routine sees the globals besides its own names, and an implicit variable belongs to
 // the routine that uses it.
 TEST(Binder, RoutinesSeeTheGlobalsAndKeepTheirOwnImplicitVariables) {

@@ -87,6 +87,11 @@ const ErrorCase StatementErrors[] = {
     {"SubAsValueCountFirst", "Sub S(a)\nEnd Sub\nx = S(1, 2)", "routine 'S' expects 1 argument(s)", 3, 5},
     {"InvokeVariable", "Dim v\nv(1)", "cannot invoke non-routine 'v'", 2, 1},
     {"InvokeParameter", "Sub S(p)\n  p 1\nEnd Sub", "cannot invoke non-routine 'p'", 2, 3},
+    // A routine is found by its exact name, so its base name names no routine.
+    {"SuffixedFunctionByBaseName", "Function D#(a#)\nReturn a\nEnd Function\nd# = D(1)", "routine 'D' is not defined",
+     4, 6},
+    {"SuffixedFunctionByBaseNameAsStatement", "Function Dist$()\nReturn \"a\"\nEnd Function\nSub S()\n  DIST\nEnd Sub",
+     "routine 'DIST' is not defined", 5, 3},
     {"InvokeExpression", "x = (1)(2)", "cannot invoke non-routine expression", 1, 6},
     {"InvokeNew", "Type P\nField x\nEnd Type\nx = New P()", "cannot invoke non-routine expression", 4, 5},
     {"ScalarForArrayParameter", "Sub S(arr() As Integer)\nEnd Sub\nDim n%\nS n%", "argument expects an array reference of rank 1",
