@@ -88,7 +88,7 @@ const ErrorCase StatementErrors[] = {
     {"InvokeVariable", "Dim v\nv(1)", "cannot invoke non-routine 'v'", 2, 1},
     {"InvokeParameter", "Sub S(p)\n  p 1\nEnd Sub", "cannot invoke non-routine 'p'", 2, 3},
     // A routine is found by its exact name, so its base name names no routine.
-    {"SuffixedFunctionByBaseName", "Function D#(a#)\nReturn a\nEnd Function\nd# = D(1)", "routine 'D' is not defined",
+    {"SuffixedFunctionByBaseName", "Function D#(a#)\nReturn a\nEnd Function\nv# = D(1)", "routine 'D' is not defined",
      4, 6},
     {"SuffixedFunctionByBaseNameAsStatement", "Function Dist$()\nReturn \"a\"\nEnd Function\nSub S()\n  DIST\nEnd Sub",
      "routine 'DIST' is not defined", 5, 3},
