@@ -208,7 +208,7 @@ TEST(CEmitterLayoutTest, AFunctionHasAResultVariableAndOneExit) {
     End If
     Return n% * 2
 End Function
-x% = Twice(4)
+x% = Twice%(4)
 )");
     EXPECT_THAT(c, ContainsText(Lines({"static long long Twice_(long long n_)",
                                        "{",
