@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "QuickExit.h"
 
 #include "ide/shell/CredentialStore.h"
 #include "ide/shell/UserPreferencesStore.h"

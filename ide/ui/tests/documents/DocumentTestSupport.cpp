@@ -1,4 +1,5 @@
 #include "DocumentTestSupport.h"
+#include "../QuickExit.h"
 
 #include <QApplication>
 #include <QDir>
