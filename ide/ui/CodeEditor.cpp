@@ -2,11 +2,17 @@
 
 #include "ide/shell/DocumentTextFile.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace ZavikBasic::Ide {
 
@@ -32,8 +38,125 @@ CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent), m_lineNumberMa
         else
             m_lineNumberMargin->update(0, rect.y(), m_lineNumberMargin->width(), rect.height());
     });
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int offset, int removed, int added) { Document_ContentsChange(offset, removed, added); });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, viewport(), [this] { viewport()->update(); });
+    viewport()->setMouseTracking(true);
+    m_revision = document()->revision();
     UpdateLineNumberMargin();
 }
+
+void CodeEditor::Document_ContentsChange(int offset, int removed, int added) {
+    // Re-colouring a line reports a change too, but only edits move the revision on.
+    if (document()->revision() == m_revision) return;
+    m_revision = document()->revision();
+    EditorTextChange change{offset, removed, added, {}};
+    const qint32 oldCount = m_lineCount;
+    m_lineCount = LineCount();
+    if (m_lineCount != oldCount) {
+        const QString text = Text();
+        const qsizetype at = std::clamp<qsizetype>(offset, 0, text.size());
+        const qsizetype chars = std::clamp<qsizetype>(added, 0, text.size() - at);
+        change.Lines = EditorLineEdit::FromInsertedRange(text, at, chars, m_lineCount - oldCount);
+    }
+    for (const auto& handler : m_textEditedHandlers) handler(change);
+}
+
+EditorBackgroundRenderer* CodeEditor::AddBackgroundRenderer(std::unique_ptr<EditorBackgroundRenderer> renderer) {
+    m_renderers.push_back(std::move(renderer));
+    viewport()->update();
+    return m_renderers.back().get();
+}
+
+void CodeEditor::AddTextEditedHandler(std::function<void(const EditorTextChange&)> handler) {
+    m_textEditedHandlers.push_back(std::move(handler));
+}
+
+void CodeEditor::AddPointerHandlers(std::function<void(QPointF)> moved, std::function<void()> exited) {
+    if (moved) m_pointerMovedHandlers.push_back(std::move(moved));
+    if (exited) m_pointerExitedHandlers.push_back(std::move(exited));
+}
+
+bool CodeEditor::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        const QPointF position = static_cast<QMouseEvent*>(event)->position();
+        for (const auto& handler : m_pointerMovedHandlers) handler(position);
+    } else if (event->type() == QEvent::Leave) {
+        for (const auto& handler : m_pointerExitedHandlers) handler();
+    }
+    return QPlainTextEdit::viewportEvent(event);
+}
+
+void CodeEditor::SetCurrentLineColors(const QColor& background, const QColor& border) {
+    m_currentLineBackground = background;
+    m_currentLineBorder = border;
+    viewport()->update();
+}
+
+void CodeEditor::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(viewport());
+        painter.setClipRect(event->rect());
+        const QTextBlock caretBlock = textCursor().block();
+        if (caretBlock.isVisible()) {
+            const QRectF bounds = blockBoundingGeometry(caretBlock).translated(contentOffset());
+            const QRectF band(0.5, bounds.top() + 0.5, viewport()->width() - 1.0, bounds.height() - 1.0);
+            painter.fillRect(band, m_currentLineBackground);
+            painter.setPen(QPen(m_currentLineBorder, 1));
+            painter.drawRect(band);
+        }
+        for (const auto layer : {EditorBackgroundRenderer::Layer::Background, EditorBackgroundRenderer::Layer::Selection}) {
+            for (const auto& renderer : m_renderers) {
+                if (renderer->DrawLayer() != layer) continue;
+                painter.save();
+                renderer->Draw(painter);
+                painter.restore();
+            }
+        }
+    }
+    QPlainTextEdit::paintEvent(event);
+}
+
+std::vector<VisualRow> CodeEditor::VisibleRows() const {
+    std::vector<VisualRow> rows;
+    const double viewHeight = viewport()->height();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        if (!block.isVisible()) continue;
+        const QRectF bounds = blockBoundingGeometry(block).translated(contentOffset());
+        if (bounds.top() > viewHeight) break;
+        rows.push_back({block.blockNumber() + 1, bounds.top(), bounds.height()});
+    }
+    return rows;
+}
+
+std::vector<QRectF> CodeEditor::TextRangeRects(qint32 offset, qint32 length) const {
+    std::vector<QRectF> rects;
+    const qint32 end = offset + std::max(length, 0);
+    const double viewHeight = viewport()->height();
+    for (QTextBlock block = document()->findBlock(offset); block.isValid() && block.position() < end;
+         block = block.next()) {
+        const QRectF bounds = blockBoundingGeometry(block).translated(contentOffset());
+        if (bounds.top() > viewHeight) break;
+        const QTextLayout* layout = block.layout();
+        if (!block.isVisible() || bounds.bottom() < 0 || !layout) continue;
+        const QPointF origin = QPointF(contentOffset().x(), bounds.top()) + layout->position();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const qint32 lineStart = block.position() + line.textStart();
+            const qint32 from = std::max(offset, lineStart);
+            const qint32 to = std::min(end, lineStart + line.textLength());
+            if (to <= from) continue;
+            const double left = line.cursorToX(from - block.position());
+            const double right = line.cursorToX(to - block.position());
+            rects.emplace_back(origin.x() + left, origin.y() + line.y(), right - left, line.height());
+        }
+    }
+    return rects;
+}
+
+double CodeEditor::DefaultLineHeight() const { return QFontMetricsF(font()).lineSpacing(); }
+
+double CodeEditor::SpaceWidth() const { return QFontMetricsF(font()).horizontalAdvance(u' '); }
 
 void CodeEditor::SetShowLineNumbers(bool show) {
     m_showLineNumbers = show;
@@ -45,10 +168,18 @@ void CodeEditor::SetLineNumberColor(const QColor& color) {
     m_lineNumberMargin->update();
 }
 
+int CodeEditor::DesiredLineNumberMarginWidth(double fontSize, qint32 lineCount, double extra) {
+    const int digits = std::max(2, int(QString::number(std::max(1, lineCount)).size()));
+    return int(std::ceil(fontSize * 0.62 * digits + extra + 2));
+}
+
 int CodeEditor::LineNumberMarginWidth() const {
     if (!m_showLineNumbers) return 0;
-    const int digits = int(QString::number(LineCount()).size());
-    return 8 + fontMetrics().horizontalAdvance(u'9') * std::max(2, digits);
+    // The rule assumes a narrow monospaced face; a wider face still gets room for its
+    // digits and both paddings, so no number is clipped.
+    const int digits = std::max(2, int(QString::number(LineCount()).size()));
+    const int measured = 8 + 2 + int(std::ceil(QFontMetricsF(font()).horizontalAdvance(u'9') * digits));
+    return std::max(DesiredLineNumberMarginWidth(QFontInfo(font()).pixelSize(), LineCount(), 8), measured);
 }
 
 void CodeEditor::UpdateLineNumberMargin() {
@@ -65,14 +196,18 @@ void CodeEditor::resizeEvent(QResizeEvent* event) {
 
 void CodeEditor::PaintLineNumbers(QPaintEvent* event) {
     QPainter painter(m_lineNumberMargin);
+    painter.fillRect(event->rect(), palette().base());
     painter.setPen(m_lineNumberColor);
     painter.setFont(font());
-    const int width = m_lineNumberMargin->width() - 4;
+    const int width = m_lineNumberMargin->width() - 4;  // padding 4 at the right
     for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
         const QRectF bounds = blockBoundingGeometry(block).translated(contentOffset());
         if (bounds.top() > event->rect().bottom()) break;
         if (block.isVisible() && bounds.bottom() >= event->rect().top()) {
-            painter.drawText(QRectF(0, bounds.top(), width, fontMetrics().height()), Qt::AlignRight,
+            // The number shares the text line's baseline.
+            const QTextLayout* layout = block.layout();
+            const double lineTop = bounds.top() + (layout ? layout->position().y() : 0);
+            painter.drawText(QRectF(0, lineTop, width, fontMetrics().height()), Qt::AlignRight,
                              QString::number(block.blockNumber() + 1));
         }
     }

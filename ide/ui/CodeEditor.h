@@ -3,11 +3,40 @@
 // whose positions are UTF-16 code units, and whose saved point lives in the undo
 // history (undoing back to it makes the text unmodified again).
 
+#include "ide/editor/EditorLineShift.h"
+#include "ide/editor/EditorRowGeometry.h"
+
 #include <QColor>
 #include <QPlainTextEdit>
+#include <QRectF>
 #include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
 
 namespace ZavikBasic::Ide {
+
+// Something painted under the text, in view coordinates. Background-layer renderers paint
+// first, then selection-layer ones; each layer in the order added. The selection and the
+// text are painted over all of them.
+class EditorBackgroundRenderer {
+public:
+    enum class Layer { Background = 0, Selection = 1 };
+    virtual ~EditorBackgroundRenderer() = default;
+    virtual Layer DrawLayer() const = 0;
+    virtual void Draw(QPainter& painter) = 0;
+};
+
+// One edit of the text (not a change of colours): where, how many characters went and
+// came, and which lines moved.
+struct EditorTextChange {
+    qint32 Offset = 0;
+    qint32 Removed = 0;
+    qint32 Added = 0;
+    EditorLineEdit Lines;  // Delta() 0 when the line count stayed
+};
 
 class CodeEditor : public QPlainTextEdit {
 public:
@@ -44,8 +73,31 @@ public:
     void SetShowLineNumbers(bool show);
     void SetLineNumberColor(const QColor& color);
     int LineNumberMarginWidth() const;
+    // Width from the font size for the digits of the line count (at least two), plus extra.
+    static int DesiredLineNumberMarginWidth(double fontSize, qint32 lineCount, double extra);
+    QColor LineNumberColor() const { return m_lineNumberColor; }
+
+    // The current line's band, painted under everything else.
+    void SetCurrentLineColors(const QColor& background, const QColor& border);
+
+    // The editor owns its renderers.
+    EditorBackgroundRenderer* AddBackgroundRenderer(std::unique_ptr<EditorBackgroundRenderer> renderer);
+    // Called after every edit of the text, in the order added; colour changes are no edits.
+    void AddTextEditedHandler(std::function<void(const EditorTextChange&)> handler);
+    // Pointer moves over the text (view coordinates) and the pointer leaving it.
+    void AddPointerHandlers(std::function<void(QPointF)> moved, std::function<void()> exited);
+
+    // The lines shown, in view coordinates.
+    std::vector<VisualRow> VisibleRows() const;
+    // The rectangles that the text from offset covers, one per visual line, in view
+    // coordinates (not widened at line ends).
+    std::vector<QRectF> TextRangeRects(qint32 offset, qint32 length) const;
+    double DefaultLineHeight() const;
+    double SpaceWidth() const;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -54,10 +106,19 @@ private:
     friend class LineNumberMargin;
     void UpdateLineNumberMargin();
     void PaintLineNumbers(QPaintEvent* event);
+    void Document_ContentsChange(int offset, int removed, int added);
 
     QWidget* m_lineNumberMargin;
     bool m_showLineNumbers = true;
     QColor m_lineNumberColor{0x80, 0x80, 0x80};
+    QColor m_currentLineBackground{0xF6, 0xF2, 0xE8};
+    QColor m_currentLineBorder{0xE0, 0xD9, 0xC7};
+    std::vector<std::unique_ptr<EditorBackgroundRenderer>> m_renderers;
+    std::vector<std::function<void(const EditorTextChange&)>> m_textEditedHandlers;
+    std::vector<std::function<void(QPointF)>> m_pointerMovedHandlers;
+    std::vector<std::function<void()>> m_pointerExitedHandlers;
+    int m_revision = 0;
+    qint32 m_lineCount = 1;
 };
 
 }  // namespace ZavikBasic::Ide

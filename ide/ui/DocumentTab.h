@@ -2,6 +2,7 @@
 // One open document: its tab page, editor, names, texts, breakpoints and the transient
 // editor state the other services keep for it.
 
+#include "EditorServices.h"
 #include "ide/editor/EditorAnalysis.h"
 #include "ide/shell/DocumentTextFile.h"
 
@@ -18,6 +19,7 @@ class CodeEditor;
 struct DocumentTab {
     QWidget* Tab = nullptr;  // the page in the tab control; the document's key
     CodeEditor* Editor = nullptr;
+    EditorServices Services;  // live as long as the tab
     QString DisplayName;
     QString FilePath;                  // empty for a document that was never saved
     QString Text;                      // the editor text at the last text change

@@ -2,6 +2,7 @@
 #include "DocumentWorkspace.h"
 
 #include "CodeEditor.h"
+#include "EditorIndicatorBar.h"
 #include "MainWindow.h"
 
 #include "common/Paths.h"
@@ -68,12 +69,15 @@ DocumentWorkspace::DocumentPtr DocumentWorkspace::CreateDocumentTab(const QStrin
     editor->SetShowLineNumbers(MainWindow::GetConfiguredShowLineNumbers());
     editor->SetText(text);
     editor->setProperty("class", QStringList{QStringLiteral("code-editor")});
-    if (m_host.ConfigureEditor) m_host.ConfigureEditor(editor);
+    const EditorServices services = m_host.ConfigureEditor ? m_host.ConfigureEditor(editor) : EditorServices();
     editor->SetOverwriteMode(m_host.IsOverwriteMode && m_host.IsOverwriteMode());
+    if (services.IndicatorBar) layout->addWidget(services.IndicatorBar);
     layout->addWidget(editor, 1);
     m_tabs->addTab(page, displayName);
     RegisterDocumentTab(page, editor, displayName, filePath, lineEnding);
     DocumentPtr document = FindDocumentByTab(page);
+    document->Services = services;
+    services.UpdateDebugState(document->Breakpoints, document->ActiveExecutionLine);
     if (m_host.DocumentCreated) m_host.DocumentCreated(document);
     return document;
 }
@@ -143,6 +147,13 @@ DocumentWorkspace::DocumentPtr DocumentWorkspace::FindDocumentByTab(const QWidge
     if (!tab) return nullptr;
     for (const DocumentPtr& document : m_documents)
         if (document->Tab == tab) return document;
+    return nullptr;
+}
+
+DocumentWorkspace::DocumentPtr DocumentWorkspace::FindDocumentByEditor(const CodeEditor* editor) const {
+    if (!editor) return nullptr;
+    for (const DocumentPtr& document : m_documents)
+        if (document->Editor == editor) return document;
     return nullptr;
 }
 

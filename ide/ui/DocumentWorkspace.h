@@ -39,7 +39,8 @@ public:
         std::function<void()> QueueAllDocumentAnalyses;
         // A new editor before it is registered (theme, language services) and a new
         // document after (its first analysis).
-        std::function<void(CodeEditor*)> ConfigureEditor;
+        // Makes the editor a code editor; the returned indicator bar goes left of it.
+        std::function<EditorServices(CodeEditor*)> ConfigureEditor;
         std::function<void(const DocumentPtr&)> DocumentCreated;
         std::function<bool()> HasDebugSession;
         std::function<bool()> IsOverwriteMode;  // a new editor starts in it
@@ -71,6 +72,7 @@ public:
     DocumentPtr GetExecutionDocument() const;
     DocumentPtr FindDocumentByPath(const QString& path) const;
     DocumentPtr FindDocumentByTab(const QWidget* tab) const;
+    DocumentPtr FindDocumentByEditor(const CodeEditor* editor) const;
     QString GetNextUntitledDocumentName() const;
     bool IsUntitledDocumentNameAvailable(const QString& name) const;
     static bool IsCodeDocument(const DocumentTab& document);
@@ -107,6 +109,9 @@ public:
     void MoveDocumentTab(const DocumentPtr& dragged, const DocumentPtr& target);
     void SelectDocument(const DocumentPtr& document);
 
+    // Remembers the document's breakpoints under its file for the rest of the session.
+    void PersistDocumentBreakpoints(const DocumentPtr& document);
+
 protected:
     // The tab bar's middle-click closing and header dragging.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,7 +122,6 @@ private:
     void UpdateDirtyState(const DocumentPtr& document);
     void RemoveDocument(const DocumentPtr& document);
     void ApplyPersistedBreakpoints(const DocumentPtr& document);
-    void PersistDocumentBreakpoints(const DocumentPtr& document);
     void RefreshAfterOpen(const DocumentPtr& last);
     void ReportOpenFailed(const QString& message);
     void ReportSaveFailed(const QString& message);

@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QFuture>
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -40,6 +41,7 @@ namespace ZavikBasic::Ide {
 struct UserPreferences;
 enum class CatppuccinThemeFlavor;
 class GridSplitter;
+struct EditorTextChange;
 class DocumentDialogProvider;
 class DocumentWorkspace;
 
@@ -85,6 +87,21 @@ public:
     void ApplyThemeFlavor(CatppuccinThemeFlavor flavor);
     void App_ThemeFlavorChanged();
     void ApplyThemeToOpenDocuments();
+
+    // The size bounded by the screen's available area (an empty area bounds nothing).
+    static QSize FitToScreen(QSize wanted, QSize available);
+
+    // --- Editors ---
+    using EditorServices = Ide::EditorServices;
+    // Makes a new document editor a code editor; the caller places the indicator bar.
+    EditorServices ConfigureEditor(CodeEditor* editor);
+    void ApplyEditorPreferencesToOpenDocuments();
+    static void ApplyEditorTheme(CodeEditor* editor);
+    static void ApplyEditorLineNumberTheme(CodeEditor* editor);
+    static double GetDesiredLineNumberMarginWidth(CodeEditor* editor, double extra);
+    // Pushes the document's breakpoints and paused line to its bar and tints.
+    void UpdateDocumentDebugState(const std::shared_ptr<DocumentTab>& document);
+    void EditorIndicatorBar_BreakpointToggled(CodeEditor* editor, qint32 line);
 
     // --- Documents ---
     using SaveChangesDialogResult = Ide::SaveChangesDialogResult;
@@ -233,6 +250,7 @@ private:
     void ConfigureMacSystemMenu();
     void UpdateProgramCommandState();
 
+    void Editor_TextEdited(CodeEditor* editor, const EditorTextChange& change);
     void ApplyMessagesRows();
     bool IsDebugSessionPaused() const;
 

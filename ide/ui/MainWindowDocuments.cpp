@@ -20,10 +20,7 @@ void MainWindow::CreateDocumentWorkspace() {
     host.RefreshNavigationLists = [this] { RefreshNavigationLists(); };
     host.RefreshDocumentState = [this] { RefreshDocumentState(); };
     host.UpdateProgramCommandState = [this] { UpdateProgramCommandState(); };
-    host.ConfigureEditor = [this](CodeEditor* editor) {
-        editor->SetLineNumberColor(GetThemeBrush(QStringLiteral("LineNumberForegroundBrush"), QColor(0x80, 0x80, 0x80)));
-        connect(editor, &QPlainTextEdit::cursorPositionChanged, this, [this] { UpdateCaretPositionStatus(); });
-    };
+    host.ConfigureEditor = [this](CodeEditor* editor) { return ConfigureEditor(editor); };
     host.IsOverwriteMode = [this] { return m_isOverwriteMode; };
     host.GetThemeBrush = [](const QString& key, const QColor& fallback) { return GetThemeBrush(key, fallback); };
     host.CloseOtherTab = [this](QWidget* tab) { RemoveHelpPage(tab); };

@@ -7,6 +7,7 @@
 #include "MaterialIcon.h"
 
 #include <QAction>
+#include <QScreen>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,10 +61,16 @@ QWidget* PanelHeader(const QString& iconKind, QLabel* title, const std::vector<Q
 
 }  // namespace
 
+QSize MainWindow::FitToScreen(QSize wanted, QSize available) {
+    return available.isValid() && !available.isEmpty() ? wanted.boundedTo(available) : wanted;
+}
+
 void MainWindow::BuildLayout() {
     setWindowTitle(QStringLiteral("ZavikBasic IDE"));
-    resize(1400, 900);
-    setMinimumSize(1080, 720);
+    // A smaller screen gets a window that fits it, status bar included.
+    const QSize available = screen() ? screen()->availableGeometry().size() : QSize(1400, 900);
+    resize(FitToScreen(QSize(1400, 900), available));
+    setMinimumSize(FitToScreen(QSize(1080, 720), available));
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("WindowContent"));

@@ -50,7 +50,6 @@ void MainWindow::OpenHelpPage(const QString& uri) {
     RefreshDocumentState();
 }
 
-void MainWindow::ApplyThemeToOpenDocuments() {}
 void MainWindow::InitializeAssistant() {}
 void MainWindow::UpdateProgramCommandState() {}
 

@@ -154,8 +154,13 @@ TEST_F(MainWindowLayoutTest, MenuItemsHaveTheirTextsGesturesAndState) {
 
 TEST_F(MainWindowLayoutTest, ToolbarSidePanelAndWindowFrame) {
     MainWindow window;
-    EXPECT_EQ(window.size(), QSize(1400, 900));
-    EXPECT_EQ(window.minimumSize(), QSize(1080, 720));
+    const QSize available = window.screen()->availableGeometry().size();
+    EXPECT_EQ(window.size(), QSize(1400, 900).boundedTo(available));
+    EXPECT_EQ(window.minimumSize(), QSize(1080, 720).boundedTo(available));
+    // A 1280 x 800 screen holds the whole window, status bar included.
+    EXPECT_EQ(MainWindow::FitToScreen(QSize(1400, 900), QSize(1280, 800)), QSize(1280, 800));
+    EXPECT_EQ(MainWindow::FitToScreen(QSize(1080, 720), QSize(1280, 800)), QSize(1080, 720));
+    EXPECT_EQ(MainWindow::FitToScreen(QSize(1400, 900), QSize()), QSize(1400, 900));
 
     QStringList fileButtons;
     for (QPushButton* b : window.findChild<QWidget*>(QStringLiteral("ToolbarBand"))->findChildren<QPushButton*>()) {

@@ -1,0 +1,120 @@
+// Key to repaint and page scrolling in the code editor with a 20,000-line document,
+// offscreen, with every painter of a document editor on (colours, guides, separators,
+// squiggles, tints, indicator bar).
+//
+//   ide_editor_typing_bench [keys]   prints median, 95th percentile and worst per action
+//
+// One sample is the time from sending the key (or the page scroll) to the end of the event
+// pass that repaints the window. Preferences go to a fresh temporary folder.
+#include "ide/editor/EditorAnalysisBuilder.h"
+#include "ide/shell/App.h"
+#include "ide/ui/CodeEditor.h"
+#include "ide/ui/MainWindow.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+using namespace ZavikBasic::Ide;
+
+namespace {
+
+QString TwentyThousandLines() {
+    const QString block = QStringLiteral(
+        "' routine %1\n"
+        "Function Step%1(a, b)\n"
+        "    Local total = 0\n"
+        "    For i = 1 To a\n"
+        "        If i Mod 2 = 0 Then\n"
+        "            total = total + i * b\n"
+        "        Else\n"
+        "            total = total - 1\n"
+        "        End If\n"
+        "    Next\n"
+        "    Print \"step \" + total\n"
+        "    Return total\n"
+        "End Function\n"
+        "\n"
+        "x%1 = Step%1(10, &HFF)\n"
+        "If KeyHit(1) Then Print x%1\n"
+        "Rem\n"
+        "  a block comment\n"
+        "End Rem\n"
+        "\n");
+    QString text;
+    for (int i = 0; i < 1000; ++i) text += block.arg(i);
+    return text;
+}
+
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void Report(const char* name, std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    const auto at = [&](double q) { return samples[std::min(samples.size() - 1, size_t(q * samples.size()))]; };
+    std::printf("%-22s n=%zu  median %.2f ms  p95 %.2f ms  worst %.2f ms\n", name, samples.size(), at(0.5), at(0.95),
+                samples.back());
+}
+
+template <class Action>
+double Time(Action action) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    QCoreApplication::processEvents();  // the update request: the window repaints here
+    return Ms(std::chrono::steady_clock::now() - start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const int keys = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+    App app(argc, argv);
+    app.Initialize();
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    const QString text = TwentyThousandLines();
+    const auto document = window.CreateDocumentTab(QStringLiteral("big.zb"), QString(), text);
+    CodeEditor* editor = document->Editor;
+    document->Services.UpdateAnalysis(EditorAnalysisBuilder::Analyze(text, QString(), QString(), nullptr),
+                                      QStringLiteral("<editor>"));
+    document->Breakpoints = {6, 12, 10006};
+    window.UpdateDocumentDebugState(document);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    std::printf("document: %d lines\n", editor->LineCount());
+
+    editor->setFocus();
+    editor->SetCaretLocation(10004, 17);
+    const auto key = [&](int code, const QString& typed) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, typed);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, typed);
+        QCoreApplication::sendEvent(editor, &press);
+        QCoreApplication::sendEvent(editor, &release);
+    };
+    std::vector<double> typing;
+    std::vector<double> enter;
+    for (int i = 0; i < keys; ++i) {
+        typing.push_back(Time([&] { key(Qt::Key_A, QStringLiteral("a")); }));
+        if (i % 20 == 19) enter.push_back(Time([&] { key(Qt::Key_Return, QStringLiteral("\r")); }));
+    }
+    std::vector<double> scrolling;
+    QScrollBar* bar = editor->verticalScrollBar();
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < keys; ++i)
+        scrolling.push_back(Time([&] { bar->setValue(bar->value() + bar->pageStep()); }));
+    std::vector<double> pageDown;
+    editor->SetCaretLocation(1, 1);
+    for (int i = 0; i < keys; ++i) pageDown.push_back(Time([&] { key(Qt::Key_PageDown, QString()); }));
+    Report("key to repaint", typing);
+    Report("enter to repaint", enter);
+    Report("scroll one page", scrolling);
+    Report("page down key", pageDown);
+    return 0;
+}
