@@ -4,8 +4,8 @@
 //
 //   ide_editor_typing_bench [keys]   prints median, 95th percentile and worst per action
 //
-// One sample is the time from sending the key (or the page scroll) to the end of the event
-// pass that repaints the window. Preferences go to a fresh temporary folder.
+// One sample is the time from sending the key (or the page scroll) through its event pass
+// to the end of a synchronous repaint of the document's page. Preferences go to a fresh temporary folder.
 #include "ide/editor/EditorAnalysisBuilder.h"
 #include "ide/shell/App.h"
 #include "ide/ui/CodeEditor.h"
@@ -13,10 +13,13 @@
 
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <string>
 #include <vector>
 
 using namespace ZavikBasic::Ide;
@@ -50,20 +53,43 @@ QString TwentyThousandLines() {
     return text;
 }
 
+std::vector<double> g_cpu;  // CPU milliseconds of every sample, in order
+
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 void Report(const char* name, std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
     const auto at = [&](double q) { return samples[std::min(samples.size() - 1, size_t(q * samples.size()))]; };
-    std::printf("%-22s n=%zu  median %.2f ms  p95 %.2f ms  worst %.2f ms\n", name, samples.size(), at(0.5), at(0.95),
+    std::printf("%-26s n=%zu  median %.2f ms  p95 %.2f ms  worst %.2f ms\n", name, samples.size(), at(0.5), at(0.95),
                 samples.back());
 }
 
+// The wall-clock samples, then the CPU samples the same actions took.
+void Report(const char* name, std::vector<double> samples, size_t cpuFrom) {
+    Report(name, samples);
+    Report((std::string(name) + " (cpu)").c_str(),
+           std::vector<double>(g_cpu.begin() + long(cpuFrom), g_cpu.begin() + long(cpuFrom + samples.size())));
+}
+
+QWidget* g_page = nullptr;  // the document's page: indicator bar, margin and text
+
+// CPU time of the UI thread (the scope-guide scan runs on a thread of its own): on a loaded machine
+// the wall clock also counts the time spent waiting for a core.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+
 template <class Action>
 double Time(Action action) {
+    const double cpuStart = CpuMs();
     const auto start = std::chrono::steady_clock::now();
     action();
-    QCoreApplication::processEvents();  // the update request: the window repaints here
+    QCoreApplication::processEvents();
+    g_page->repaint();  // what the next frame paints, synchronously
+    g_cpu.push_back(CpuMs() - cpuStart);
     return Ms(std::chrono::steady_clock::now() - start);
 }
 
@@ -82,12 +108,14 @@ int main(int argc, char** argv) {
     const QString text = TwentyThousandLines();
     const auto document = window.CreateDocumentTab(QStringLiteral("big.zb"), QString(), text);
     CodeEditor* editor = document->Editor;
+    g_page = editor->parentWidget();
+    window.findChild<QTabWidget*>(QStringLiteral("EditorTabControl"))->setCurrentWidget(g_page);
     document->Services.UpdateAnalysis(EditorAnalysisBuilder::Analyze(text, QString(), QString(), nullptr),
                                       QStringLiteral("<editor>"));
     document->Breakpoints = {6, 12, 10006};
     window.UpdateDocumentDebugState(document);
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    std::printf("document: %d lines\n", editor->LineCount());
+    std::printf("document: %d lines, page %s\n", editor->LineCount(), g_page->isVisible() ? "shown" : "hidden");
 
     editor->setFocus();
     editor->SetCaretLocation(10004, 17);
@@ -98,23 +126,24 @@ int main(int argc, char** argv) {
         QCoreApplication::sendEvent(editor, &release);
     };
     std::vector<double> typing;
+    for (int i = 0; i < keys; ++i) typing.push_back(Time([&] { key(Qt::Key_A, QStringLiteral("a")); }));
+    const size_t enterFrom = g_cpu.size();
     std::vector<double> enter;
-    for (int i = 0; i < keys; ++i) {
-        typing.push_back(Time([&] { key(Qt::Key_A, QStringLiteral("a")); }));
-        if (i % 20 == 19) enter.push_back(Time([&] { key(Qt::Key_Return, QStringLiteral("\r")); }));
-    }
+    for (int i = 0; i < keys / 10; ++i) enter.push_back(Time([&] { key(Qt::Key_Return, QStringLiteral("\r")); }));
     std::vector<double> scrolling;
     QScrollBar* bar = editor->verticalScrollBar();
     bar->setValue(0);
     QCoreApplication::processEvents();
+    const size_t scrollFrom = g_cpu.size();
     for (int i = 0; i < keys; ++i)
         scrolling.push_back(Time([&] { bar->setValue(bar->value() + bar->pageStep()); }));
     std::vector<double> pageDown;
     editor->SetCaretLocation(1, 1);
+    const size_t pageFrom = g_cpu.size();
     for (int i = 0; i < keys; ++i) pageDown.push_back(Time([&] { key(Qt::Key_PageDown, QString()); }));
-    Report("key to repaint", typing);
-    Report("enter to repaint", enter);
-    Report("scroll one page", scrolling);
-    Report("page down key", pageDown);
+    Report("key to repaint", typing, 0);
+    Report("enter to repaint", enter, enterFrom);
+    Report("scroll one page", scrolling, scrollFrom);
+    Report("page down key", pageDown, pageFrom);
     return 0;
 }

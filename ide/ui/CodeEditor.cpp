@@ -133,8 +133,11 @@ std::vector<QRectF> CodeEditor::TextRangeRects(qint32 offset, qint32 length) con
     std::vector<QRectF> rects;
     const qint32 end = offset + std::max(length, 0);
     const double viewHeight = viewport()->height();
-    for (QTextBlock block = document()->findBlock(offset); block.isValid() && block.position() < end;
-         block = block.next()) {
+    // Only the lines shown have rectangles; lines above the view are not measured.
+    QTextBlock block = firstVisibleBlock();
+    if (!block.isValid() || end <= block.position()) return rects;
+    if (const QTextBlock first = document()->findBlock(offset); first.blockNumber() > block.blockNumber()) block = first;
+    for (; block.isValid() && block.position() < end; block = block.next()) {
         const QRectF bounds = blockBoundingGeometry(block).translated(contentOffset());
         if (bounds.top() > viewHeight) break;
         const QTextLayout* layout = block.layout();
@@ -152,6 +155,13 @@ std::vector<QRectF> CodeEditor::TextRangeRects(qint32 offset, qint32 length) con
         }
     }
     return rects;
+}
+
+std::pair<qint32, qint32> CodeEditor::VisibleTextRange() const {
+    const std::vector<VisualRow> rows = VisibleRows();
+    if (rows.empty()) return {0, 0};
+    const QTextBlock last = document()->findBlockByNumber(rows.back().LineNumber - 1);
+    return {document()->findBlockByNumber(rows.front().LineNumber - 1).position(), last.position() + last.length()};
 }
 
 double CodeEditor::DefaultLineHeight() const { return QFontMetricsF(font()).lineSpacing(); }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -92,6 +93,8 @@ public:
     // The rectangles that the text from offset covers, one per visual line, in view
     // coordinates (not widened at line ends).
     std::vector<QRectF> TextRangeRects(qint32 offset, qint32 length) const;
+    // Document offsets from the first shown line's start to the last shown line's end.
+    std::pair<qint32, qint32> VisibleTextRange() const;
     double DefaultLineHeight() const;
     double SpaceWidth() const;
 

@@ -31,7 +31,9 @@ void EditorDiagnosticRenderer::Draw(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(m_errorColor, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
+    const auto [shownStart, shownEnd] = m_editor->VisibleTextRange();
     for (const DiagnosticSegment& segment : m_segments) {
+        if (segment.StartOffset >= shownEnd || segment.StartOffset + segment.Length <= shownStart) continue;
         for (const QRectF& rect : m_editor->TextRangeRects(segment.StartOffset, segment.Length)) {
             const std::vector<QPointF> points = SquigglePoints(rect.x(), rect.y(), rect.width(), rect.height());
             if (points.size() < 2) continue;
@@ -43,7 +45,10 @@ void EditorDiagnosticRenderer::Draw(QPainter& painter) {
 }
 
 std::optional<QString> EditorDiagnosticRenderer::TryGetDiagnosticMessage(QPointF position) const {
+    if (m_segments.empty()) return std::nullopt;
+    const auto [shownStart, shownEnd] = m_editor->VisibleTextRange();
     for (const DiagnosticSegment& segment : m_segments) {
+        if (segment.StartOffset >= shownEnd || segment.StartOffset + segment.Length <= shownStart) continue;
         for (const QRectF& rect : m_editor->TextRangeRects(segment.StartOffset, segment.Length)) {
             // Edges included.
             if (position.x() >= rect.left() && position.x() <= rect.right() && position.y() >= rect.top() &&

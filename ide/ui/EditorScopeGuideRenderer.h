@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFutureWatcher>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,6 +37,7 @@ private:
     std::vector<ScopeGuide> m_guides;
     QColor m_color;
     qint32 m_generation = 0;
+    std::shared_ptr<std::atomic<qint32>> m_latestGeneration = std::make_shared<std::atomic<qint32>>(0);
     // The pending request; deleting it drops its timer and its result.
     std::unique_ptr<QObject> m_pending;
 };
