@@ -71,6 +71,40 @@ void ZavikBasicRuntime_ResizeArray(void** arrayPointer, size_t elementSize, long
     zbrt_Abandon(oldStorage);
 }
 
+/* Storage of an array of fixed rank that does not live on the stack (a large one, or one
+ * sized at run time): zeroed, so its elements start as 0, 0.0, False, "" and Null. */
+void* ZavikBasicRuntime_AllocateFixedArray(size_t elementSize, int rank, const long long* lengths, bool holdsReferences, const char* arrayName, const char* fileName, int lineNumber, int columnNumber)
+{
+    size_t bytes = elementSize == 0 ? 1 : elementSize;
+    bool tooLarge = false;
+    for (int d = 0; d < rank; ++d)
+    {
+        if (lengths[d] < 0)
+            zbrt_FailAt(fileName, lineNumber, columnNumber, "array '%s' cannot have the negative length %lld",
+                zbrt_NameOr(arrayName, "?"), lengths[d]);
+        if (__builtin_mul_overflow(bytes, (size_t)lengths[d], &bytes))
+            tooLarge = true;
+    }
+    if (tooLarge || bytes > (size_t)PTRDIFF_MAX)
+        zbrt_FailAt(fileName, lineNumber, columnNumber, "array '%s' is too large to be allocated", zbrt_NameOr(arrayName, "?"));
+    if (bytes == 0)
+        bytes = 1;
+    void* storage;
+#ifdef ZAVIKBASIC_RUNTIME_USE_GC
+    zbrt_InitializeMemory();
+    storage = holdsReferences ? GC_MALLOC(bytes) : GC_MALLOC_ATOMIC(bytes);
+    if (storage != NULL && !holdsReferences)
+        memset(storage, 0, bytes);
+#else
+    (void)holdsReferences;
+    storage = calloc(1, bytes);
+#endif
+    if (storage == NULL)
+        zbrt_FailAt(fileName, lineNumber, columnNumber, "out of memory: array '%s' needs %zu bytes",
+            zbrt_NameOr(arrayName, "?"), bytes);
+    return storage;
+}
+
 void ZavikBasicRuntime_FreeArray(void** arrayPointer, long long* lengthPointer)
 {
     if (arrayPointer != NULL)

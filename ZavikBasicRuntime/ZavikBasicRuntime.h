@@ -283,6 +283,7 @@ long long ZavikBasicRuntime_CheckArrayDimension(long long dimension, long long r
 long long ZavikBasicRuntime_CheckArrayIndex(long long index, long long length, const char* arrayName, long long dimension, const char* fileName, int lineNumber, int columnNumber);
 void ZavikBasicRuntime_ResizeArray(void** arrayPointer, size_t elementSize, long long* lengthPointer, long long newLength, const char* arrayName, const char* fileName, int lineNumber, int columnNumber);
 void ZavikBasicRuntime_FreeArray(void** arrayPointer, long long* lengthPointer);
+void* ZavikBasicRuntime_AllocateFixedArray(size_t elementSize, int rank, const long long* lengths, bool holdsReferences, const char* arrayName, const char* fileName, int lineNumber, int columnNumber);
 void* ZavikBasicRuntime_RequireObject(void* objectPointer, const char* typeName, const char* fileName, int lineNumber, int columnNumber);
 void ZavikBasicRuntime_FreeObject(void** objectPointer, const char* typeName, const char* fileName, int lineNumber, int columnNumber);
 
@@ -296,6 +297,9 @@ long long ZavikBasicRuntime_Ceil(double value);
 long long ZavikBasicRuntime_Round(double value);
 double ZavikBasicRuntime_Sqrt(double value);
 double ZavikBasicRuntime_Pow(double baseValue, double exponent);
+long long ZavikBasicRuntime_ToInteger(double value);
+long long ZavikBasicRuntime_DivideInteger(long long left, long long right, const char* fileName, int lineNumber, int columnNumber);
+long long ZavikBasicRuntime_ModInteger(long long left, long long right, const char* fileName, int lineNumber, int columnNumber);
 
 /** Random number generation APIs. */
 float ZavikBasicRuntime_RndFloat(void);

@@ -34,7 +34,7 @@ bool CEmitter::State::TryGetIndexedArrayRoot(const BoundExpressionPtr& expressio
         const DeclaredSymbol& symbol = *variable->Symbol;
         if (symbol.ArrayRank <= 0) return false;
         root = ArrayRootInfo{};
-        root.Expression = VariableName(symbol);
+        root.Expression = ArrayStorageName(symbol);
         root.Name = symbol.Name;
         root.Rank = symbol.ArrayRank;
         root.ElementType = symbol.Type;
@@ -323,10 +323,85 @@ void CEmitter::State::EmitVariableDeclaration(const BoundVariableDeclaration& de
         if (folded && folded->Known && folded->Integer < 0)
             ThrowSemanticErrorAt(*dimension, QStringLiteral("the size of array '") + symbol.Name + QStringLiteral("' must not be negative"));
     }
+    if (symbol.ArrayRank > 0 && !declaration.Dimensions->empty() && IsHeapArray(declaration)) {
+        m_heapArrays.insert(symbol);
+        if (IsVariablySized(declaration)) {
+            // The lengths are computed once and checked by the allocation before the array's
+            // type, which depends on them, is formed.
+            const QString name = VariableName(symbol);
+            const QString lengths = GetResizableArrayLengthVariableName(name);
+            QStringList texts, sizes;
+            for (int d = 0; d < int(declaration.Dimensions->size()); ++d) {
+                texts.push_back(EmitDimensionExpression(declaration.Dimensions->at(d)));
+                sizes.push_back(QLatin1Char('[') + lengths + QLatin1Char('[') + QString::number(d) + QStringLiteral("]]"));
+            }
+            WriteLine(level, QStringLiteral("long long ") + lengths + QLatin1Char('[') + QString::number(texts.size()) +
+                                 QStringLiteral("] = { ") + texts.join(QStringLiteral(", ")) + QStringLiteral(" };"));
+            WriteLine(level, QStringLiteral("void* __zavik_basic_storage_") + name + QStringLiteral(" = ") +
+                                 EmitFixedArrayAllocation(symbol, lengths) + QLatin1Char(';'));
+            WriteLine(level, MapType(symbol.Type, symbol.UserDefinedTypeName) + QStringLiteral(" (*") + name +
+                                 QLatin1Char(')') + sizes.join(QString()) + QStringLiteral(" = __zavik_basic_storage_") +
+                                 name + QLatin1Char(';'));
+            return;
+        }
+        WriteLine(level, EmitHeapArrayDeclarator(symbol, declaration.Dimensions) + QStringLiteral(" = ") +
+                             EmitFixedArrayAllocation(symbol, EmitConstantLengths(declaration.Dimensions)) +
+                             QLatin1Char(';'));
+        return;
+    }
     QString line = EmitVariableDeclarator(symbol, declaration.Dimensions);
     if (declaration.Dimensions->empty() && symbol.ArrayRank == 0)
         line += QStringLiteral(" = ") + GetDefaultValueExpression(symbol.Type);
+    else if (symbol.ArrayRank > 0)
+        line += QStringLiteral(" = {0}");  // 0, 0.0, False, Null; the runtime reads a null string as ""
     WriteLine(level, line + QLatin1Char(';'));
+}
+
+// ---- Arrays of fixed rank off the stack ----
+
+// A local array that is sized at run time or is large lives on the heap (the stack is only a
+// few megabytes), and so does a large global (the linker cannot place gigabytes of data).
+bool CEmitter::State::IsHeapArray(const BoundVariableDeclaration& declaration) const {
+    if (IsVariablySized(declaration)) return true;
+    constexpr std::int64_t kLargestInlineArrayBytes = 64 * 1024;
+    const eSemanticType type = declaration.Symbol->Type;
+    std::int64_t bytes = type == eSemanticType::Boolean ? 1 : type == eSemanticType::Float ? 4 : 8;
+    for (const auto& dimension : *declaration.Dimensions) {
+        const auto folded = FoldCoerced(*dimension, eSemanticType::Integer);
+        if (!folded || !folded->Known) return true;
+        if (folded->Integer > 0 && __builtin_mul_overflow(bytes, folded->Integer, &bytes)) return true;
+        if (folded->Integer <= 0) bytes = 0;
+    }
+    return bytes > kLargestInlineArrayBytes;
+}
+
+QString CEmitter::State::ArrayStorageName(const DeclaredSymbol& symbol) const {
+    const QString name = VariableName(symbol);
+    return m_heapArrays.count(symbol) != 0 ? QStringLiteral("(*") + name + QLatin1Char(')') : name;
+}
+
+// A pointer to the whole array, so that indexing and sizeof read it as they read an array.
+QString CEmitter::State::EmitHeapArrayDeclarator(const DeclaredSymbol& symbol, const BoundList<BoundExpression>& dimensions) {
+    QString text = MapType(symbol.Type, symbol.UserDefinedTypeName) + QStringLiteral(" (*") + VariableName(symbol) +
+                   QLatin1Char(')');
+    for (const auto& dimension : *dimensions) text += QLatin1Char('[') + EmitDimensionExpression(dimension) + QLatin1Char(']');
+    return text;
+}
+
+QString CEmitter::State::EmitConstantLengths(const BoundList<BoundExpression>& dimensions) {
+    QStringList texts;
+    for (const auto& dimension : *dimensions) texts.push_back(EmitDimensionExpression(dimension));
+    return QStringLiteral("(const long long[]){ ") + texts.join(QStringLiteral(", ")) + QStringLiteral(" }");
+}
+
+QString CEmitter::State::EmitFixedArrayAllocation(const DeclaredSymbol& symbol, const QString& lengths) {
+    const bool references = symbol.Type == eSemanticType::String || symbol.Type == eSemanticType::UserDefined;
+    return QStringLiteral("ZavikBasicRuntime_AllocateFixedArray(sizeof(") + MapType(symbol.Type, symbol.UserDefinedTypeName) +
+           QStringLiteral("), ") + QString::number(symbol.ArrayRank) + QStringLiteral(", ") + lengths +
+           (references ? QStringLiteral(", true, ") : QStringLiteral(", false, ")) + StringLiteral(symbol.Name) +
+           QStringLiteral(", ") + StringLiteral(symbol.FileName) + QStringLiteral(", ") +
+           QString::number(symbol.LineNumber) + QStringLiteral(", ") + QString::number(symbol.ColumnNumber) +
+           QLatin1Char(')');
 }
 
 void CEmitter::State::EmitTopLevelResizableArrayInitialization(const BoundVariableDeclaration& declaration, int level) {

@@ -46,12 +46,13 @@ std::optional<CEmitter::State::FoldedValue> CEmitter::State::FoldConstant(const 
 
     switch (expression.Kind()) {
     case eBoundKind::BoundLiteralExpression: {
-        const LiteralValue& value = static_cast<const BoundLiteralExpression&>(expression).Value;
+        const auto& literal = static_cast<const BoundLiteralExpression&>(expression);
+        const LiteralValue& value = literal.Value;
         if (const bool* b = std::get_if<bool>(&value)) return integer(*b ? 1 : 0);
         if (const qint64* i = std::get_if<qint64>(&value)) return integer(*i);
         if (const double* d = std::get_if<double>(&value)) {
             // An integral value is written without a point, so C reads an integer constant.
-            const QString text = FormatDoubleLiteral(*d);
+            const QString text = FormatDoubleLiteral(*d, literal.HasDecimalPoint);
             std::int64_t v = 0;
             if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('E')) && !text.contains(QLatin1Char('_')) &&
                 ToInteger(*d, v))

@@ -39,12 +39,15 @@ QString CEmitter::State::EmitExpression(const BoundExpressionPtr& expression) {
     const BoundExpression& e = *expression;
     switch (e.Kind()) {
     case eBoundKind::BoundLiteralExpression:
-        return EmitLiteral(static_cast<const BoundLiteralExpression&>(e).Value);
+    {
+        const auto& literal = static_cast<const BoundLiteralExpression&>(e);
+        return EmitLiteral(literal.Value, literal.HasDecimalPoint);
+    }
     case eBoundKind::BoundVariableExpression: {
         const DeclaredSymbol& symbol = *static_cast<const BoundVariableExpression&>(e).Symbol;
         if (IsNullReference(symbol)) return QStringLiteral("NULL");
         if (IsRuntimeConstantReference(symbol)) return m_runtimeConstantNames.at(symbol.Name);
-        return VariableName(symbol);
+        return ArrayStorageName(symbol);
     }
     case eBoundKind::BoundRoutineReferenceExpression:
         return RoutineName(static_cast<const BoundRoutineReferenceExpression&>(e).Symbol->Name);
@@ -118,9 +121,6 @@ QString CEmitter::State::EmitBinaryExpression(const BoundBinaryExpression& expre
     const BoundExpression& left = *expression.Left;
     const BoundExpression& right = *expression.Right;
     const eBinaryOperator op = expression.Operator;
-    auto isInteger = [](const BoundExpression& e) {
-        return e.Type == eSemanticType::Enum || e.Type == eSemanticType::Integer;
-    };
 
     if (op == eBinaryOperator::Power) {
         CheckArithmeticOperand(left, op);
@@ -131,11 +131,7 @@ QString CEmitter::State::EmitBinaryExpression(const BoundBinaryExpression& expre
     if (op == eBinaryOperator::Mod) {
         CheckArithmeticOperand(left, op);
         CheckArithmeticOperand(right, op);
-        if (isInteger(left) && isInteger(right))
-            return QLatin1Char('(') + EmitOperand(expression.Left) + QStringLiteral(" % ") + EmitOperand(expression.Right) +
-                   QLatin1Char(')');
-        return QStringLiteral("(((long long)(") + EmitExpression(expression.Left) + QStringLiteral(")) % ((long long)(") +
-               EmitExpression(expression.Right) + QStringLiteral(")))");
+        return EmitIntegerDivision(expression, QStringLiteral("%"), QStringLiteral("ZavikBasicRuntime_ModInteger"));
     }
     if (op == eBinaryOperator::Add &&
         (expression.Type == eSemanticType::String || left.Type == eSemanticType::String ||
@@ -175,8 +171,31 @@ QString CEmitter::State::EmitBinaryExpression(const BoundBinaryExpression& expre
     }
     CheckArithmeticOperand(left, op);
     CheckArithmeticOperand(right, op);
+    if (op == eBinaryOperator::Divide && IsCInteger(left) && IsCInteger(right))
+        return EmitIntegerDivision(expression, QStringLiteral("/"), QStringLiteral("ZavikBasicRuntime_DivideInteger"));
     return QLatin1Char('(') + EmitOperand(expression.Left) + QLatin1Char(' ') + MapBinaryOperator(op) +
            QLatin1Char(' ') + EmitOperand(expression.Right) + QLatin1Char(')');
+}
+
+// Integer division and Mod. A divisor that C folds to a value other than 0 and -1 keeps the
+// plain operator (a file-scope constant needs it); any other goes through the runtime, which
+// reports division by zero and the overflow of the smallest Integer divided by -1.
+QString CEmitter::State::EmitIntegerDivision(const BoundBinaryExpression& expression, const QString& op,
+                                             const QString& checkedFunction) {
+    const QString left = EmitIntegerOperand(expression.Left);
+    const QString right = EmitIntegerOperand(expression.Right);
+    const auto whole = FoldConstant(expression);
+    if (whole && whole->Known && !whole->IsFloating) return IntegerLiteral(whole->Integer);
+    const auto divisor = FoldCoerced(*expression.Right, eSemanticType::Integer);
+    if (divisor && divisor->Known && !divisor->IsFloating && divisor->Integer != 0 && divisor->Integer != -1)
+        return QLatin1Char('(') + left + QLatin1Char(' ') + op + QLatin1Char(' ') + right + QLatin1Char(')');
+    return checkedFunction + QLatin1Char('(') + left + QStringLiteral(", ") + right + QStringLiteral(", ") +
+           CurrentLocationText() + QLatin1Char(')');
+}
+
+QString CEmitter::State::EmitIntegerOperand(const BoundExpressionPtr& expression) {
+    if (IsCInteger(*expression)) return EmitOperand(expression);
+    return EmitIntegerConversion(*expression, EmitExpression(expression));
 }
 
 // ---- Objects ----

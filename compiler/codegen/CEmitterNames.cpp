@@ -5,6 +5,7 @@
 // name that would clash in C gets a numbered variant.
 
 #include "CEmitterState.h"
+#include "RuntimeHeaderNames.h"
 
 #include "compiler/semantic/RuntimeConstants.h"
 
@@ -17,7 +18,30 @@ namespace ZavikBasic::Compiler {
 
 namespace {
 
-bool IsIdentifierLetter(QChar c) { return Tokenizer::IsLetter(c.unicode()); }
+// Characters that C17 accepts in identifiers (its annex of allowed ranges), less the
+// invisible format characters that clang warns about.
+bool IsCIdentifierCharacter(char16_t u) {
+    if (u < 0x80) return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+    static const std::pair<char16_t, char16_t> ranges[] = {
+        {0x00A8, 0x00A8}, {0x00AA, 0x00AA}, {0x00AF, 0x00AF}, {0x00B2, 0x00B5}, {0x00B7, 0x00BA},
+        {0x00BC, 0x00BE}, {0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x00FF}, {0x0100, 0x167F},
+        {0x1681, 0x180D}, {0x180F, 0x1FFF}, {0x203F, 0x2040}, {0x2054, 0x2054}, {0x2070, 0x218F},
+        {0x2460, 0x24FF}, {0x2776, 0x2793}, {0x2C00, 0x2DFF}, {0x2E80, 0x2FFF}, {0x3004, 0x3007},
+        {0x3021, 0x302F}, {0x3031, 0x303F}, {0x3040, 0xD7FF}, {0xF900, 0xFD3D}, {0xFD40, 0xFDCF},
+        {0xFDF0, 0xFE44}, {0xFE47, 0xFFFD},
+    };
+    for (const auto& [first, last] : ranges)
+        if (u >= first && u <= last) return true;
+    return false;
+}
+
+// Combining marks, which C does not accept as the first character of an identifier.
+bool IsCombiningMark(char16_t u) {
+    return (u >= 0x0300 && u <= 0x036F) || (u >= 0x1DC0 && u <= 0x1DFF) || (u >= 0x20D0 && u <= 0x20FF) ||
+           (u >= 0xFE20 && u <= 0xFE2F);
+}
+
+bool IsIdentifierLetter(QChar c) { return Tokenizer::IsLetter(c.unicode()) && IsCIdentifierCharacter(c.unicode()); }
 
 // Names that the generated program or the runtime header already uses, and C's own words.
 const std::unordered_set<QString>& ReservedCNames() {
@@ -37,6 +61,7 @@ const std::unordered_set<QString>& ReservedCNames() {
         };
         for (const char* word : words) set.insert(QString::fromLatin1(word));
         for (const QString& name : RuntimeConstants::Names()) set.insert(name);
+        for (const QString& name : RuntimeHeaderNames()) set.insert(name);
         return set;
     }();
     return names;
@@ -55,9 +80,11 @@ QString CEmitter::State::SanitizeIdentifier(const QString& name) {
     if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.isSpace(); })) return QStringLiteral("zb_generated");
     QString result;
     result.reserve(name.size() + 3);
-    if (name[0] != QLatin1Char('_') && !IsIdentifierLetter(name[0])) result += QStringLiteral("zb_");
+    if (name[0] != QLatin1Char('_') && (!IsIdentifierLetter(name[0]) || IsCombiningMark(name[0].unicode())))
+        result += QStringLiteral("zb_");
     for (QChar c : name) {
-        if (c == QLatin1Char('_') || IsIdentifierLetter(c) || Tokenizer::IsDecimalDigit(c.unicode()))
+        if (c == QLatin1Char('_') || IsIdentifierLetter(c) ||
+            (Tokenizer::IsDecimalDigit(c.unicode()) && IsCIdentifierCharacter(c.unicode())))
             result += c;
         else
             result += QLatin1Char('_');
@@ -65,10 +92,25 @@ QString CEmitter::State::SanitizeIdentifier(const QString& name) {
     return result;
 }
 
+// The text of a C string literal. Line breaks and other control characters become octal
+// escapes (three digits, so a following digit is not read into them), and a '?' after a '?'
+// is escaped so that no trigraph can form.
 QString CEmitter::State::EscapeString(const QString& text) {
-    QString result = text;
-    result.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    result.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    QString result;
+    result.reserve(text.size() + 2);
+    QChar previous;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\' || u == u'"')
+            result += QLatin1Char('\\') + c;
+        else if (u == u'?' && previous == QLatin1Char('?'))
+            result += QStringLiteral("\\?");
+        else if (u < 0x20 || u == 0x7F)
+            result += QStringLiteral("\\%1").arg(int(u), 3, 8, QLatin1Char('0'));
+        else
+            result += c;
+        previous = c;
+    }
     return result;
 }
 

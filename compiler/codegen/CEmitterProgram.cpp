@@ -658,6 +658,15 @@ void CEmitter::State::EmitGlobalVariable(const DeclaredSymbol& symbol, const Bou
     const bool resizable = IsResizableVariable(symbol);
     if (!resizable)
         for (const auto& dimension : *dimensions) CheckGlobalArrayDimension(symbol, *dimension);
+    if (!resizable && symbol.ArrayRank > 0 && !dimensions->empty()) {
+        BoundVariableDeclaration declaration(std::make_shared<const DeclaredSymbol>(symbol), dimensions);
+        if (IsHeapArray(declaration)) {
+            m_heapArrays.insert(symbol);
+            m_heapGlobals.emplace_back(symbol, dimensions);
+            m_writer.WriteLine(QStringLiteral("static ") + EmitHeapArrayDeclarator(symbol, dimensions) + QLatin1Char(';'));
+            return;
+        }
+    }
     m_writer.WriteLine(QStringLiteral("static ") + EmitVariableDeclarator(symbol, dimensions) +
                        (resizable ? QStringLiteral(" = NULL;") : QStringLiteral(";")));
     if (resizable)
@@ -814,9 +823,14 @@ void CEmitter::State::EmitMainFunction() {
     m_routine.ReturnText = QStringLiteral("return 0;");
     m_routine.ReturnType = eSemanticType::Integer;
 
-    m_writer.WriteLine(QStringLiteral("static int ZavikBasicProgram_Main(void)"));
+    // Never inlined into main: main installs the crash handlers before this frame, which may
+    // be large, is entered.
+    m_writer.WriteLine(QStringLiteral("static __attribute__((noinline)) int ZavikBasicProgram_Main(void)"));
     m_writer.WriteLine(QStringLiteral("{"));
     WriteLine(1, QStringLiteral("ZavikBasicRuntime_Initialize();"));
+    for (const auto& [symbol, dimensions] : m_heapGlobals)
+        WriteLine(1, VariableName(symbol) + QStringLiteral(" = ") +
+                         EmitFixedArrayAllocation(symbol, EmitConstantLengths(dimensions)) + QLatin1Char(';'));
     for (const DeferredConstant& constant : m_deferredConstants) {
         Restore<BoundSourceLocation> restore(m_location);
         m_location = constant.Location;
@@ -839,6 +853,7 @@ void CEmitter::State::EmitMainFunction() {
     m_writer.WriteLine(QStringLiteral("{"));
     WriteLine(1, QStringLiteral("(void)argc;"));
     WriteLine(1, QStringLiteral("(void)argv;"));
+    WriteLine(1, QStringLiteral("ZavikBasicRuntime_Initialize();"));
     WriteLine(1, QStringLiteral("int exitCode = ZavikBasicProgram_Main();"));
     WriteLine(1, QStringLiteral("ZavikBasicRuntime_Exit(exitCode);"));
     WriteLine(1, QStringLiteral("return exitCode;"));

@@ -58,8 +58,9 @@ public:
     static QString EscapeComment(const QString& text);
     // A C string literal: the escaped text between double quotes.
     static QString StringLiteral(const QString& text);
-    static QString FormatDoubleLiteral(double value);
-    static QString EmitLiteral(const LiteralValue& value);
+    static QString FormatDoubleLiteral(double value, bool asFloating = false);
+    static QString EmitLiteral(const LiteralValue& value, bool hasDecimalPoint = false);
+    static QString IntegerLiteral(std::int64_t value);
     static QString GetDebugValueTypeName(eSemanticType type);
     static QString GetDebugRegisterFunctionName(eSemanticType type);
     static QString GetDefaultValueExpression(eSemanticType type);
@@ -159,6 +160,10 @@ private:
     bool RequiresCoercion(const BoundExpression& expression, eSemanticType target,
                           const std::optional<QString>& targetTypeName) const;
     bool CanEmitAsIntegerWithoutCoercion(const BoundExpression& expression) const;
+    bool IsCInteger(const BoundExpression& expression) const;
+    QString EmitIntegerConversion(const BoundExpression& expression, const QString& text) const;
+    // An operand that C takes as an integer (Mod), converted as EmitIntegerConversion does.
+    QString EmitIntegerOperand(const BoundExpressionPtr& expression);
     void CheckConversion(const BoundExpression& expression, eSemanticType target,
                          const std::optional<QString>& targetTypeName) const;
     void CheckUntypedAssignment(const BoundExpression& target, const BoundExpression& value);
@@ -218,6 +223,8 @@ private:
     QString EmitUnaryExpression(const BoundUnaryExpression& expression);
     QString EmitBinaryExpression(const BoundBinaryExpression& expression);
     static QString MapBinaryOperator(eBinaryOperator op);
+    QString EmitIntegerDivision(const BoundBinaryExpression& expression, const QString& op,
+                                const QString& checkedFunction);
     // at: the expression that the error names (a Case value, or the comparison itself).
     void CheckComparisonOperands(const BoundExpression& left, const BoundExpression& right,
                                  const BoundExpression& at) const;
@@ -266,6 +273,11 @@ private:
     QString EmitLoadImagePixelsCall(const BoundSystemFunctionCallExpression& call);
     QString EmitUpdateImagePixelsCall(const BoundSystemFunctionCallExpression& call);
     void EmitVariableDeclaration(const BoundVariableDeclaration& declaration, int level);
+    bool IsHeapArray(const BoundVariableDeclaration& declaration) const;
+    QString ArrayStorageName(const DeclaredSymbol& symbol) const;
+    QString EmitHeapArrayDeclarator(const DeclaredSymbol& symbol, const BoundList<BoundExpression>& dimensions);
+    QString EmitConstantLengths(const BoundList<BoundExpression>& dimensions);
+    QString EmitFixedArrayAllocation(const DeclaredSymbol& symbol, const QString& lengths);
     void EmitTopLevelResizableArrayInitialization(const BoundVariableDeclaration& declaration, int level);
     void EmitResizableArrayInitialization(const BoundVariableDeclaration& declaration, int level,
                                           const QString& initialLength);
@@ -293,6 +305,8 @@ private:
     LanguageNameSet m_typesWithResizedFields;
 
     DeclaredSymbolSet m_emittedGlobals;
+    DeclaredSymbolSet m_heapArrays;  // fixed arrays reached through a pointer to the array
+    std::vector<std::pair<DeclaredSymbol, BoundList<BoundExpression>>> m_heapGlobals;  // allocated at start
     std::unordered_set<QString> m_enumConstantNames;  // C names of constants written in enum form
     DeclaredSymbolMap<eGlobalConstantForm> m_globalConstantForms;
     DeclaredSymbolMap<BoundExpressionPtr> m_globalConstantValues;

@@ -128,6 +128,13 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
                 else if (variable->Dimensions->empty() && symbol.ArrayRank == 0)
                     WriteLine(level, VariableName(symbol) + QStringLiteral(" = ") +
                                          GetDefaultValueExpression(symbol.Type) + QLatin1Char(';'));
+                else if (m_heapArrays.count(symbol) != 0)
+                    WriteLine(level, VariableName(symbol) + QStringLiteral(" = ") +
+                                         EmitFixedArrayAllocation(symbol, EmitConstantLengths(variable->Dimensions)) +
+                                         QLatin1Char(';'));
+                else if (symbol.ArrayRank > 0)
+                    WriteLine(level, QStringLiteral("__builtin_memset(") + VariableName(symbol) +
+                                         QStringLiteral(", 0, sizeof ") + VariableName(symbol) + QStringLiteral(");"));
                 continue;
             }
             EmitVariableDeclaration(*variable, level);
@@ -220,15 +227,26 @@ void CEmitter::State::EmitForStatement(const BoundForStatement& statement, int l
     const QString step = statement.StepValue
                              ? EmitCoercedExpression(statement.StepValue, type, variable.UserDefinedTypeName, true)
                              : QStringLiteral("1");
+    const QString condition = QStringLiteral("((") + step + QStringLiteral(") >= 0 ? ") + v + QStringLiteral(" <= ") + end +
+                              QStringLiteral(" : ") + v + QStringLiteral(" >= ") + end + QLatin1Char(')');
+    QString declaration = MapType(type, variable.UserDefinedTypeName) + QLatin1Char(' ') + v + QStringLiteral(" = ") + start;
+    QString header = QStringLiteral("for (; ") + condition + QStringLiteral("; ") + v + QStringLiteral(" += ") + step +
+                     QLatin1Char(')');
+    if (type == eSemanticType::Integer || type == eSemanticType::Enum) {
+        // A step past the end of the Integer range ends the loop instead of wrapping around.
+        const QString done = QStringLiteral("__zavik_basic_done_") + v;
+        declaration = QStringLiteral("long long ") + v + QStringLiteral(" = ") + start + QStringLiteral(", ") + done +
+                      QStringLiteral(" = 0");
+        header = QStringLiteral("for (; !") + done + QStringLiteral(" && ") + condition + QStringLiteral("; ") + done +
+                 QStringLiteral(" = __builtin_add_overflow(") + v + QStringLiteral(", ") + step + QStringLiteral(", &") + v +
+                 QStringLiteral("))");
+    }
     // The loop variable lives in a scope around the loop, so that the debugger is told of it
     // once per loop rather than at every iteration.
     WriteLine(level, QStringLiteral("{"));
-    WriteLine(level + 1, MapType(type, variable.UserDefinedTypeName) + QLatin1Char(' ') + v + QStringLiteral(" = ") +
-                             start + QLatin1Char(';'));
+    WriteLine(level + 1, declaration + QLatin1Char(';'));
     const bool watched = EmitDebugVariableRegistration(variable, level + 1);
-    WriteLine(level + 1, QStringLiteral("for (; ((") + step + QStringLiteral(") >= 0 ? ") + v + QStringLiteral(" <= ") + end +
-                             QStringLiteral(" : ") + v + QStringLiteral(" >= ") + end + QStringLiteral("); ") + v +
-                             QStringLiteral(" += ") + step + QLatin1Char(')'));
+    WriteLine(level + 1, header);
     EmitBlock(*statement.Body, level + 1);
     if (watched) WriteLine(level + 1, QStringLiteral("ZavikBasicRuntime_UnwatchVariables(1);"));
     WriteLine(level, QStringLiteral("}"));
@@ -467,9 +485,17 @@ int CEmitter::State::EmitHoistedDeclarations(const BoundList<BoundStatement>& st
                                          QStringLiteral(" = 0;"));
                     continue;
                 }
-                QString line = EmitVariableDeclarator(symbol, variable->Dimensions);
+                // A hoisted array is never sized at run time (such a jump or use is refused).
+                const bool heap = symbol.ArrayRank > 0 && !variable->Dimensions->empty() && IsHeapArray(*variable);
+                if (heap) m_heapArrays.insert(symbol);
+                QString line = heap ? EmitHeapArrayDeclarator(symbol, variable->Dimensions)
+                                    : EmitVariableDeclarator(symbol, variable->Dimensions);
                 if (variable->Dimensions->empty() && symbol.ArrayRank == 0)
                     line += QStringLiteral(" = ") + GetDefaultValueExpression(symbol.Type);
+                else if (heap)
+                    line += QStringLiteral(" = NULL");
+                else if (symbol.ArrayRank > 0)
+                    line += QStringLiteral(" = {0}");
                 WriteLine(level, line + QLatin1Char(';'));
                 if (variable->Dimensions->empty() && EmitDebugVariableRegistration(symbol, level)) ++count;
             }

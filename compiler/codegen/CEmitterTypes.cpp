@@ -69,26 +69,36 @@ QString CEmitter::State::GetDebugTypeDescriptorName(const QString& typeName) con
     return QStringLiteral("ZavikBasicDebugType_") + TypeName(typeName);
 }
 
-// The shortest text that reads back to the same double; integral values have no point, so
-// C reads them as integer constants.
-QString CEmitter::State::FormatDoubleLiteral(double value) {
+// The shortest text that reads back to the same double. An integral value in the Integer
+// range has no point, so C reads it as an integer constant; asFloating (a literal written
+// with a point) and values beyond that range keep C's floating constant.
+QString CEmitter::State::FormatDoubleLiteral(double value, bool asFloating) {
     // A literal cannot overflow (the tokenizer refuses it); these keep any other value valid C.
     if (std::isnan(value)) return QStringLiteral("__builtin_nan(\"\")");
     if (std::isinf(value)) return value > 0 ? QStringLiteral("__builtin_inf()") : QStringLiteral("(-__builtin_inf())");
-    if (value == 0) return std::signbit(value) ? QStringLiteral("-0") : QStringLiteral("0");
-    return FormatDouble(value);
+    if (value == 0) {
+        const QString zero = asFloating ? QStringLiteral("0.0") : QStringLiteral("0");
+        return std::signbit(value) ? QLatin1Char('-') + zero : zero;
+    }
+    QString text = FormatDouble(value);
+    const bool floating = text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('E')) || text.contains(QLatin1Char('e'));
+    const bool inRange = value >= -9223372036854775808.0 && value < 9223372036854775808.0;
+    if (!floating && (asFloating || !inRange)) text += QStringLiteral(".0");
+    return text;
 }
 
-QString CEmitter::State::EmitLiteral(const LiteralValue& value) {
+QString CEmitter::State::EmitLiteral(const LiteralValue& value, bool hasDecimalPoint) {
     if (const bool* b = std::get_if<bool>(&value)) return *b ? QStringLiteral("true") : QStringLiteral("false");
-    if (const double* d = std::get_if<double>(&value)) return FormatDoubleLiteral(*d);
-    if (const qint64* i = std::get_if<qint64>(&value)) {
-        // The one value whose digits C cannot read as a long long constant.
-        if (*i == std::numeric_limits<qint64>::min()) return QStringLiteral("(-9223372036854775807LL - 1)");
-        return QString::number(*i);
-    }
+    if (const double* d = std::get_if<double>(&value)) return FormatDoubleLiteral(*d, hasDecimalPoint);
+    if (const qint64* i = std::get_if<qint64>(&value)) return IntegerLiteral(*i);
     if (const QString* s = std::get_if<QString>(&value)) return StringLiteral(*s);
     return QStringLiteral("0");
+}
+
+QString CEmitter::State::IntegerLiteral(std::int64_t value) {
+    // The one value whose digits C cannot read as a long long constant.
+    if (value == std::numeric_limits<qint64>::min()) return QStringLiteral("(-9223372036854775807LL - 1)");
+    return QString::number(value);
 }
 
 // ---- Conversions ----
@@ -268,8 +278,8 @@ bool CEmitter::State::CanEmitAsIntegerWithoutCoercion(const BoundExpression& exp
     if (const auto* literal = expression.As<BoundLiteralExpression>()) {
         if (std::holds_alternative<qint64>(literal->Value)) return true;
         if (const double* d = std::get_if<double>(&literal->Value))
-            return std::isfinite(*d) && std::trunc(*d) == *d && *d >= -9223372036854775808.0 &&
-                   *d <= 9223372036854775808.0;
+            return !literal->HasDecimalPoint && std::isfinite(*d) && std::trunc(*d) == *d &&
+                   *d >= -9223372036854775808.0 && *d < 9223372036854775808.0;
         return false;
     }
     if (const auto* unary = expression.As<BoundUnaryExpression>()) {
@@ -310,13 +320,65 @@ QString CEmitter::State::EmitCoercedExpression(const BoundExpressionPtr& express
     switch (target) {
     case eSemanticType::Boolean: return QStringLiteral("((bool)(") + text + QStringLiteral("))");
     case eSemanticType::Enum:
-    case eSemanticType::Integer: return QStringLiteral("((long long)(") + text + QStringLiteral("))");
+    case eSemanticType::Integer: return EmitIntegerConversion(*expression, text);
     case eSemanticType::Float: return QStringLiteral("((float)(") + text + QStringLiteral("))");
     case eSemanticType::String: return QStringLiteral("((const char*)(") + text + QStringLiteral("))");
     case eSemanticType::UserDefined:
         return QStringLiteral("((") + TypeName(targetTypeName) + QStringLiteral("*)(") + text + QStringLiteral("))");
     default: return text;
     }
+}
+
+// A value that C needs as an integer. A constant is written as its integer (an array size
+// or a file-scope initialiser must be a C constant); a floating value is clamped to the
+// Integer range, since C leaves a conversion out of range undefined.
+QString CEmitter::State::EmitIntegerConversion(const BoundExpression& expression, const QString& text) const {
+    if (IsCInteger(expression)) return QStringLiteral("((long long)(") + text + QStringLiteral("))");
+    const auto folded = FoldCoerced(expression, eSemanticType::Integer);
+    if (folded && folded->Known && !folded->IsFloating) return IntegerLiteral(folded->Integer);
+    return QStringLiteral("ZavikBasicRuntime_ToInteger(") + text + QLatin1Char(')');
+}
+
+// True when the C text of the expression has an integer type (C's rules, not the language's:
+// the decimal literal 7 is an integer constant in C).
+bool CEmitter::State::IsCInteger(const BoundExpression& expression) const {
+    if (IsRuntimeConstantExpression(expression)) return true;
+    if (IsNullExpression(expression)) return false;
+    switch (expression.Kind()) {
+    case eBoundKind::BoundLiteralExpression: {
+        const auto& literal = static_cast<const BoundLiteralExpression&>(expression);
+        if (std::holds_alternative<bool>(literal.Value) || std::holds_alternative<qint64>(literal.Value)) return true;
+        return CanEmitAsIntegerWithoutCoercion(literal);
+    }
+    case eBoundKind::BoundVariableExpression: {
+        const DeclaredSymbol& symbol = *static_cast<const BoundVariableExpression&>(expression).Symbol;
+        const auto form = m_globalConstantForms.find(symbol);
+        if (form != m_globalConstantForms.end() && form->second == eGlobalConstantForm::Enum) return true;
+        break;
+    }
+    case eBoundKind::BoundEnumMemberExpression: return true;
+    case eBoundKind::BoundUnaryExpression: {
+        const auto& unary = static_cast<const BoundUnaryExpression&>(expression);
+        return unary.Operator == eUnaryOperator::Not || IsCInteger(*unary.Operand);
+    }
+    case eBoundKind::BoundBinaryExpression: {
+        const auto& binary = static_cast<const BoundBinaryExpression&>(expression);
+        switch (binary.Operator) {
+        case eBinaryOperator::Power: return false;
+        case eBinaryOperator::Mod: return true;
+        case eBinaryOperator::Add:
+        case eBinaryOperator::Subtract:
+        case eBinaryOperator::Multiply:
+        case eBinaryOperator::Divide:
+            if (expression.Type == eSemanticType::String) return false;
+            return IsCInteger(*binary.Left) && IsCInteger(*binary.Right);
+        default: return true;  // comparisons, And, Or
+        }
+    }
+    default: break;
+    }
+    return expression.Type == eSemanticType::Integer || expression.Type == eSemanticType::Enum ||
+           expression.Type == eSemanticType::Boolean;
 }
 
 }  // namespace ZavikBasic::Compiler

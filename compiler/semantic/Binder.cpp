@@ -426,8 +426,10 @@ private:
 
     BoundExpressionPtr BindExpression(const ExpressionSyntax& expression, Scope& scope) {
         switch (expression.Kind()) {
-        case eSyntaxKind::LiteralExpressionSyntax:
-            return At<BoundLiteralExpression>(expression, static_cast<const LiteralExpressionSyntax&>(expression).Value());
+        case eSyntaxKind::LiteralExpressionSyntax: {
+            const auto& literal = static_cast<const LiteralExpressionSyntax&>(expression);
+            return At<BoundLiteralExpression>(expression, literal.Value(), literal.HasDecimalPoint());
+        }
         case eSyntaxKind::IdentifierExpressionSyntax:
             return At<BoundVariableExpression>(
                 expression,

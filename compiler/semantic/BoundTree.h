@@ -399,10 +399,13 @@ class BoundLiteralExpression final : public BoundExpression {
 public:
     ZB_BOUND_KIND_OF(BoundLiteralExpression)
     // Boolean, Double (double), Integer (qint64) or String by the kind of the value.
-    explicit BoundLiteralExpression(LiteralValue value)
-        : BoundExpression(FirstKind, TypeOf(value), std::nullopt), Value(std::move(value)), LiteralType(Type) {}
+    explicit BoundLiteralExpression(LiteralValue value, bool hasDecimalPoint = false)
+        : BoundExpression(FirstKind, TypeOf(value), std::nullopt), Value(std::move(value)), LiteralType(Type),
+          HasDecimalPoint(hasDecimalPoint) {}
     LiteralValue Value;
     eSemanticType LiteralType;
+    // Written with a point ("1.0"): C gets a floating constant, so the division is exact.
+    bool HasDecimalPoint = false;
     ZB_BOUND_PROPERTIES(Type, UserDefinedTypeName, Value, LiteralType)
 
     static eSemanticType TypeOf(const LiteralValue& value);

@@ -941,7 +941,8 @@ private:
         case eTokenType::Number:
             if (const auto* integer = std::get_if<qint64>(&token.Value))
                 return Make<LiteralExpressionSyntax>(ExpressionAt(line, token), *integer);
-            return Make<LiteralExpressionSyntax>(ExpressionAt(line, token), std::get<double>(token.Value));
+            return Make<LiteralExpressionSyntax>(ExpressionAt(line, token), std::get<double>(token.Value),
+                                                 token.HasDecimalPoint);
         case eTokenType::String:
             return Make<LiteralExpressionSyntax>(ExpressionAt(line, token), token.Text());
         case eTokenType::Boolean:

@@ -167,17 +167,27 @@ struct SyntaxNodeEqual {
 #define ZB_SYNTAX_IF_STORED(marker) ZB_SYNTAX_IF_STORED_##marker
 #define ZB_SYNTAX_IF_STORED_ ZB_SYNTAX_KEEP
 #define ZB_SYNTAX_IF_STORED_Computed ZB_SYNTAX_DROP
+#define ZB_SYNTAX_IF_STORED_Undumped ZB_SYNTAX_KEEP
 #define ZB_SYNTAX_IF_COMPUTED(marker) ZB_SYNTAX_IF_COMPUTED_##marker
 #define ZB_SYNTAX_IF_COMPUTED_ ZB_SYNTAX_DROP
 #define ZB_SYNTAX_IF_COMPUTED_Computed ZB_SYNTAX_KEEP
+#define ZB_SYNTAX_IF_COMPUTED_Undumped ZB_SYNTAX_DROP
+#define ZB_SYNTAX_IF_DUMPED(marker) ZB_SYNTAX_IF_DUMPED_##marker
+#define ZB_SYNTAX_IF_DUMPED_ ZB_SYNTAX_KEEP
+#define ZB_SYNTAX_IF_DUMPED_Computed ZB_SYNTAX_KEEP
+#define ZB_SYNTAX_IF_DUMPED_Undumped ZB_SYNTAX_DROP
+#define ZB_SYNTAX_DEFAULT(marker) ZB_SYNTAX_DEFAULT_##marker
+#define ZB_SYNTAX_DEFAULT_
+#define ZB_SYNTAX_DEFAULT_Computed
+#define ZB_SYNTAX_DEFAULT_Undumped = {}
 
 #define ZB_SYNTAX_MEMBER(Type, Name, ...) ZB_SYNTAX_IF_STORED(__VA_ARGS__)(Type m_##Name;)
 #define ZB_SYNTAX_GETTER(Type, Name, ...)                                                   \
     ZB_SYNTAX_IF_STORED(__VA_ARGS__)(const Type& Name() const noexcept { return m_##Name; }) \
     ZB_SYNTAX_IF_COMPUTED(__VA_ARGS__)(Type Name() const;)
-#define ZB_SYNTAX_VISIT(Type, Name, ...) visit(#Name, Name());
+#define ZB_SYNTAX_VISIT(Type, Name, ...) ZB_SYNTAX_IF_DUMPED(__VA_ARGS__)(visit(#Name, Name());)
 #define ZB_SYNTAX_PARAM(Type, Name, ...) ZB_SYNTAX_IF_STORED(__VA_ARGS__)(Type in##Name)
-#define ZB_SYNTAX_COMMA_PARAM(Type, Name, ...) ZB_SYNTAX_IF_STORED(__VA_ARGS__)(, Type in##Name)
+#define ZB_SYNTAX_COMMA_PARAM(Type, Name, ...) ZB_SYNTAX_IF_STORED(__VA_ARGS__)(, Type in##Name ZB_SYNTAX_DEFAULT(__VA_ARGS__))
 #define ZB_SYNTAX_PARAMS(first, ...) ZB_SYNTAX_PARAM first ZB_SYNTAX_FOR_EACH(ZB_SYNTAX_COMMA_PARAM, __VA_ARGS__)
 #define ZB_SYNTAX_INIT_FROM_PARAM(Type, Name, ...) ZB_SYNTAX_IF_STORED(__VA_ARGS__)(, m_##Name(std::move(in##Name)))
 #define ZB_SYNTAX_INIT_FIELD(Type, Name, ...) Type Name;

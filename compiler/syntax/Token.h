@@ -57,6 +57,8 @@ struct Token {
     eTokenType Type = eTokenType::Identifier;
     TokenValue Value;
     std::int32_t Offset = 0;  // 0-based, in UTF-16 code units
+    // A decimal literal written with a point ("1.0", ".5"): the user asks for a fraction.
+    bool HasDecimalPoint = false;
 
     bool operator==(const Token&) const = default;
 

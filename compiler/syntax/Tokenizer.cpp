@@ -330,7 +330,7 @@ std::optional<Token> TokenCursor::Next() {
                 throw DecimalLiteralOverflowException(m_fileName, m_lineNumber, offset + 1, QString::fromLatin1(literal));
             value = double(integer);
         }
-        return Token{eTokenType::Number, value, offset};
+        return Token{eTokenType::Number, value, offset, point};
     }
 
     if (i + 1 < n) {

@@ -54,7 +54,7 @@ TEST(CEmitterIndexTest, AParameterArrayIsOneBlockAddressedByOffsets) {
 
 TEST(CEmitterIndexTest, AnIndexIsConvertedToAnInteger) {
     const QString c = EmitSource("Dim v%(5)\nd# = 1.5\nv%[d#] = 1\n");
-    EXPECT_THAT(c, ContainsText(QStringLiteral("    v_[ZavikBasicRuntime_IndexInRange(((long long)(d_)), ")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("    v_[ZavikBasicRuntime_IndexInRange(ZavikBasicRuntime_ToInteger(d_), ")));
 }
 
 TEST(CEmitterArrayArgumentTest, FixedArraysPassTheirFirstElementAndLengths) {

@@ -35,15 +35,25 @@ TEST(CEmitterLiteralTest, OtherLiteralKinds) {
 
 TEST(CEmitterLiteralTest, StringsKeepQuestionMarksAsWritten) {
     // The native builder compiles without trigraphs, so "??!" needs no escape.
-    EXPECT_THAT(EmitSource("DebugPrint \"What?\?!\"\n"),
-                ContainsText(QStringLiteral("    ZavikBasicRuntime_DebugPrint(\"What?\?!\");\n")));
+    // The second '?' of a pair is escaped, so no trigraph forms (and clang has nothing to warn about).
+    EXPECT_THAT(EmitSource("DebugPrint \"What?\?!?\?=\"\n"),
+                ContainsText(QStringLiteral("    ZavikBasicRuntime_DebugPrint(\"What?\\?!?\\?=\");\n")));
 }
 
-TEST(CEmitterLiteralTest, AnIntegralDoubleDividesAsAnInteger) {
-    const QString c = EmitSource("d# = 7 / 2\ne# = 7.5 / 2\n");
-    EXPECT_THAT(c, ContainsText(QStringLiteral("    d_ = (7 / 2);\n")));
+TEST(CEmitterLiteralTest, APointWrittenInALiteralMakesTheDivisionFloating) {
+    const QString c = EmitSource("n% = 3\nd# = 7 / 2\ne# = 7.5 / 2\nf# = 1.0 / 120\ng# = 1 / 60.0\nh# = n% / 2.0\n"
+                                 "i# = n% / 2\nDim a%(4.0)\nj% = n% Mod 2.0\n");
+    EXPECT_THAT(c, ContainsText(QStringLiteral("    d_ = 3;\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    e_ = (7.5 / 2);\n")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("    f_ = (1.0 / 120);\n")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("    g_ = (1 / 60.0);\n")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("    h_ = (n_ / 2.0);\n")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("    i_ = (n_ / 2);\n")));
+    // Where C needs an integer, a pointed literal is still written as one.
+    EXPECT_THAT(c, ContainsText(QStringLiteral("static long long a_[4];\n")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("    j_ = ((long long)((n_ % 2)));\n")));
 }
+
 
 TEST(CEmitterCoercionTest, ArgumentsAndAssignmentsAreConvertedToTheTargetsType) {
     const QString c = EmitSource(R"(Sub TakeInt(v%)
@@ -68,9 +78,9 @@ Enum Color
 End Enum
 )");
     EXPECT_THAT(c, ContainsText(QStringLiteral("    TakeInt(3);\n")));
-    EXPECT_THAT(c, ContainsText(QStringLiteral("    TakeInt(((long long)(3.5)));\n")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("    TakeInt(3);\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    TakeInt(KEY_ESC);\n")));
-    EXPECT_THAT(c, ContainsText(QStringLiteral("    TakeInt(((long long)(d_)));\n")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("    TakeInt(ZavikBasicRuntime_ToInteger(d_));\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    f_ = n_;\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    f_ = ((float)(d_));\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    flag = ((bool)(n_));\n")));
@@ -112,18 +122,18 @@ TEST(CEmitterOperatorTest, StringsCompareAndJoinThroughTheRuntime) {
 
 TEST(CEmitterOperatorTest, ModIsAnIntegerRemainderAndPowerARuntimeCall) {
     const QString c = EmitSource("n% = 7\nm% = 2\nd# = 7.5\nb = n% Mod m%\nb = d# Mod 2\nb = 2 ^ n%\n");
-    EXPECT_THAT(c, ContainsText(QStringLiteral("    b = (n_ % m_);\n")));
-    EXPECT_THAT(c, ContainsText(QStringLiteral("    b = (((long long)(d_)) % ((long long)(2)));\n")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("    b = ZavikBasicRuntime_ModInteger(n_, m_, \"<editor>\", 4, 1);\n")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("    b = (ZavikBasicRuntime_ToInteger(d_) % 2);\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    b = ZavikBasicRuntime_Pow(2, n_);\n")));
 }
 
 TEST(CEmitterCallTest, SystemFunctionsTakeTheOverloadOfTheirArgumentCount) {
     const QString c = EmitSource(
         "n% = Rand(1.5, 6)\nd# = Rnd!(6)\nSetDrawColor 1, 0.5, 0\nDrawText 1, 2.5, 3, \"x\"\ns$ = Trim$(\" a \")\nd# = JoyAxis#(0, JOY_AXIS_LEFT_X)\n");
-    EXPECT_THAT(c, ContainsText(QStringLiteral("    n_ = ZavikBasicRuntime_Rand(((long long)(1.5)), 6);\n")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("    n_ = ZavikBasicRuntime_Rand(1, 6);\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    d_ = ZavikBasicRuntime_Rnd(0, 6);\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    ZavikBasicRuntime_SetDrawColor(1, 0.5, 0, 255);\n")));
-    EXPECT_THAT(c, ContainsText(QStringLiteral("    ZavikBasicRuntime_DrawText(1, ((long long)(2.5)), 3, \"x\");\n")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("    ZavikBasicRuntime_DrawText(1, 2, 3, \"x\");\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    s_ = ZavikBasicRuntime_Trim(\" a \");\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    d_ = ZavikBasicRuntime_JoyAxis(0, JOY_AXIS_LEFT_X);\n")));
 }

@@ -72,7 +72,7 @@ TEST(CEmitterLayoutTest, AProgramWithoutDeclarationsHasEverySection) {
         EXPECT_THAT(c, ContainsText(QStringLiteral("static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_") +
                                     QLatin1String(type) + QLatin1Char(';')));
     EXPECT_THAT(c, LacksText(QStringLiteral("typedef struct")));
-    EXPECT_THAT(c, ContainsText(Lines({"static int ZavikBasicProgram_Main(void)",
+    EXPECT_THAT(c, ContainsText(Lines({"static __attribute__((noinline)) int ZavikBasicProgram_Main(void)",
                                        "{",
                                        "    ZavikBasicRuntime_Initialize();",
                                        "    ZavikBasicRuntime_WatchDouble(\"x\", &x);",
@@ -89,6 +89,7 @@ TEST(CEmitterLayoutTest, AProgramWithoutDeclarationsHasEverySection) {
                                        "{",
                                        "    (void)argc;",
                                        "    (void)argv;",
+                                       "    ZavikBasicRuntime_Initialize();",
                                        "    int exitCode = ZavikBasicProgram_Main();",
                                        "    ZavikBasicRuntime_Exit(exitCode);",
                                        "    return exitCode;",
@@ -288,7 +289,7 @@ TEST(CEmitterGlobalsTest, ArraysAreFixedUnlessTheRuntimeSizesThem) {
 }
 
 TEST(CEmitterGlobalsTest, ArraySizesAreIntegersAndMustBeConstantAtTheTopLevel) {
-    EXPECT_THAT(EmitSource("Const W = 10\nDim a%(W)\n"), ContainsText(QStringLiteral("static long long a_[((long long)(W))];\n")));
+    EXPECT_THAT(EmitSource("Const W = 10\nDim a%(W)\n"), ContainsText(QStringLiteral("static long long a_[10];\n")));
     const auto error = EmitError("n = 5\nDim a%(n)\n");
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->Text(), QStringLiteral("the size of array 'a%' must be a constant value at the top level; use "
@@ -464,7 +465,7 @@ Fill 3
     EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_WatchInteger(\"n%\", &n_);",
                                        "    {",
                                        "        ZavikBasicRuntime_Statement(\"<editor>\", 2, 5);"})));
-    EXPECT_THAT(c, ContainsText(QStringLiteral("        long long cells_[n_];\n")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("        long long (*cells_)[__zavik_basic_len_cells_[0]] = __zavik_basic_storage_cells_;\n")));
     EXPECT_THAT(c, ContainsText(Lines({"    }", "__zavik_basic_exit_1:"})));
 }
 

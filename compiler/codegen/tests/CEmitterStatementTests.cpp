@@ -14,7 +14,10 @@ TEST(CEmitterForTest, TheStepsSignChoosesTheDirectionOfTheTest) {
     const QString c = EmitSource("For i = 10 To 1 Step -1\nNext\nFor k% = 1 To 10\nNext\n");
     EXPECT_THAT(c, ContainsText(Lines({"        double i = 10;", "        ZavikBasicRuntime_WatchDouble(\"i\", &i);",
                                        "        for (; (((-1)) >= 0 ? i <= 1 : i >= 1); i += (-1))", "        {"})));
-    EXPECT_THAT(c, ContainsText(QStringLiteral("        for (; ((1) >= 0 ? k_ <= 10 : k_ >= 10); k_ += 1)\n")));
+    EXPECT_THAT(c, ContainsText(Lines({"        long long k_ = 1, __zavik_basic_done_k_ = 0;",
+                                       "        ZavikBasicRuntime_WatchInteger(\"k%\", &k_);",
+                                       "        for (; !__zavik_basic_done_k_ && ((1) >= 0 ? k_ <= 10 : k_ >= 10); "
+                                       "__zavik_basic_done_k_ = __builtin_add_overflow(k_, 1, &k_))"})));
 }
 
 // The loop variable lives in a scope around the loop: it is registered for the debugger once
@@ -22,8 +25,10 @@ TEST(CEmitterForTest, TheStepsSignChoosesTheDirectionOfTheTest) {
 TEST(CEmitterForTest, TheLoopVariableIsRegisteredOnceAroundTheLoop) {
     const QString c = EmitSource("Sub Count(n%)\n    For i% = 1 To n%\n        Dim twice%\n        twice% = i% * 2\n    Next\nEnd Sub\n"
                                  "For k = 1 To 2\nNext\n");
-    EXPECT_THAT(c, ContainsText(Lines({"    {", "        long long i_ = 1;", "        ZavikBasicRuntime_WatchInteger(\"i%\", &i_);",
-                                       "        for (; ((1) >= 0 ? i_ <= n_ : i_ >= n_); i_ += 1)", "        {",
+    EXPECT_THAT(c, ContainsText(Lines({"    {", "        long long i_ = 1, __zavik_basic_done_i_ = 0;",
+                                       "        ZavikBasicRuntime_WatchInteger(\"i%\", &i_);",
+                                       "        for (; !__zavik_basic_done_i_ && ((1) >= 0 ? i_ <= n_ : i_ >= n_); "
+                                       "__zavik_basic_done_i_ = __builtin_add_overflow(i_, 1, &i_))", "        {",
                                        "            long long twice_ = 0;",
                                        "            ZavikBasicRuntime_WatchInteger(\"twice%\", &twice_);",
                                        "            ZavikBasicRuntime_Statement(\"<editor>\", 3, 9);"})));
@@ -37,9 +42,12 @@ TEST(CEmitterForTest, TheLoopVariableIsRegisteredOnceAroundTheLoop) {
 TEST(CEmitterForTest, StartEndAndStepAreConvertedToTheLoopVariablesType) {
     const QString c = EmitSource("n# = 2.5\nFor k% = n# To n# * 2 Step n#\nNext\n");
     EXPECT_THAT(c, ContainsText(QStringLiteral(
-                       "        long long k_ = ((long long)(n_));\n        ZavikBasicRuntime_WatchInteger(\"k%\", &k_);\n"
-                       "        for (; ((((long long)(n_))) >= 0 ? k_ <= ((long long)((n_ * 2))) "
-                       ": k_ >= ((long long)((n_ * 2)))); k_ += ((long long)(n_)))\n")));
+                       "        long long k_ = ZavikBasicRuntime_ToInteger(n_), __zavik_basic_done_k_ = 0;\n"
+                       "        ZavikBasicRuntime_WatchInteger(\"k%\", &k_);\n"
+                       "        for (; !__zavik_basic_done_k_ && "
+                       "((ZavikBasicRuntime_ToInteger(n_)) >= 0 ? k_ <= ZavikBasicRuntime_ToInteger((n_ * 2)) : "
+                       "k_ >= ZavikBasicRuntime_ToInteger((n_ * 2))); "
+                       "__zavik_basic_done_k_ = __builtin_add_overflow(k_, ZavikBasicRuntime_ToInteger(n_), &k_))\n")));
 }
 
 TEST(CEmitterForTest, AStringLoopVariableIsRefused) {
@@ -179,13 +187,13 @@ S
                                        "        const char* b_ = \"\";",
                                        "        ZavikBasicRuntime_WatchString(\"b$\", &b_);",
                                        "        ZavikBasicRuntime_Statement(\"<editor>\", 3, 9);",
-                                       "        long long grid_[3][4];",
+                                       "        long long grid_[3][4] = {0};",
                                        "        ZavikBasicRuntime_Statement(\"<editor>\", 4, 9);",
                                        "        const double K = 2;",
                                        "        ZavikBasicRuntime_WatchDouble(\"K\", &K);",
                                        "        ZavikBasicRuntime_Statement(\"<editor>\", 5, 9);",
                                        "        ZavikBasicRuntime_Statement(\"<editor>\", 6, 9);",
-                                       "        a_ = ((long long)(K));",
+                                       "        a_ = ZavikBasicRuntime_ToInteger(K);",
                                        "        ZavikBasicRuntime_UnwatchVariables(3);",
                                        "    }"})));
 }

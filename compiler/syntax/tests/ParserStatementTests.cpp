@@ -149,6 +149,13 @@ TEST(ParserStatements, LiteralValueKinds) {
               LiteralValue(QStringLiteral("a\"b")));
 }
 
+TEST(ParserStatements, ADecimalLiteralRemembersAWrittenPoint) {
+    for (const char* text : {"16.0", "16.", ".5"})
+        EXPECT_TRUE(AssignedValue(QString::fromLatin1(text))->As<LiteralExpressionSyntax>()->HasDecimalPoint()) << text;
+    EXPECT_FALSE(AssignedValue(QStringLiteral("16"))->As<LiteralExpressionSyntax>()->HasDecimalPoint());
+    EXPECT_FALSE(AssignedValue(QStringLiteral("&H10"))->As<LiteralExpressionSyntax>()->HasDecimalPoint());
+}
+
 TEST(ParserStatements, OptionalPartsAreNull) {
     EXPECT_FALSE(Only<ReturnStatementSyntax>(ParseText("Return"))->Expression());
     EXPECT_EQ(Shape(Only<ReturnStatementSyntax>(ParseText("Return a"))->Expression()), "a");
