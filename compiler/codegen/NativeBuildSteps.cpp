@@ -299,9 +299,10 @@ QString RemoveRuntimeHeaderInclude(const QString& cSource) {
 }
 
 void AddLinuxClangCompilationArguments(QStringList& arguments) {
-    // C17 turns trigraphs on; a program's "??!" must stay as written.
+    // C17 turns trigraphs on; a program's "??!" must stay as written. Integer arithmetic that
+    // leaves the range wraps around instead of being undefined.
     arguments << QStringLiteral("-target") << QStringLiteral("x86_64-pc-linux-gnu") << QStringLiteral("-O3")
-              << QStringLiteral("-std=c17") << QStringLiteral("-fno-trigraphs")
+              << QStringLiteral("-std=c17") << QStringLiteral("-fno-trigraphs") << QStringLiteral("-fwrapv")
               << QStringLiteral("-Wno-gnu-folding-constant");
 }
 

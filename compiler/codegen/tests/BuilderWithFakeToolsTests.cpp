@@ -136,13 +136,14 @@ TEST_F(FakeToolsBuildTest, FirstBuildRebuildsTheRuntimeThenLinksAndStrips) {
     EXPECT_EQ(QFileInfo(object).fileName(), QStringLiteral("libZavikBasicRuntime.o"));
     EXPECT_EQ(calls[0].mid(1), QStringList({QStringLiteral("-target"), QStringLiteral("x86_64-pc-linux-gnu"),
                                             QStringLiteral("-O3"), QStringLiteral("-std=c17"), QStringLiteral("-fno-trigraphs"),
+                                            QStringLiteral("-fwrapv"),
                                             QStringLiteral("-Wno-gnu-folding-constant"), QStringLiteral("-I"), P("sdl2"),
                                             QStringLiteral("-I"), P("ws/ZavikBasicRuntime"), QStringLiteral("-DUSE_X"),
                                             QStringLiteral("-I/opt/x"), QStringLiteral("-c"),
                                             P("ws/ZavikBasicRuntime/ZavikBasicRuntime.Linux.c"), QStringLiteral("-o"), object}));
     EXPECT_EQ(calls[1].mid(1),
               QStringList({QStringLiteral("rcs"), work + QStringLiteral("/libZavikBasicRuntime.a"), object}));
-    EXPECT_EQ(calls[2].mid(1).mid(6), QStringList({QStringLiteral("-x"), QStringLiteral("c"), QStringLiteral("-"),
+    EXPECT_EQ(calls[2].mid(1).mid(7), QStringList({QStringLiteral("-x"), QStringLiteral("c"), QStringLiteral("-"),
                                                    QStringLiteral("-x"), QStringLiteral("none"), Library(),
                                                    QStringLiteral("-lfromworkspace"), QStringLiteral("-lm"), QStringLiteral("-o"),
                                                    Executable()}));

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
 #include <vector>
 
 using namespace ZavikBasic;
@@ -20,24 +21,32 @@ namespace {
 
 QString SourceRoot() { return QDir::cleanPath(QStringLiteral(ZB_SOURCE_DIR)); }
 
-// Every .zb file in a test folder of the repository (tests/, tests-graphics/, ...): the
-// fixtures and this emitter's corpus. Build folders, and the fuzzer's inputs (which are not
-// meant to be programs), are not looked at.
+// Every .zb file that the repository tracks (the fixtures, this emitter's corpus, examples and
+// the fuzzer's seeds); without git, every .zb file in a test folder.
 std::vector<std::string> TestPrograms() {
     std::vector<std::string> files;
-    const QDir root(SourceRoot());
-    for (const QString& top : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (top.startsWith(QStringLiteral("build")) || top.startsWith(QLatin1Char('.')) || top == QLatin1String("fuzz"))
-            continue;
-        QDirIterator it(root.filePath(top), {QStringLiteral("*.zb")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString relative = root.relativeFilePath(it.next());
-            if (relative.contains(QStringLiteral("/tests"))) files.push_back(relative.toStdString());
+    QProcess git;
+    git.start(QStringLiteral("git"), {QStringLiteral("-C"), SourceRoot(), QStringLiteral("ls-files"), QStringLiteral("-z"),
+                                      QStringLiteral("--"), QStringLiteral("*.zb")});
+    if (git.waitForFinished(60000) && git.exitStatus() == QProcess::NormalExit && git.exitCode() == 0)
+        for (const QByteArray& file : git.readAllStandardOutput().split('\0'))
+            if (!file.isEmpty()) files.push_back(file.toStdString());
+    if (files.empty()) {
+        const QDir root(SourceRoot());
+        for (const QString& top : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (top.startsWith(QStringLiteral("build")) || top.startsWith(QLatin1Char('.'))) continue;
+            QDirIterator it(root.filePath(top), {QStringLiteral("*.zb")}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString relative = root.relativeFilePath(it.next());
+                if (relative.contains(QStringLiteral("/tests"))) files.push_back(relative.toStdString());
+            }
         }
     }
     std::sort(files.begin(), files.end());
     return files;
 }
+
+bool IsEmitterCorpus(const QString& relative) { return relative.startsWith(QStringLiteral("compiler/codegen/tests/corpus/")); }
 
 // Programs of the fixtures that the analyzer accepts but whose values C cannot hold as
 // written: the emitter refuses them with a semantic error instead of writing C that does not
@@ -49,6 +58,9 @@ struct Refusal {
 const Refusal KnownRefusals[] = {
     {"compiler/semantic/tests/fixtures/arena/main.zb",
      "cannot assign Entity to the untyped variable 'shotEntity', which holds a number; declare it As Entity"},
+    {"fuzz/corpus/frontend/analyzer_arena.zb",
+     "cannot assign Entity to the untyped variable 'shotEntity', which holds a number; declare it As Entity"},
+    {"fuzz/corpus/frontend/basic.zb", "cannot join Double and String; use Str()"},
 };
 
 class CEmitterCompileTest : public ::testing::TestWithParam<std::string> {};
@@ -63,10 +75,10 @@ TEST_P(CEmitterCompileTest, TheAcceptedProgramCompiles) {
         syntax = Parser::Parse(SourceLineLoader::LoadFromFile(path));
         model = std::make_shared<const SemanticModel>(SemanticAnalyzer::Build(syntax));
     } catch (const SyntaxErrorException& e) {
-        ASSERT_FALSE(relative.contains(QStringLiteral("/corpus/"))) << e.what();
+        ASSERT_FALSE(IsEmitterCorpus(relative)) << e.what();
         GTEST_SKIP() << "not a program the analyzer accepts: " << e.what();
     } catch (const SemanticErrorException& e) {
-        ASSERT_FALSE(relative.contains(QStringLiteral("/corpus/"))) << e.what();
+        ASSERT_FALSE(IsEmitterCorpus(relative)) << e.what();
         GTEST_SKIP() << "not a program the analyzer accepts: " << e.what();
     }
     QString c;
@@ -83,8 +95,10 @@ TEST_P(CEmitterCompileTest, TheAcceptedProgramCompiles) {
         }
         FAIL() << "the emitter refused an accepted program: " << e.what();
     }
+    // Not even a warning: what clang says would reach the user.
     const CompileResult result = CompileSyntaxOnly(c);
     EXPECT_TRUE(result.Succeeded) << result.Diagnostics.toStdString();
+    EXPECT_EQ(result.Diagnostics, QString());
 }
 
 std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
@@ -99,7 +113,7 @@ TEST(CEmitterCompileCorpusTest, TheCorpusIsThere) {
     // The parameterised test above finds its programs on disk; make sure it finds the corpus.
     int corpus = 0;
     for (const std::string& file : TestPrograms())
-        if (file.find("/corpus/") != std::string::npos) ++corpus;
+        if (IsEmitterCorpus(QString::fromStdString(file))) ++corpus;
     EXPECT_GE(corpus, 8);
 }
 

@@ -358,10 +358,21 @@ TEST(CEmitterNamesTest, SanitizedIdentifiers) {
     // Letters of any script stay; other characters do not.
     EXPECT_EQ(CEmitter::State::SanitizeIdentifier(QStringLiteral(u"größe€")), QStringLiteral(u"größe_"));
     EXPECT_EQ(CEmitter::State::SanitizeIdentifier(QStringLiteral(u"ŒUVRE")), QStringLiteral(u"ŒUVRE"));
+    // Letters that C does not take in names (a vertical tilde, a zero-width joiner) do not stay.
+    EXPECT_EQ(CEmitter::State::SanitizeIdentifier(QStringLiteral(u"a\u2E2Fb")), QStringLiteral(u"a_b"));
+    EXPECT_EQ(CEmitter::State::SanitizeIdentifier(QStringLiteral(u"\u2E2Fb")), QStringLiteral(u"zb__b"));
+    EXPECT_EQ(CEmitter::State::SanitizeIdentifier(QStringLiteral(u"a\u200Db")), QStringLiteral(u"a_b"));
 }
 
 TEST(CEmitterNamesTest, EscapedStringsAndComments) {
     EXPECT_EQ(CEmitter::State::EscapeString(QStringLiteral("a\\b\"c")), QStringLiteral("a\\\\b\\\"c"));
+    // Line breaks (a lone CR too), other control characters and the second '?' of a pair.
+    const std::pair<const char*, const char*> cases[] = {
+        {"a\rb", "a\\015b"}, {"a\nb", "a\\012b"}, {"a\t1", "a\\0111"}, {"\x7f", "\\177"},
+        {"??!", "?\\?!"}, {"???=", "?\\?\\?="}, {"a?b?", "a?b?"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(CEmitter::State::EscapeString(QString::fromLatin1(text)), QString::fromLatin1(expected)) << text;
     EXPECT_EQ(CEmitter::State::StringLiteral(QStringLiteral("say \"hi\"")), QStringLiteral("\"say \\\"hi\\\"\""));
     EXPECT_EQ(CEmitter::State::EscapeComment(QStringLiteral("a*/b*/")), QStringLiteral("a*\\/b*\\/"));
 }
@@ -388,6 +399,12 @@ int = 1
     EXPECT_THAT(c, ContainsText(QStringLiteral("static double NULL_1;\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("static double zb_ZavikBasicRuntime_Cls_1;\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    int_1 = 1;\n")));
+}
+
+TEST(CEmitterNamesTest, NamesTheRuntimeHeaderDeclaresAreNotTakenOver) {
+    const QString c = EmitSource("Const ZAVIK_BASIC_DEBUG_VALUE_STRING = 5\nDim ZAVIKBASIC_RUNTIME_H, ZavikBasicDebugValueType\n");
+    EXPECT_THAT(c, ContainsText(QStringLiteral("static const double ZAVIK_BASIC_DEBUG_VALUE_STRING_1 = 5;\n")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("static double ZAVIKBASIC_RUNTIME_H_1;\n")));
 }
 
 TEST(CEmitterNamesTest, NamesSpelledDifferentlyUseTheirDeclarationsSpelling) {

@@ -111,9 +111,8 @@ struct CompileResult {
 inline CompileResult CompileSyntaxOnly(const QString& cProgram) {
     QStringList arguments;
     BuilderFrame::AddLinuxClangCompilationArguments(arguments);
-    arguments << QStringLiteral("-fsyntax-only") << QStringLiteral("-Werror") << QStringLiteral("-Wno-trigraphs")
-              << QStringLiteral("-x")
-              << QStringLiteral("c") << QStringLiteral("-");
+    arguments << QStringLiteral("-fsyntax-only") << QStringLiteral("-Werror") << QStringLiteral("-x") << QStringLiteral("c")
+              << QStringLiteral("-");
     QProcess clang;
     clang.start(ClangPath(), arguments);
     if (!clang.waitForStarted()) return {false, QStringLiteral("clang-14 did not start")};
