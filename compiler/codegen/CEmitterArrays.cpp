@@ -324,6 +324,7 @@ void CEmitter::State::EmitVariableDeclaration(const BoundVariableDeclaration& de
             ThrowSemanticErrorAt(*dimension, QStringLiteral("the size of array '") + symbol.Name + QStringLiteral("' must not be negative"));
     }
     if (symbol.ArrayRank > 0 && !declaration.Dimensions->empty() && IsHeapArray(declaration)) {
+        CheckFixedArraySize(symbol, declaration.Dimensions);
         m_heapArrays.insert(symbol);
         if (IsVariablySized(declaration)) {
             // The lengths are computed once and checked by the allocation before the array's
@@ -382,6 +383,7 @@ QString CEmitter::State::ArrayStorageName(const DeclaredSymbol& symbol) const {
 
 // A pointer to the whole array, so that indexing and sizeof read it as they read an array.
 QString CEmitter::State::EmitHeapArrayDeclarator(const DeclaredSymbol& symbol, const BoundList<BoundExpression>& dimensions) {
+    CheckFixedArraySize(symbol, dimensions);
     QString text = MapType(symbol.Type, symbol.UserDefinedTypeName) + QStringLiteral(" (*") + VariableName(symbol) +
                    QLatin1Char(')');
     for (const auto& dimension : *dimensions) text += QLatin1Char('[') + EmitDimensionExpression(dimension) + QLatin1Char(']');
