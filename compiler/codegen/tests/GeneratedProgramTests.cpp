@@ -115,7 +115,7 @@ TEST(GeneratedProgramTest, ProgramsBuildWithoutCompilerTextAndRunAsWritten) {
         RepositoryRuntimeBuilder builder;
         ASSERT_TRUE(builder.Locked());
         StringWriter writer;
-        const auto result = ZavikBasicBuildPipeline::Build(main, &writer, &builder, false, false);
+        const auto result = ZavikBasicBuildPipeline::Build(main, &writer, &builder, false);
         builder.Unlock();
         ASSERT_TRUE(result.Succeeded) << writer.ToString().toStdString();
         for (const QString& line : Lines(writer)) EXPECT_FALSE(IsToolText(line)) << line.toStdString();
