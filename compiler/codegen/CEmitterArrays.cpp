@@ -264,7 +264,7 @@ QString CEmitter::State::EmitResizeCall(const BoundSystemFunctionCallExpression&
         throw InvalidOperationException(QStringLiteral("System function 'Resize' requires an array variable or field reference"));
     if (!root.StorageAddress || !root.LengthAddress)
         throw InvalidOperationException(QStringLiteral("System function 'Resize' target is not runtime-managed"));
-    return QStringLiteral("ZavikBasicRuntime_ResizeArray((void**)") + *root.StorageAddress + QStringLiteral(", sizeof(") +
+    return GetSystemFunctionName(call.Function) + QStringLiteral("((void**)") + *root.StorageAddress + QStringLiteral(", sizeof(") +
            MapType(root.ElementType, root.ElementTypeName) + QStringLiteral("), ") + *root.LengthAddress +
            QStringLiteral(", ") + EmitCoercedExpression(call.Arguments->at(1), eSemanticType::Integer, std::nullopt) +
            QStringLiteral(", ") + StringLiteral(root.Name) + QStringLiteral(", ") + CurrentLocationText() + QLatin1Char(')');
@@ -278,7 +278,7 @@ QString CEmitter::State::EmitLoadImagePixelsCall(const BoundSystemFunctionCallEx
         throw InvalidOperationException(QStringLiteral(
             "System function 'LoadImagePixels' requires a runtime-managed array variable or field reference"));
     RequireIntegerElements(root, "LoadImagePixels", [this](const QString& text) { ThrowSemanticError(text); });
-    return QStringLiteral("ZavikBasicRuntime_LoadImagePixels(") +
+    return GetSystemFunctionName(call.Function) + QLatin1Char('(') +
            EmitCoercedExpression(call.Arguments->at(0), eSemanticType::Integer, std::nullopt) +
            QStringLiteral(", (void**)") + *root.StorageAddress + QStringLiteral(", ") + *root.LengthAddress +
            QStringLiteral(", ") + StringLiteral(root.Name) + QStringLiteral(", ") + CurrentLocationText() + QLatin1Char(')');
@@ -292,7 +292,7 @@ QString CEmitter::State::EmitUpdateImagePixelsCall(const BoundSystemFunctionCall
         throw InvalidOperationException(
             QStringLiteral("System function 'UpdateImagePixels' requires a one-dimensional array reference"));
     RequireIntegerElements(root, "UpdateImagePixels", [this](const QString& text) { ThrowSemanticError(text); });
-    return QStringLiteral("ZavikBasicRuntime_UpdateImagePixels(") +
+    return GetSystemFunctionName(call.Function) + QLatin1Char('(') +
            EmitCoercedExpression(call.Arguments->at(0), eSemanticType::Integer, std::nullopt) + QStringLiteral(", ") +
            EmitExpression(call.Arguments->at(1)) + QStringLiteral(", ") +
            EmitSpecificArrayDimensionLengthExpression(root, leading) + QStringLiteral(", ") + StringLiteral(root.Name) +

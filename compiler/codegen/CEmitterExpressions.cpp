@@ -250,7 +250,7 @@ QString CEmitter::State::EmitFreeObjectCall(const BoundSystemFunctionCallExpress
     if (typeName && NamesEqual(*typeName, u"TiledMap"))
         return QStringLiteral("ZavikBasicRuntime_FreeLoadedTiledMap((TiledMap**)") + EmitAddressOfExpression(target) +
                QLatin1Char(')');
-    const QString release = QStringLiteral("ZavikBasicRuntime_FreeObject((void**)") + EmitAddressOfExpression(target) +
+    const QString release = GetSystemFunctionName(call.Function) + QStringLiteral("((void**)") + EmitAddressOfExpression(target) +
                             QStringLiteral(", ") + StringLiteral(typeName.value_or(QStringLiteral("Object"))) +
                             QStringLiteral(", ") + CurrentLocationText() + QLatin1Char(')');
     if (typeName && m_typesWithResizedFields.count(*typeName) != 0 &&

@@ -555,37 +555,17 @@ private:
             SystemFunctionFacts::GetResultUserDefinedTypeName(function));
     }
 
-    // Completes calls of the shorter overloads, so every call carries the full parameter
-    // list of the runtime's prototype.
+    // Completes calls of the shorter overloads with the catalogue's defaults, so every call
+    // carries the full parameter list of the runtime's prototype.
     static void AddDefaultArguments(eSystemFunction function, std::vector<BoundExpressionPtr>& arguments) {
-        using F = eSystemFunction;
-        auto literal = [](LiteralValue value) { return std::make_shared<const BoundLiteralExpression>(std::move(value)); };
-        auto append = [&](LiteralValue value) { arguments.push_back(literal(std::move(value))); };
-        auto prepend = [&](LiteralValue value) { arguments.insert(arguments.begin(), literal(std::move(value))); };
-        const std::size_t n = arguments.size();
-        switch (function) {
-        case F::Graphics: if (n == 2) append(false); break;
-        case F::OpenFile: if (n == 1) append(false); break;
-        case F::Terminate: if (n == 0) append(qint64(0)); break;
-        case F::PlayBGM: if (n == 1) append(true); break;
-        case F::Rnd:
-            if (n == 0) {
-                append(0.0);
-                append(1.0);
-            } else if (n == 1) {
-                prepend(0.0);
-            }
-            break;
-        case F::Rand: if (n == 1) prepend(qint64(1)); break;
-        case F::PlayVideo: if (n == 1) append(false); break;
-        case F::StrPos:
-        case F::ChrPos: if (n == 2) append(false); break;
-        case F::DrawNineSlice: if (n == 9) append(false); break;
-        case F::DrawImageEx: if (n == 4) append(1.0); break;
-        case F::DrawSpriteEx: if (n == 5) append(1.0); break;
-        case F::SetDrawColor: if (n == 3) append(qint64(255)); break;
-        default: break;
-        }
+        const SystemFunctionArgumentCompletion& completion =
+            SystemFunctionFacts::GetArgumentCompletion(function, std::int32_t(arguments.size()));
+        if (completion.empty()) return;
+        std::vector<BoundExpressionPtr> completed;
+        for (const SystemFunctionArgumentSource& source : completion)
+            completed.push_back(source.WrittenIndex >= 0 ? std::move(arguments[std::size_t(source.WrittenIndex)])
+                                                         : std::make_shared<const BoundLiteralExpression>(source.DefaultValue));
+        arguments = std::move(completed);
     }
 
     ModelPtr m_model;

@@ -939,7 +939,16 @@ private:
                          QString::number(expected) + QStringLiteral(" argument(s)"));
         if (!isStatement && SystemFunctionFacts::GetResultType(function) == T::Void)
             Fail(at, QStringLiteral("cannot use system function ") + Quoted(name) + QStringLiteral(" as a value"));
+        for (const SystemFunctionSignature& signature : *SystemFunctionFacts::GetSignatures(function)) {
+            if (std::int32_t(signature.Parameters->size()) != count) continue;
+            for (std::size_t i = 0; i < arguments.size(); ++i) {
+                const SystemFunctionParameter& parameter = signature.Parameters->at(i);
+                if (parameter.ArrayRank > 0)
+                    ValidateSystemFunctionArrayArgument(*arguments[i], at, scope, parameter.Type, parameter.ArrayRank, name);
+            }
+        }
 
+        // The special forms' own rules for their array or object argument.
         switch (function) {
         case eSystemFunction::Free:
             if (GetExpressionType(*arguments[0], scope).Type != T::UserDefined)
@@ -968,14 +977,10 @@ private:
             break;
         }
         case eSystemFunction::LoadImagePixels:
-            ValidateSystemFunctionArrayArgument(*arguments[1], at, scope, T::Integer, 1, name);
             if (!IsResizeTargetAssignable(*arguments[1], false))
                 Fail(at, QStringLiteral("system function 'LoadImagePixels' requires an array variable or field reference"));
             if (IsResizeTargetParameter(*arguments[1], scope))
                 Fail(at, QStringLiteral("system function 'LoadImagePixels' cannot target an array parameter"));
-            break;
-        case eSystemFunction::UpdateImagePixels:
-            ValidateSystemFunctionArrayArgument(*arguments[1], at, scope, T::Integer, 1, name);
             break;
         default:
             break;
@@ -1359,7 +1364,7 @@ private:
 // runtime's own start and end functions.
 std::vector<QString> ReservedNameList() {
     std::vector<QString> names;
-#define ZB_RESERVED_SYSTEM_FUNCTION(member, text, reserved, symbol) \
+#define ZB_RESERVED_SYSTEM_FUNCTION(member, text, reserved, ...) \
     if (reserved) names.push_back(QString::fromLatin1(text));
     ZB_SYSTEM_FUNCTIONS(ZB_RESERVED_SYSTEM_FUNCTION)
 #undef ZB_RESERVED_SYSTEM_FUNCTION

@@ -1,9 +1,12 @@
 #pragma once
 // The catalogue of the system functions: for every member of eSystemFunction its argument
-// lists (overloads) with parameter names and types, its result, its display name and the
-// slug of its help page. Built once on first use, then only read (from any thread).
+// lists (overloads) with parameter names and types, its result, the default arguments of its
+// shorter overloads, its display name and the slug of its help page. Built once on first use
+// from the system-function list (compiler/syntax/SystemFunctionList.def), then only read (from
+// any thread).
 
 #include "SemanticType.h"
+#include "compiler/syntax/SyntaxTree.h"
 #include "compiler/syntax/Token.h"
 
 #include <QString>
@@ -40,6 +43,14 @@ struct SystemFunctionSignature {
 
 using SystemFunctionSignatureList = std::shared_ptr<const std::vector<SystemFunctionSignature>>;
 
+// Where one argument of a call completed to the longest overload comes from.
+struct SystemFunctionArgumentSource {
+    std::int32_t WrittenIndex = -1;  // the written argument's index; -1 for DefaultValue
+    LiteralValue DefaultValue;
+};
+
+using SystemFunctionArgumentCompletion = std::vector<SystemFunctionArgumentSource>;
+
 class SystemFunctionFacts {
 public:
     SystemFunctionFacts() = delete;
@@ -53,9 +64,16 @@ public:
     static eSemanticType GetResultType(eSystemFunction function);
     static std::optional<QString> GetResultUserDefinedTypeName(eSystemFunction function);
 
+    // How a call with argumentCount written arguments fills the longest overload's parameters, in
+    // their order. Empty when nothing is to be added: the count is the longest overload's or no
+    // overload's, or the overload leaves out a parameter without a default (ArrayLen's dimension).
+    static const SystemFunctionArgumentCompletion& GetArgumentCompletion(eSystemFunction function,
+                                                                         std::int32_t argumentCount);
+
     // The name as written in source, with its type suffix ("AppDir$"); never fails.
     static QString GetDisplayName(eSystemFunction function);
-    // The runtime's C function that a call becomes ("ZavikBasicRuntime_Cls"); never fails.
+    // The runtime's C function that a call becomes ("ZavikBasicRuntime_Cls"); empty for ArrayLen,
+    // which has none; never fails.
     static QString GetRuntimeSymbol(eSystemFunction function);
     // "load-tiled-map" for LoadTiledMap; never fails.
     static QString GetHelpSlug(eSystemFunction function);

@@ -36,7 +36,7 @@ inline constexpr int KeywordCount = 34;
 #include "SystemFunctionList.def"
 
 enum class eSystemFunction : std::int32_t {
-#define ZB_SYSTEM_FUNCTION_MEMBER(name, text, reserved, symbol) name,
+#define ZB_SYSTEM_FUNCTION_MEMBER(name, ...) name,
     ZB_SYSTEM_FUNCTIONS(ZB_SYSTEM_FUNCTION_MEMBER)
 #undef ZB_SYSTEM_FUNCTION_MEMBER
 };

@@ -20,12 +20,12 @@ const char* const KeywordTexts[] = {
 #undef ZB_KEYWORD_TEXT
 };
 const char* const SystemFunctionMemberNames[] = {
-#define ZB_SF_NAME(name, text, reserved, symbol) #name,
+#define ZB_SF_NAME(name, ...) #name,
     ZB_SYSTEM_FUNCTIONS(ZB_SF_NAME)
 #undef ZB_SF_NAME
 };
 const char* const SystemFunctionTexts[] = {
-#define ZB_SF_TEXT(name, text, reserved, symbol) text,
+#define ZB_SF_TEXT(name, text, ...) text,
     ZB_SYSTEM_FUNCTIONS(ZB_SF_TEXT)
 #undef ZB_SF_TEXT
 };

@@ -89,6 +89,23 @@ TEST(RuntimeHeaderFacts, CataloguePrototypesFollowFromTheCatalogue) {
     EXPECT_EQ(derived, 208);
 }
 
+// The C function that the emitter calls for each system function, special forms included.
+TEST(RuntimeHeaderFacts, EveryRuntimeSymbolOfTheCatalogueIsDeclared) {
+    const QStringList lines = PrototypeLines();
+    ASSERT_FALSE(lines.isEmpty());
+    for (int value = 0; value < SystemFunctionCount; ++value) {
+        const auto function = static_cast<eSystemFunction>(value);
+        const QString symbol = SystemFunctionFacts::GetRuntimeSymbol(function);
+        if (function == eSystemFunction::ArrayLen) {
+            EXPECT_TRUE(symbol.isEmpty());  // the emitter writes the array's length itself
+            continue;
+        }
+        const QString prefix = QLatin1Char(' ') + symbol + QLatin1Char('(');
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(prefix); }), 1)
+            << symbol.toStdString();
+    }
+}
+
 TEST(RuntimeHeaderFacts, PrototypesAreGroupedOnePerLine) {
     const QStringList lines = PrototypeLines();
     static const QRegularExpression prototype(QStringLiteral("^[A-Za-z][A-Za-z ]*\\** ZavikBasicRuntime_[A-Za-z]+\\(.*\\);$"));

@@ -144,6 +144,28 @@ TEST(SystemFunctionFactsTest, SampleRowsMatchTheTable) {
     }
 }
 
+// The shorter overloads that the binder completes with defaults, and nothing else (ArrayLen's
+// dimension has no default).
+TEST(SystemFunctionFactsTest, OnlyTheDefaultedShorterOverloadsAreCompleted) {
+    std::set<std::pair<F, int>> completed;
+    for (int i = 0; i < SystemFunctionCount; ++i)
+        for (int count = 0; count <= 12; ++count)
+            if (!SystemFunctionFacts::GetArgumentCompletion(F(i), count).empty()) completed.emplace(F(i), count);
+    const std::set<std::pair<F, int>> expected = {
+        {F::Graphics, 2}, {F::OpenFile, 1}, {F::Terminate, 0},     {F::PlayBGM, 1},     {F::Rnd, 0},
+        {F::Rnd, 1},      {F::Rand, 1},     {F::PlayVideo, 1},     {F::StrPos, 2},      {F::ChrPos, 2},
+        {F::DrawNineSlice, 9}, {F::DrawImageEx, 4}, {F::DrawSpriteEx, 5}, {F::SetDrawColor, 3},
+    };
+    EXPECT_EQ(completed, expected);
+
+    // A left-out leading parameter takes its default in front of the written argument.
+    const auto& rnd = SystemFunctionFacts::GetArgumentCompletion(F::Rnd, 1);
+    ASSERT_EQ(rnd.size(), 2u);
+    EXPECT_EQ(rnd[0].WrittenIndex, -1);
+    EXPECT_EQ(rnd[0].DefaultValue, LiteralValue(0.0));
+    EXPECT_EQ(rnd[1].WrittenIndex, 0);
+}
+
 TEST(SystemFunctionFactsTest, GetSignaturesReturnsTheSameListEachTime) {
     EXPECT_EQ(&SystemFunctionFacts::GetSignatures(F::Rand), &SystemFunctionFacts::GetSignatures(F::Rand));
     EXPECT_EQ(SystemFunctionFacts::GetSignatures(F::Rand).get(), SystemFunctionFacts::GetSignatures(F::Rand).get());
