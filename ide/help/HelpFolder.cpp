@@ -79,7 +79,8 @@ HelpFolder HelpFolder::BesideExecutable() {
 
 QString HelpFolder::BuildHelpRelativePath(const HelpUri& address) {
     QStringList pieces;
-    if (!address.Host.trimmed().isEmpty()) pieces.append(PercentDecoded(address.Host));
+    // Hosts ignore case, as URIs have it: help://Welcome is the welcome page.
+    if (!address.Host.trimmed().isEmpty()) pieces.append(PercentDecoded(address.Host).toLower());
     for (const QStringView piece : QStringView(address.Path).split(u'/', Qt::SkipEmptyParts)) {
         pieces.append(PercentDecoded(piece));
     }

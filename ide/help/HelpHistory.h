@@ -32,4 +32,17 @@ struct HelpViewerHistory {
     void StartAt(std::optional<double> scrollOffset) { ScrollOffset = scrollOffset && *scrollOffset > 0 ? *scrollOffset : 0; }
 };
 
+// Runs a navigation; when loading its page fails, the history is left as it was, so a
+// failed link adds no step to go back to.
+template <typename Step>
+void KeepHistoryOnFailure(HelpViewerHistory& history, Step&& step) {
+    const HelpViewerHistory saved = history;
+    try {
+        step();
+    } catch (...) {
+        history = saved;
+        throw;
+    }
+}
+
 }  // namespace ZavikBasic::Ide

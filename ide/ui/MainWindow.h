@@ -5,6 +5,7 @@
 // their names with findChild; the handlers are this class's methods.
 
 #include "DocumentTab.h"
+#include "HelpViewers.h"
 #include "MessagesPaneRows.h"
 #include "NavigationRefreshThrottle.h"
 #include "SaveChangesDialog.h"
@@ -15,6 +16,7 @@
 #include <QFuture>
 #include <QMainWindow>
 #include <QSize>
+#include <QUrl>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -44,13 +46,8 @@ class GridSplitter;
 struct EditorTextChange;
 class DocumentDialogProvider;
 class DocumentWorkspace;
-
-// An open help page in a tab (the help viewer replaces this with the full record).
-struct HelpPageTab {
-    QWidget* TabItem = nullptr;
-    QString Uri;
-    QString Title;
-};
+class HelpFolder;
+struct HelpPageControlOptions;
 
 class MainWindow : public QMainWindow {
 public:
@@ -128,7 +125,46 @@ public:
     void ToggleMainDocument(const std::shared_ptr<DocumentTab>& document);
     void UpdateDocumentTabHeader(const std::shared_ptr<DocumentTab>& document);
     void OpenWelcomePage();
-    void OpenHelpPage(const QString& uri);
+
+    // --- Help viewer: tabs, the docked viewer and the detached window ---
+    // The Help folder beside the executable unless a test sets another one.
+    static HelpFolder GetHelpFolder();
+    static void SetHelpFolder(const QString& root);
+    // The system's handler for web addresses and files; tests put a fake in its place.
+    void SetExternalOpener(std::function<bool(const QUrl&)> opener) { m_openExternally = std::move(opener); }
+    const std::vector<std::shared_ptr<HelpPageTab>>& HelpTabs() const { return m_helpPageTabs; }
+    std::shared_ptr<HelpViewerSurface> DockedHelpSurface() const { return m_dockedHelpSurface; }
+    const std::optional<DetachedHelpViewer>& DetachedHelp() const { return m_detachedHelp; }
+    void OpenHelpPage(const QString& uri, const std::vector<HelpNavigationState>* backStack = nullptr,
+                      const std::vector<HelpNavigationState>* forwardStack = nullptr, double scrollOffset = 0);
+    void RemoveHelpPage(const std::shared_ptr<HelpPageTab>& tab, bool report);
+    void UpdateHelpPageTabHeader(const std::shared_ptr<HelpPageTab>& tab);
+    HelpPageDefinition LoadHelpPage(const QString& uri, const std::shared_ptr<HelpPageTab>& tab);
+    HelpPageDefinition LoadHelpPage(const QString& uri, const std::shared_ptr<HelpViewerSurface>& surface);
+    void NavigateHelpPage(const std::shared_ptr<HelpPageTab>& tab, const QString& uri, bool recordHistory,
+                          std::optional<double> scrollOffset);
+    void NavigateHelpPage(const std::shared_ptr<HelpViewerSurface>& surface, const QString& uri, bool recordHistory,
+                          std::optional<double> scrollOffset);
+    void NavigateHelpBack(const std::shared_ptr<HelpPageTab>& tab);
+    void NavigateHelpForward(const std::shared_ptr<HelpPageTab>& tab);
+    void NavigateHelpHome(const std::shared_ptr<HelpPageTab>& tab);
+    void NavigateHelpBack(const std::shared_ptr<HelpViewerSurface>& surface);
+    void NavigateHelpForward(const std::shared_ptr<HelpViewerSurface>& surface);
+    void NavigateHelpHome(const std::shared_ptr<HelpViewerSurface>& surface);
+    std::shared_ptr<HelpViewerSurface> EnsureDockedHelpViewer();
+    void CloseDockedHelpViewer();
+    void SetHelpDockVisible(bool visible);
+    void DockHelpViewerLeft(const QString& uri);
+    void MoveHelpPageToDock(const std::shared_ptr<HelpPageTab>& tab);
+    void MoveDockedHelpViewerToTab();
+    QFuture<void> DetachHelpViewerAsync(const QString& uri);
+    QFuture<void> MoveHelpPageToDetachedAsync(const std::shared_ptr<HelpPageTab>& tab);
+    void MoveDetachedHelpViewerToTab();
+    static void TransferHelpViewerHistory(const std::vector<HelpNavigationState>& backStack,
+                                          const std::vector<HelpNavigationState>& forwardStack, HelpViewerSurface& surface);
+    // Shows a link's target: help:// addresses through the help action, web addresses and
+    // files through the system; failures are reported as "Link failed: ".
+    void OpenHyperlink(const QString& target, const std::function<void(const QString&)>& helpAction);
     bool IsOverwriteMode() const { return m_isOverwriteMode; }
 
     // --- Click handlers of the menus, the toolbar, the help dock and the assistant ---
@@ -231,6 +267,9 @@ private:
     void RunHandler(Handler handler);
     void CreateDocumentWorkspace();
     void RemoveHelpPage(QWidget* tab);
+    // The page control of a viewer, with the placement buttons and handlers of that viewer.
+    HelpPageDefinition LoadHelpPage(const QString& uri, HelpViewerHistory& viewer, const HelpPageControlOptions& placement);
+    void SetHelpTabContent(const std::shared_ptr<HelpPageTab>& tab, const HelpPageDefinition& definition);
 
     // Builds every control of the window with its name, classes and handler.
     void BuildLayout();
@@ -311,6 +350,9 @@ private:
     std::function<NavigationRefreshThrottle::Clock::time_point()> m_navigationNow = &NavigationRefreshThrottle::Clock::now;
 
     std::vector<std::shared_ptr<HelpPageTab>> m_helpPageTabs;
+    std::shared_ptr<HelpViewerSurface> m_dockedHelpSurface;
+    std::optional<DetachedHelpViewer> m_detachedHelp;
+    std::function<bool(const QUrl&)> m_openExternally;
     bool m_isOverwriteMode = false;
     bool m_isMessagesPaneCollapsed = false;
     std::optional<double> m_messagesPaneRestoreHeight = MessagesPaneDefaultHeight;

@@ -57,6 +57,8 @@ TEST(HelpFolderTest, ResolvesPagesAndRefusesWhatIsNotAPageOfTheFolder) {
     } cases[] = {
         {"help://welcome", "welcome.html"},
         {"HELP://welcome", "welcome.html"},
+        {"help://Welcome", "welcome.html"},
+        {"help://Language-Reference/Enums", "error: Help page 'help://Language-Reference/Enums' was not found."},
         {"help://language-reference/load%20image", "language-reference/load image.html"},
         {"help://language-reference/images/a.png", "language-reference/images/a.png"},
         {"help://language-reference/../welcome", "welcome.html"},

@@ -2,6 +2,7 @@
 #include "QuickExit.h"
 
 #include "ide/shell/CredentialStore.h"
+#include "ide/ui/MainWindow.h"
 #include "ide/shell/UserPreferencesStore.h"
 
 #include <QFile>
@@ -18,6 +19,8 @@ App& TestApp() {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* made = new App(argc, argv);  // lives until the process ends
         made->Initialize();
+        // Windows open their welcome page from a small folder of test pages.
+        MainWindow::SetHelpFolder(QStringLiteral(ZB_SOURCE_DIR "/ide/ui/tests/help-pages"));
         return made;
     }();
     return *app;
