@@ -1,5 +1,6 @@
 #include "DocumentTestSupport.h"
 #include "../QuickExit.h"
+#include "ide/ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +17,8 @@ void EnsureApplication() {
     if (QApplication::instance()) return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QApplication(argc, argv);  // lives until the process ends
+    // Windows open their welcome page from the window tests' small folder of pages.
+    MainWindow::SetHelpFolder(QStringLiteral(ZB_SOURCE_DIR "/ide/ui/tests/help-pages"));
 }
 
 QByteArray ReadBytes(const QString& path) {
