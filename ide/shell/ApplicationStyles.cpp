@@ -73,6 +73,9 @@ QPushButton[class~="tab-close-button"] { min-width: 18px; max-width: 18px; min-h
 QPushButton[class~="tab-close-button"]:hover { background: {TabHoverBackgroundBrush}; }
 QPushButton[class~="panel-toggle-button"] { min-width: 20px; max-width: 20px; min-height: 20px; max-height: 20px; padding: 0px; margin: 0px; background: transparent; border: none; border-radius: 3px; font-size: 12px; color: {ControlForegroundBrush}; }
 QPushButton[class~="panel-toggle-button"]:hover { background: {TabHoverBackgroundBrush}; }
+QPushButton[class~="toolbar-icon"] { min-width: 28px; min-height: 24px; max-height: 24px; padding: 0px 6px; background: transparent; border: 1px solid transparent; border-radius: 4px; }
+QPushButton[class~="toolbar-icon"]:hover { background: {TabHoverBackgroundBrush}; border-color: {ButtonShadowBrush@120}; }
+QPushButton[class~="toolbar-icon"]:pressed { background: {TabActiveBackgroundBrush}; }
 
 QTabWidget[class~="shell-tabs"]::pane { border: none; background: {ButtonFaceBrush}; margin: 0px; padding: 0px; }
 QTabWidget[class~="shell-tabs"]::tab-bar { left: 0px; }
