@@ -1,8 +1,12 @@
-// Rendering a 200 KB help page: the file parsed into its render model, then the page
-// control built, laid out at a window's width and painted once.
+// Rendering a 200 KB help page: the file parsed into its render model, the page's
+// document written, then the page control shown at a window's size and painted once,
+// with the copy buttons of the examples in view.
 
 #include "ide/help/HelpPageLoader.h"
 #include "ide/ui/HelpPageControl.h"
+#include "ide/ui/HelpPageDocument.h"
+
+#include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +63,17 @@ void BM_LoadHelpPageModel(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadHelpPageModel)->Arg(200 * 1024)->Unit(benchmark::kMillisecond);
 
+void BM_BuildHelpPageDocument(benchmark::State& state) {
+    PageFixture fixture(state.range(0));
+    const LoadedHelpPage page = LoadHelpPageFile(fixture.folder, QStringLiteral("help://large"), QStringLiteral("1.0"));
+    const auto brush = [](const QString&, const QColor& fallback) { return fallback; };
+    for (auto _ : state) {
+        HelpPageDocument document = BuildHelpPageDocument(page.Content, QStringLiteral("monospace"), brush, nullptr);
+        delete document.Document;
+    }
+}
+BENCHMARK(BM_BuildHelpPageDocument)->Arg(200 * 1024)->Unit(benchmark::kMillisecond);
+
 void BM_RenderHelpPageUntilPainted(benchmark::State& state) {
     PageFixture fixture(state.range(0));
     QWidget window;
@@ -70,6 +85,7 @@ void BM_RenderHelpPageUntilPainted(benchmark::State& state) {
         control->resize(window.size());
         control->show();
         control->repaint();
+        QApplication::processEvents();  // the copy buttons of the examples in view
         state.PauseTiming();
         delete control;
         QApplication::processEvents();

@@ -8,7 +8,8 @@
 #include <QWidget>
 #include <functional>
 
-class QScrollArea;
+class QAbstractScrollArea;
+class QTextBrowser;
 
 namespace ZavikBasic::Ide {
 
@@ -34,7 +35,9 @@ class HelpPageControl : public QWidget {
 public:
     HelpPageControl(std::vector<HelpControl> content, HelpPageControlOptions options, QWidget* parent = nullptr);
 
-    QScrollArea* ScrollViewer() const { return m_scrollViewer; }
+    // The scrolling text of the page.
+    QAbstractScrollArea* ScrollViewer() const;
+    QTextBrowser* TextView() const;
     const std::vector<HelpControl>& Content() const { return m_content; }
     // Rebuilds the column in the current theme's colours, keeping the scroll position.
     void RebuildContent();
@@ -47,7 +50,7 @@ private:
 
     std::vector<HelpControl> m_content;
     HelpPageControlOptions m_options;
-    QScrollArea* m_scrollViewer = nullptr;
+    class HelpPageView* m_view = nullptr;
     bool m_restorePosted = false;
 };
 

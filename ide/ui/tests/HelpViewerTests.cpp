@@ -6,6 +6,8 @@
 #include "UiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,6 +16,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 
 using namespace ZavikBasic::Ide;
 using namespace ZavikBasic::Ide::Testing;
@@ -65,14 +70,15 @@ protected:
     }
     // Activates the page's link by its text, as a click on it does.
     void FollowLink(QWidget* viewer, const QString& text) {
-        for (QLabel* label : Page(viewer)->findChildren<QLabel*>()) {
-            const QString html = label->text();
-            const qsizetype at = html.indexOf(u'>' + text + QStringLiteral("</a>"));
-            if (at < 0) continue;
-            const qsizetype href = html.lastIndexOf(QStringLiteral("href=\""), at) + 6;
-            Q_EMIT label->linkActivated(html.mid(href, html.indexOf(u'"', href) - href));
-            Settle();
-            return;
+        QTextBrowser* view = Page(viewer)->TextView();
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!fragment.charFormat().isAnchor() || fragment.text() != text) continue;
+                Q_EMIT view->anchorClicked(QUrl(fragment.charFormat().anchorHref()));
+                Settle();
+                return;
+            }
         }
         ADD_FAILURE() << "no link " << text.toStdString();
     }
@@ -266,6 +272,18 @@ TEST_F(HelpViewerTest, TheDocksDetachButtonLeavesTheHistoryBehind) {
     window->DetachedHelp()->Window->close();
     Settle();
     EXPECT_FALSE(window->DetachedHelp());
+}
+
+TEST_F(HelpViewerTest, TheCopyButtonOfACodeExampleCopiesItsCode) {
+    window->OpenHelpPage(Q("help://second"));
+    Settle();
+    auto* copy = Page(Tab(1)->TabItem)->findChild<QPushButton*>(Q("HelpCopyCodeButton"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isVisible());
+    EXPECT_EQ(copy->toolTip(), Q("Copy code"));
+    QGuiApplication::clipboard()->clear();
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), Q("Print \"hi\"\nEnd"));
 }
 
 TEST_F(HelpViewerTest, ClosingAHelpTabReportsIt) {
