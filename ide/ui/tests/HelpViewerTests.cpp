@@ -4,6 +4,7 @@
 #include "ide/ui/HelpPageControl.h"
 #include "ide/ui/MainWindow.h"
 #include "UiTestSupport.h"
+#include "ide/shell/CatppuccinThemeFlavor.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -127,6 +129,17 @@ TEST_F(HelpViewerTest, APageThatIsMissingOpensNoTabAndIsReported) {
     // As the editor's help click runs it: under the failure guard.
     window->RunUiGuardedAsync([this] { window->OpenHelpPage(Q("help://system-functions/no-such-function")); });
     EXPECT_TRUE(Output().endsWith(Q("Operation failed: Help page 'help://system-functions/no-such-function' was not found.")));
+}
+
+TEST_F(UiTest, AMissingWelcomePageIsReportedAtStartUp) {
+    QTemporaryDir empty;
+    MainWindow::SetHelpFolder(empty.path());
+    MainWindow window;
+    MainWindow::SetHelpFolder(QStringLiteral(ZB_SOURCE_DIR "/ide/ui/tests/help-pages"));
+    EXPECT_TRUE(window.HelpTabs().empty());
+    EXPECT_TRUE(window.findChild<QPlainTextEdit*>(Q("OutputTextBox"))->toPlainText().endsWith(
+        Q("Welcome page failed: Help page 'help://welcome' was not found.")));
+    EXPECT_EQ(window.findChild<QLabel*>(Q("StatusTextBlock"))->text(), Q("Welcome page failed."));
 }
 
 TEST_F(HelpViewerTest, HomeIsDisabledOnlyOnTheWelcomePage) {
@@ -284,6 +297,23 @@ TEST_F(HelpViewerTest, TheCopyButtonOfACodeExampleCopiesItsCode) {
     QGuiApplication::clipboard()->clear();
     copy->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), Q("Print \"hi\"\nEnd"));
+}
+
+TEST_F(HelpViewerTest, APageTakesTheColoursOfANewTheme) {
+    window->OpenHelpPage(Q("help://second"));
+    const auto keywordColour = [this] {
+        const QTextDocument* document = Page(Tab(1)->TabItem)->TextView()->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            if (block.text() == u"End") return block.begin().fragment().charFormat().foreground().color();
+        }
+        return QColor();
+    };
+    const QColor classic = keywordColour();
+    TestApp().ApplyThemeFlavor(CatppuccinThemeFlavor::Mocha, true);
+    Settle();
+    const QColor mocha = MainWindow::GetThemeBrush(Q("KeywordForegroundBrush"), Qt::black);
+    EXPECT_NE(classic, mocha);
+    EXPECT_EQ(keywordColour(), mocha);
 }
 
 TEST_F(HelpViewerTest, ClosingAHelpTabReportsIt) {
