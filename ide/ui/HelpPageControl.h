@@ -1,7 +1,8 @@
 #pragma once
 // The page control of a help viewer: a toolbar with the viewer's navigation and placement
-// buttons over a scrolling column built from the page's render model. The page reports
-// its scroll position, and restores the one it was opened with once, after layout.
+// buttons over the page's text, written from its render model into one scrolling document
+// with a copy button on each code example. The page reports its scroll position, and
+// restores the one it was opened with once, after layout.
 
 #include "ide/help/HelpRenderModel.h"
 
