@@ -74,7 +74,19 @@ private:
 
     // Pieces of a row: words, links and inline code.
     void WritePieces(const std::vector<HelpControl>& pieces) {
-        for (const HelpControl& piece : pieces) {
+        // Word pieces of one style go in as one run: one insertion instead of one per word.
+        const auto sameWords = [](const HelpControl& a, const HelpControl& b) {
+            return a.Kind == HelpControlKind::TextBlock && b.Kind == HelpControlKind::TextBlock && a.Weight == b.Weight &&
+                   a.Italic == b.Italic && a.Underline == b.Underline && a.FontSize == b.FontSize;
+        };
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const HelpControl& piece = pieces[i];
+            if (piece.Kind == HelpControlKind::TextBlock) {
+                QString words = piece.Text;
+                while (i + 1 < pieces.size() && sameWords(piece, pieces[i + 1])) words += pieces[++i].Text;
+                m_cursor.insertText(words.replace(u'\n', QChar::LineSeparator), TextFormat(piece));
+                continue;
+            }
             QTextCharFormat format = TextFormat(piece);
             QString text = piece.Text;
             if (piece.Kind == HelpControlKind::Link) {
