@@ -27,7 +27,7 @@ private:
     enum class Part { None, Description, Example, Output };
 
     void Line(int number, const QString& line) {
-        if (m_part != Part::Example && m_part != Part::Output && line.startsWith(QLatin1Char(';'))) return;
+        if (line.startsWith(QLatin1Char(';'))) return;  // ';' starts no line of a program or its output
         if (line.startsWith(QLatin1String("== "))) {
             Finish();
             m_result.Groups.push_back(HelpGroup{line.mid(3).trimmed(), {}});

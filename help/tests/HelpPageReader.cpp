@@ -1,0 +1,73 @@
+#include "HelpPageReader.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+namespace ZavikBasic::HelpTesting {
+
+QString HelpFolder() { return QStringLiteral(ZB_HELP_FOLDER); }
+
+HelpPage ReadHelpPage(const QString& path) {
+    HelpPage page;
+    page.Path = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        page.ParseError = QStringLiteral("cannot read the file");
+        return page;
+    }
+    QXmlStreamReader xml(&file);
+    QStringList open;  // names of the open elements
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const QString name = xml.name().toString();
+            const QXmlStreamAttributes attributes = xml.attributes();
+            if (open.isEmpty()) page.RootName = name;
+            if (!xml.namespaceDeclarations().isEmpty() || !xml.namespaceUri().isEmpty()) page.DeclaresNamespace = true;
+            if (name == QLatin1String("body") && open.size() == 1) page.HasBody = true;
+            if (name == QLatin1String("a")) page.Links.append(attributes.value(QStringLiteral("href")).toString());
+            if (name == QLatin1String("img")) page.Images.append(attributes.value(QStringLiteral("src")).toString());
+            if (name == QLatin1String("title") && open == QStringList{QStringLiteral("html"), QStringLiteral("head")})
+                page.Title = xml.readElementText().trimmed();
+            else if (name == QLatin1String("code"))
+                page.InlineCode.append(xml.readElementText(QXmlStreamReader::IncludeChildElements));
+            else if (name == QLatin1String("pre"))
+                page.Blocks.push_back(CodeBlock{attributes.value(QStringLiteral("class")).toString(),
+                                                attributes.value(QStringLiteral("data-file")).toString(),
+                                                xml.readElementText(QXmlStreamReader::IncludeChildElements)});
+            else
+                open.append(name);
+        } else if (xml.isEndElement() && !open.isEmpty()) {
+            open.removeLast();
+        }
+    }
+    if (xml.hasError())
+        page.ParseError = QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
+    return page;
+}
+
+QStringList AllPagePaths() {
+    QStringList paths;
+    QDirIterator it(HelpFolder(), {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) paths.append(it.next());
+    paths.sort();
+    return paths;
+}
+
+QString FileOfHelpAddress(const QString& address) {
+    const QUrl url(address);
+    if (url.scheme().compare(QLatin1String("help"), Qt::CaseInsensitive) != 0) return QString();
+    QStringList parts;
+    if (!url.host().isEmpty()) parts.append(url.host(QUrl::FullyDecoded));
+    for (const QString& segment : url.path(QUrl::FullyDecoded).split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        parts.append(segment);
+    QString relative = parts.join(QLatin1Char('/'));
+    if (QFileInfo(relative).suffix().isEmpty()) relative += QStringLiteral(".html");
+    return QDir::cleanPath(HelpFolder() + QLatin1Char('/') + relative);
+}
+
+}  // namespace ZavikBasic::HelpTesting

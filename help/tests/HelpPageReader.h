@@ -1,0 +1,45 @@
+#pragma once
+// Reads the built Help folder for the tests: every page parsed into what the tests look at
+// (title, links, images, code blocks), and the address-to-file rule of help:// links.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace ZavikBasic::HelpTesting {
+
+// The Help folder that the build wrote beside the IDE.
+QString HelpFolder();
+
+// A <pre> block of a page. Class "syntax" is a signature, "output" what the example before it
+// prints (or, after an "error" example, the error it reports); "error" is an example that the
+// compiler refuses; data-file names a companion file that the page's later examples import.
+struct CodeBlock {
+    QString Class;
+    QString DataFile;
+    QString Text;
+};
+
+struct HelpPage {
+    QString Path;  // full path of the file
+    QString ParseError;  // empty when the page is well-formed XML
+    bool DeclaresNamespace = false;
+    QString RootName;
+    QString Title;
+    bool HasBody = false;
+    QStringList Links;  // href values as written
+    QStringList Images;  // src values as written
+    QStringList InlineCode;  // texts of <code> elements
+    std::vector<CodeBlock> Blocks;
+};
+
+HelpPage ReadHelpPage(const QString& path);
+// Every .html file below the Help folder, sorted.
+QStringList AllPagePaths();
+
+// The file that a help:// address names (its host and path segments, ".html" added when
+// there is no extension); empty for an address that is not help://.
+QString FileOfHelpAddress(const QString& address);
+
+}  // namespace ZavikBasic::HelpTesting

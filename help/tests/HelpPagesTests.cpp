@@ -1,0 +1,143 @@
+// The built Help folder: every page is XHTML that the viewer reads, every address that the
+// IDE opens has its page, and every link and image of a page leads somewhere.
+
+#include "HelpPageReader.h"
+#include "compiler/semantic/RuntimeConstants.h"
+#include "compiler/semantic/SystemFunctionFacts.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace ZavikBasic::HelpTesting {
+namespace {
+
+using Compiler::eSystemFunction;
+using Compiler::SystemFunctionFacts;
+
+// The welcome page and the topics that the Help menu and the assistant's help tool name.
+const QStringList TopicAddresses{
+    QStringLiteral("help://welcome"),
+    QStringLiteral("help://getting-started"),
+    QStringLiteral("help://language-reference"),
+    QStringLiteral("help://language-reference/enums"),
+    QStringLiteral("help://language-reference/source-files-and-comments"),
+    QStringLiteral("help://language-reference/names-and-values"),
+    QStringLiteral("help://language-reference/variables-constants-and-assignment"),
+    QStringLiteral("help://language-reference/operators-and-keywords"),
+    QStringLiteral("help://language-reference/expressions"),
+    QStringLiteral("help://language-reference/program-shape-and-statements"),
+    QStringLiteral("help://language-reference/functions-subs-and-return"),
+    QStringLiteral("help://language-reference/types-and-objects"),
+    QStringLiteral("help://language-reference/labels-and-goto"),
+    QStringLiteral("help://language-reference/imports-and-system-functions"),
+    QStringLiteral("help://system-functions"),
+};
+
+QString Relative(const QString& path) { return QDir(HelpFolder()).relativeFilePath(path); }
+
+TEST(HelpPages, EveryPageIsXhtmlThatTheViewerReads) {
+    const QStringList paths = AllPagePaths();
+    ASSERT_GT(paths.size(), 200);
+    // The viewer knows XML's five entities and nothing else.
+    const QRegularExpression namedEntity(QStringLiteral("&(?!(amp|lt|gt|quot|apos);|#)[A-Za-z0-9]+;"));
+    for (const QString& path : paths) {
+        SCOPED_TRACE(Relative(path).toStdString());
+        const HelpPage page = ReadHelpPage(path);
+        EXPECT_EQ(page.ParseError, QString());
+        EXPECT_EQ(page.RootName, QStringLiteral("html"));
+        EXPECT_FALSE(page.DeclaresNamespace) << "the viewer finds no head or body in a namespace";
+        EXPECT_FALSE(page.Title.isEmpty());
+        EXPECT_TRUE(page.HasBody);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(namedEntity.match(QString::fromUtf8(file.readAll())).hasMatch());
+    }
+}
+
+TEST(HelpPages, EveryTopicHasItsPage) {
+    for (const QString& address : TopicAddresses) {
+        SCOPED_TRACE(address.toStdString());
+        const QString path = FileOfHelpAddress(address);
+        EXPECT_TRUE(QFileInfo(path).isFile());
+    }
+}
+
+TEST(HelpPages, EverySystemFunctionHasAPageWithEveryOverload) {
+    const HelpPage index = ReadHelpPage(FileOfHelpAddress(QStringLiteral("help://system-functions")));
+    for (int i = 0; i < Compiler::SystemFunctionCount; ++i) {
+        const auto function = eSystemFunction(i);
+        const QString address = QStringLiteral("help://system-functions/") + SystemFunctionFacts::GetHelpSlug(function);
+        SCOPED_TRACE(address.toStdString());
+        const HelpPage page = ReadHelpPage(FileOfHelpAddress(address));
+        ASSERT_EQ(page.ParseError, QString());
+        EXPECT_EQ(page.Title, SystemFunctionFacts::GetDisplayName(function));
+        EXPECT_TRUE(index.Links.contains(address)) << "missing from the index";
+
+        QString syntax;
+        for (const CodeBlock& block : page.Blocks)
+            if (block.Class == QLatin1String("syntax")) syntax = block.Text;
+        const auto& signatures = *SystemFunctionFacts::GetSignatures(function);
+        ASSERT_EQ(syntax.split(QLatin1Char('\n')).size(), qsizetype(signatures.size()));
+        for (const auto& signature : signatures)
+            for (const auto& parameter : *signature.Parameters) {
+                EXPECT_TRUE(syntax.contains(parameter.Name)) << parameter.Name.toStdString();
+                EXPECT_TRUE(page.InlineCode.contains(parameter.Name)) << "no row for " << parameter.Name.toStdString();
+            }
+        const bool hasExample = std::any_of(page.Blocks.begin(), page.Blocks.end(),
+                                            [](const CodeBlock& b) { return b.Class.isEmpty(); });
+        EXPECT_TRUE(hasExample);
+    }
+}
+
+TEST(HelpPages, EveryRuntimeConstantIsListedOnThePageOfItsPrefix) {
+    const std::pair<const char*, const char*> prefixes[] = {{"KEY_", "keyboard-constants"},
+                                                            {"JOY_", "controller-constants"},
+                                                            {"BLEND_", "blend-mode-constants"},
+                                                            {"SCALE_", "scale-mode-constants"}};
+    int listed = 0;
+    for (const auto& [prefix, slug] : prefixes) {
+        const HelpPage page = ReadHelpPage(FileOfHelpAddress(QStringLiteral("help://system-functions/") + QLatin1String(slug)));
+        ASSERT_EQ(page.ParseError, QString()) << slug;
+        for (const QString& name : Compiler::RuntimeConstants::Names()) {
+            if (!name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive)) continue;
+            EXPECT_TRUE(page.InlineCode.contains(name)) << name.toStdString() << " is not on " << slug;
+            ++listed;
+        }
+    }
+    EXPECT_EQ(std::size_t(listed), Compiler::RuntimeConstants::Names().size()) << "a constant without a page";
+}
+
+TEST(HelpPages, EveryLinkAndImageLeadsToAFile) {
+    for (const QString& path : AllPagePaths()) {
+        SCOPED_TRACE(Relative(path).toStdString());
+        const HelpPage page = ReadHelpPage(path);
+        const QDir folder = QFileInfo(path).dir();
+        for (const QString& href : page.Links) {
+            const QString target = href.trimmed();
+            ASSERT_FALSE(target.isEmpty());
+            if (target.startsWith(QLatin1String("https://")) || target.startsWith(QLatin1String("mailto:"))) continue;
+            const QString file = target.contains(QLatin1String("://")) ? FileOfHelpAddress(target)
+                                                                      : folder.absoluteFilePath(target);
+            EXPECT_TRUE(QFileInfo(file).isFile()) << target.toStdString();
+        }
+        for (const QString& src : page.Images) {
+            QFile image(folder.absoluteFilePath(src.trimmed()));
+            ASSERT_TRUE(image.open(QIODevice::ReadOnly)) << src.toStdString();
+            EXPECT_TRUE(image.read(8).startsWith("\x89PNG")) << src.toStdString();
+        }
+    }
+}
+
+TEST(HelpPages, TheLogoLiesWhereTheAboutWindowLooks) {
+    QFile logo(HelpFolder() + QStringLiteral("/images/ZBLogo.png"));
+    ASSERT_TRUE(logo.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(logo.read(8).startsWith("\x89PNG"));
+}
+
+}  // namespace
+}  // namespace ZavikBasic::HelpTesting
