@@ -33,6 +33,9 @@ HelpPage ReadHelpPage(const QString& path) {
             if (name == QLatin1String("img")) page.Images.append(attributes.value(QStringLiteral("src")).toString());
             if (name == QLatin1String("title") && open == QStringList{QStringLiteral("html"), QStringLiteral("head")})
                 page.Title = xml.readElementText().trimmed();
+            else if (name == QLatin1String("td") || name == QLatin1String("th"))
+                // The viewer shows an element inside a cell as a block of its own: cells hold text.
+                page.Cells.append(xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement).trimmed());
             else if (name == QLatin1String("code"))
                 page.InlineCode.append(xml.readElementText(QXmlStreamReader::IncludeChildElements));
             else if (name == QLatin1String("pre"))

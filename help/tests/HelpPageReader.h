@@ -31,6 +31,7 @@ struct HelpPage {
     QStringList Links;  // href values as written
     QStringList Images;  // src values as written
     QStringList InlineCode;  // texts of <code> elements
+    QStringList Cells;  // texts of table cells
     std::vector<CodeBlock> Blocks;
 };
 

@@ -86,7 +86,7 @@ TEST(HelpPages, EverySystemFunctionHasAPageWithEveryOverload) {
         for (const auto& signature : signatures)
             for (const auto& parameter : *signature.Parameters) {
                 EXPECT_TRUE(syntax.contains(parameter.Name)) << parameter.Name.toStdString();
-                EXPECT_TRUE(page.InlineCode.contains(parameter.Name)) << "no row for " << parameter.Name.toStdString();
+                EXPECT_TRUE(page.Cells.contains(parameter.Name)) << "no row for " << parameter.Name.toStdString();
             }
         const bool hasExample = std::any_of(page.Blocks.begin(), page.Blocks.end(),
                                             [](const CodeBlock& b) { return b.Class.isEmpty(); });
@@ -105,7 +105,7 @@ TEST(HelpPages, EveryRuntimeConstantIsListedOnThePageOfItsPrefix) {
         ASSERT_EQ(page.ParseError, QString()) << slug;
         for (const QString& name : Compiler::RuntimeConstants::Names()) {
             if (!name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive)) continue;
-            EXPECT_TRUE(page.InlineCode.contains(name)) << name.toStdString() << " is not on " << slug;
+            EXPECT_TRUE(page.Cells.contains(name)) << name.toStdString() << " is not on " << slug;
             ++listed;
         }
     }

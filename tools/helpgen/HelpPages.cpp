@@ -80,6 +80,7 @@ QString SyntaxLines(Compiler::eSystemFunction function) {
     return lines.join(QLatin1Char('\n'));
 }
 
+// Table cells hold plain text: the viewer shows an element inside a cell as a block of its own.
 QString ParameterTable(Compiler::eSystemFunction function) {
     QStringList seen;
     QString rows;
@@ -87,7 +88,7 @@ QString ParameterTable(Compiler::eSystemFunction function) {
         for (const SystemFunctionParameter& parameter : *signature.Parameters) {
             if (seen.contains(parameter.Name)) continue;
             seen.append(parameter.Name);
-            rows += QStringLiteral("<tr><td><code>") + EscapeXml(parameter.Name) + QStringLiteral("</code></td><td>") +
+            rows += QStringLiteral("<tr><td>") + EscapeXml(parameter.Name) + QStringLiteral("</td><td>") +
                     EscapeXml(ParameterTypeText(parameter)) + QStringLiteral("</td></tr>\n");
         }
     }
@@ -210,7 +211,7 @@ QString ConstantPage(const ConstantPageSpec& spec, const HelpEntry& entry,
         body += Element("h2", EscapeXml(spec.Tables[i].first));
         QString rows;
         for (const EnumMember& member : tables[i])
-            rows += QStringLiteral("<tr><td><code>") + EscapeXml(member.Name) + QStringLiteral("</code></td><td>") +
+            rows += QStringLiteral("<tr><td>") + EscapeXml(member.Name) + QStringLiteral("</td><td>") +
                     EscapeXml(ValueText(member.Value)) + QStringLiteral("</td></tr>\n");
         body += QStringLiteral("<table>\n<tr><th>Name</th><th>Value</th></tr>\n") + rows + QStringLiteral("</table>\n");
     }
