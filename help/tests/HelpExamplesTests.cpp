@@ -178,6 +178,11 @@ BatchRun BuildAndRun(const Batch& batch, const NativeExecutableBuilder& builder)
     if (!result.Succeeded || !result.ExecutableFile) return {writer.ToString(), QString()};
     QProcess process;
     process.setWorkingDirectory(folder.Root());
+    // The examples write their files into TempDir$(): each program gets its own, so runs side
+    // by side never share a file.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), folder.Root());
+    process.setProcessEnvironment(environment);
     process.start(*result.ExecutableFile, {});
     if (!process.waitForFinished(120000)) return {QStringLiteral("the program did not end"), QString()};
     const QString output = QString::fromUtf8(process.readAllStandardOutput());
