@@ -36,6 +36,8 @@ HelpPage ReadHelpPage(const QString& path) {
             else if (name == QLatin1String("td") || name == QLatin1String("th"))
                 // The viewer shows an element inside a cell as a block of its own: cells hold text.
                 page.Cells.append(xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement).trimmed());
+            else if (name == QLatin1String("p") && open.size() == 2)
+                page.Paragraphs.append(xml.readElementText(QXmlStreamReader::IncludeChildElements));
             else if (name == QLatin1String("code"))
                 page.InlineCode.append(xml.readElementText(QXmlStreamReader::IncludeChildElements));
             else if (name == QLatin1String("pre"))

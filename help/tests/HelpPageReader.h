@@ -32,6 +32,7 @@ struct HelpPage {
     QStringList Images;  // src values as written
     QStringList InlineCode;  // texts of <code> elements
     QStringList Cells;  // texts of table cells
+    QStringList Paragraphs;  // texts of p elements
     std::vector<CodeBlock> Blocks;
 };
 

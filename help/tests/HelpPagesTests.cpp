@@ -94,6 +94,27 @@ TEST(HelpPages, EverySystemFunctionHasAPageWithEveryOverload) {
     }
 }
 
+TEST(HelpPages, FunctionPagesGiveTheValuesOfArgumentsLeftOut) {
+    const struct {
+        const char* slug;
+        const char* defaults;  // empty: the page names no defaults
+    } cases[] = {
+        {"set-draw-color", "Arguments left out take these values: alpha = 255."},
+        {"rand", "Arguments left out take these values: minValue = 1."},
+        {"play-bgm", "Arguments left out take these values: loop = True."},
+        {"array-len", ""},  // no default: the dimension left out counts every element
+        {"left", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slug);
+        const HelpPage page = ReadHelpPage(FileOfHelpAddress(QStringLiteral("help://system-functions/") + QLatin1String(c.slug)));
+        QStringList found;
+        for (const QString& paragraph : page.Paragraphs)
+            if (paragraph.startsWith(QLatin1String("Arguments left out"))) found.append(paragraph);
+        EXPECT_EQ(found, QString::fromUtf8(c.defaults).isEmpty() ? QStringList() : QStringList{QString::fromUtf8(c.defaults)});
+    }
+}
+
 TEST(HelpPages, EveryRuntimeConstantIsListedOnThePageOfItsPrefix) {
     const std::pair<const char*, const char*> prefixes[] = {{"KEY_", "keyboard-constants"},
                                                             {"JOY_", "controller-constants"},

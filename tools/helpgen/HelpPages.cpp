@@ -3,6 +3,7 @@
 #include "compiler/semantic/SystemFunctionFacts.h"
 
 #include <QStringList>
+#include <variant>
 
 namespace ZavikBasic::HelpGen {
 
@@ -97,6 +98,32 @@ QString ParameterTable(Compiler::eSystemFunction function) {
            QStringLiteral("<table>\n<tr><th>Name</th><th>Type</th></tr>\n") + rows + QStringLiteral("</table>\n");
 }
 
+QString LiteralText(const Compiler::LiteralValue& value) {
+    if (const bool* flag = std::get_if<bool>(&value)) return *flag ? QStringLiteral("True") : QStringLiteral("False");
+    if (const double* number = std::get_if<double>(&value)) return QString::number(*number);
+    if (const qint64* integer = std::get_if<qint64>(&value)) return QString::number(*integer);
+    return QLatin1Char('"') + std::get<QString>(value) + QLatin1Char('"');
+}
+
+// The values that the shorter overloads give the parameters they leave out.
+QString DefaultsParagraph(Compiler::eSystemFunction function) {
+    const auto& signatures = *SystemFunctionFacts::GetSignatures(function);
+    const auto& longest = *signatures.back().Parameters;
+    QStringList defaults;
+    for (const auto& signature : signatures) {
+        const auto& completion = SystemFunctionFacts::GetArgumentCompletion(
+            function, std::int32_t(signature.Parameters->size()));
+        for (std::size_t i = 0; i < completion.size() && i < longest.size(); ++i) {
+            if (completion[i].WrittenIndex >= 0) continue;
+            const QString text = longest[i].Name + QStringLiteral(" = ") + LiteralText(completion[i].DefaultValue);
+            if (!defaults.contains(text)) defaults.append(text);
+        }
+    }
+    if (defaults.isEmpty()) return QString();
+    return Element("p", QStringLiteral("Arguments left out take these values: ") +
+                            EscapeXml(defaults.join(QStringLiteral(", "))) + QLatin1Char('.'));
+}
+
 // The first sentence of a description, for the index.
 QString Summary(const HelpEntry& entry) {
     const QString& text = entry.Paragraphs.first();
@@ -157,6 +184,7 @@ QString FunctionPage(Compiler::eSystemFunction function, const HelpEntry& entry)
     body += Element("h2", QStringLiteral("Syntax")) + QStringLiteral("<pre class=\"syntax\">") +
             EscapeXml(SyntaxLines(function)) + QStringLiteral("</pre>\n");
     body += ParameterTable(function);
+    body += DefaultsParagraph(function);
     const QString result = ResultText(function);
     if (!result.isEmpty()) body += Element("p", QStringLiteral("Returns: <b>") + EscapeXml(result) + QStringLiteral("</b>"));
     body += ExampleBlocks(entry);
