@@ -4,8 +4,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 #include <QXmlStreamReader>
+#include <exception>
 
 namespace ZavikBasic::HelpTesting {
 
@@ -63,16 +63,16 @@ QStringList AllPagePaths() {
     return paths;
 }
 
-QString FileOfHelpAddress(const QString& address) {
-    const QUrl url(address);
-    if (url.scheme().compare(QLatin1String("help"), Qt::CaseInsensitive) != 0) return QString();
-    QStringList parts;
-    if (!url.host().isEmpty()) parts.append(url.host(QUrl::FullyDecoded));
-    for (const QString& segment : url.path(QUrl::FullyDecoded).split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        parts.append(segment);
-    QString relative = parts.join(QLatin1Char('/'));
-    if (QFileInfo(relative).suffix().isEmpty()) relative += QStringLiteral(".html");
-    return QDir::cleanPath(HelpFolder() + QLatin1Char('/') + relative);
+const Ide::HelpFolder& ViewerHelpFolder() {
+    static const Ide::HelpFolder folder(HelpFolder(), HelpFolder());
+    return folder;
 }
 
+QString FileOfHelpAddress(const QString& address) {
+    try {
+        return ViewerHelpFolder().ResolveHelpPagePath(address);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
 }  // namespace ZavikBasic::HelpTesting

@@ -1,6 +1,8 @@
 #pragma once
 // Reads the built Help folder for the tests: every page parsed into what the tests look at
-// (title, links, images, code blocks), and the address-to-file rule of help:// links.
+// (title, links, images, code blocks), and the viewer's own view of that folder.
+
+#include "ide/help/HelpFolder.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,8 +42,10 @@ HelpPage ReadHelpPage(const QString& path);
 // Every .html file below the Help folder, sorted.
 QStringList AllPagePaths();
 
-// The file that a help:// address names (its host and path segments, ".html" added when
-// there is no extension); empty for an address that is not help://.
+// The Help folder as the viewer resolves addresses, links and images in it.
+const Ide::HelpFolder& ViewerHelpFolder();
+
+// The page file of a help:// address as the viewer finds it; empty when it finds none.
 QString FileOfHelpAddress(const QString& address);
 
 }  // namespace ZavikBasic::HelpTesting

@@ -2,6 +2,7 @@
 // IDE opens has its page, and every link and image of a page leads somewhere.
 
 #include "HelpPageReader.h"
+#include "ide/help/HelpPageLoader.h"
 #include "compiler/semantic/RuntimeConstants.h"
 #include "compiler/semantic/SystemFunctionFacts.h"
 
@@ -56,6 +57,13 @@ TEST(HelpPages, EveryPageIsXhtmlThatTheViewerReads) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_FALSE(namedEntity.match(QString::fromUtf8(file.readAll())).hasMatch());
+
+        // The viewer loads it under its address, with its title and something to show.
+        const QString address = ViewerHelpFolder().BuildHelpUriFromPath(path);
+        const Ide::LoadedHelpPage loaded = Ide::LoadHelpPageFile(ViewerHelpFolder(), address, QStringLiteral("1.2"));
+        EXPECT_EQ(loaded.Title, QString(page.Title).replace(QStringLiteral("{{APP_VERSION}}"), QStringLiteral("1.2")));
+        EXPECT_TRUE(loaded.HasBody);
+        EXPECT_FALSE(loaded.Content.empty());
     }
 }
 
@@ -137,17 +145,15 @@ TEST(HelpPages, EveryLinkAndImageLeadsToAFile) {
     for (const QString& path : AllPagePaths()) {
         SCOPED_TRACE(Relative(path).toStdString());
         const HelpPage page = ReadHelpPage(path);
-        const QDir folder = QFileInfo(path).dir();
         for (const QString& href : page.Links) {
-            const QString target = href.trimmed();
-            ASSERT_FALSE(target.isEmpty());
+            ASSERT_FALSE(href.trimmed().isEmpty());
+            const QString target = ViewerHelpFolder().ResolveHelpHyperlink(path, href.trimmed());
             if (target.startsWith(QLatin1String("https://")) || target.startsWith(QLatin1String("mailto:"))) continue;
-            const QString file = target.contains(QLatin1String("://")) ? FileOfHelpAddress(target)
-                                                                      : folder.absoluteFilePath(target);
-            EXPECT_TRUE(QFileInfo(file).isFile()) << target.toStdString();
+            const QString file = Ide::IsHelpAddress(target) ? FileOfHelpAddress(target) : target;
+            EXPECT_TRUE(QFileInfo(file).isFile()) << href.toStdString();
         }
         for (const QString& src : page.Images) {
-            QFile image(folder.absoluteFilePath(src.trimmed()));
+            QFile image(ViewerHelpFolder().ResolveHelpAssetPath(path, src.trimmed()));
             ASSERT_TRUE(image.open(QIODevice::ReadOnly)) << src.toStdString();
             EXPECT_TRUE(image.read(8).startsWith("\x89PNG")) << src.toStdString();
         }
