@@ -3,6 +3,7 @@
 #include "NativeBuildPlatform.h"
 #include "NativeBuildSteps.h"
 #include "common/Errors.h"
+#include "compiler/codegen/RuntimeBuildConfiguration.h"
 
 #include <QDir>
 #include <QMutex>
@@ -55,7 +56,7 @@ NativeBuildEnvironment NativeExecutableBuilder::GetEnvironment() const {
     environment.CurrentDirectory = QDir::currentPath();
     environment.ToolchainRootOverride = ToolchainRootOverride();
     environment.SearchPath = qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    environment.Sdl2IncludeDirectory = QStringLiteral("/usr/include/SDL2");
+    environment.Sdl2IncludeDirectory = QStringLiteral(ZB_SDL2_INCLUDE_DIRECTORY);
     environment.ConfiguredSourceDirectory = QStringLiteral(ZB_CONFIGURED_SOURCE_DIR);
     return environment;
 }
