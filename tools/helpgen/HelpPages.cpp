@@ -31,8 +31,9 @@ QString Link(const QString& address, const QString& text) {
 }
 
 // The example and, when it prints, its output block right after it.
+// Sections of a reference page are small headings: the page stays short enough to take in.
 QString ExampleBlocks(const HelpEntry& entry) {
-    QString html = Element("h2", QStringLiteral("Example")) + Element("pre", EscapeXml(entry.Example));
+    QString html = Element("h3", QStringLiteral("Example")) + Element("pre", EscapeXml(entry.Example));
     if (!entry.Output.isEmpty())
         html += Element("p", QStringLiteral("Output:")) + QStringLiteral("<pre class=\"output\">") +
                 EscapeXml(entry.Output) + QStringLiteral("</pre>\n");
@@ -94,7 +95,7 @@ QString ParameterTable(Compiler::eSystemFunction function) {
         }
     }
     if (rows.isEmpty()) return QString();
-    return Element("h2", QStringLiteral("Parameters")) +
+    return Element("h3", QStringLiteral("Parameters")) +
            QStringLiteral("<table>\n<tr><th>Name</th><th>Type</th></tr>\n") + rows + QStringLiteral("</table>\n");
 }
 
@@ -181,7 +182,7 @@ QString FunctionPage(Compiler::eSystemFunction function, const HelpEntry& entry)
     const QString name = SystemFunctionFacts::GetDisplayName(function);
     QString body = Element("h1", EscapeXml(name));
     for (const QString& paragraph : entry.Paragraphs) body += Element("p", InlineText(paragraph));
-    body += Element("h2", QStringLiteral("Syntax")) + QStringLiteral("<pre class=\"syntax\">") +
+    body += Element("h3", QStringLiteral("Syntax")) + QStringLiteral("<pre class=\"syntax\">") +
             EscapeXml(SyntaxLines(function)) + QStringLiteral("</pre>\n");
     body += ParameterTable(function);
     body += DefaultsParagraph(function);
@@ -189,7 +190,7 @@ QString FunctionPage(Compiler::eSystemFunction function, const HelpEntry& entry)
     if (!result.isEmpty()) body += Element("p", QStringLiteral("Returns: <b>") + EscapeXml(result) + QStringLiteral("</b>"));
     body += ExampleBlocks(entry);
 
-    body += Element("h2", QStringLiteral("See also"));
+    body += Element("h3", QStringLiteral("See also"));
     QString links;
     const QString description = entry.Paragraphs.join(QLatin1Char(' ')) + entry.Example;
     for (const ConstantPageSpec& spec : ConstantPageSpecs())
@@ -244,7 +245,7 @@ QString ConstantPage(const ConstantPageSpec& spec, const HelpEntry& entry,
         body += QStringLiteral("<table>\n<tr><th>Name</th><th>Value</th></tr>\n") + rows + QStringLiteral("</table>\n");
     }
     body += ExampleBlocks(entry);
-    body += Element("h2", QStringLiteral("See also"));
+    body += Element("h3", QStringLiteral("See also"));
     body += Element("ul", QLatin1Char('\n') + Element("li", Link(QStringLiteral("help://system-functions"),
                                                                  QStringLiteral("All system functions"))));
     return Page(spec.Title, body);
