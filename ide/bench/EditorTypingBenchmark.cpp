@@ -1,6 +1,7 @@
 // Key to repaint and page scrolling in the code editor with a 20,000-line document,
 // offscreen, with every painter of a document editor on (colours, guides, separators,
-// squiggles, tints, indicator bar).
+// squiggles, tints, indicator bar); keys while the document is analysed on a pool thread,
+// and the cost of applying an analysis result.
 //
 //   ide_editor_typing_bench [keys]   prints median, 95th percentile and worst per action
 //
@@ -141,9 +142,39 @@ int main(int argc, char** argv) {
     editor->SetCaretLocation(1, 1);
     const size_t pageFrom = g_cpu.size();
     for (int i = 0; i < keys; ++i) pageDown.push_back(Time([&] { key(Qt::Key_PageDown, QString()); }));
+    // Keys while an analysis of the whole document runs on a pool thread: each sample also
+    // takes the arrival of a finished analysis, and a new one starts at once.
+    editor->SetCaretLocation(10004, 17);
+    const size_t duringFrom = g_cpu.size();
+    std::vector<double> during;
+    int analyses = 0;
+    QFuture<EditorAnalysis> running;
+    for (int i = 0; i < keys; ++i) {
+        if (!running.isValid() || running.isFinished()) {
+            running = window.RefreshDocumentAnalysisImmediatelyAsync(document);
+            ++analyses;
+        }
+        during.push_back(Time([&] { key(Qt::Key_A, QStringLiteral("a")); }));
+    }
+    // What a result costs the UI thread when it arrives: colours, squiggles, marks and
+    // separators. Every other one changes a routine name, so every line is coloured again.
+    const EditorAnalysis plain = EditorAnalysisBuilder::Analyze(editor->Text(), QString(), QString(), nullptr);
+    QString renamed = editor->Text();
+    renamed.replace(QStringLiteral("Function Step5("), QStringLiteral("Function Stepped5("));
+    const EditorAnalysis other = EditorAnalysisBuilder::Analyze(renamed, QString(), QString(), nullptr);
+    const size_t applyFrom = g_cpu.size();
+    std::vector<double> applying;
+    for (int i = 0; i < std::max(10, keys / 10); ++i) {
+        applying.push_back(Time([&] {
+            window.ApplyDocumentAnalysis(document, i % 2 ? other : plain, document->AnalysisRequests.BeginImmediate());
+        }));
+    }
     Report("key to repaint", typing, 0);
     Report("enter to repaint", enter, enterFrom);
     Report("scroll one page", scrolling, scrollFrom);
     Report("page down key", pageDown, pageFrom);
+    std::printf("analyses started during typing: %d\n", analyses);
+    Report("key during analysis", during, duringFrom);
+    Report("analysis result applied", applying, applyFrom);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "compiler/semantic/SystemFunctionFacts.h"
 #include "compiler/syntax/Tokenizer.h"
 
+#include <cmath>
 #include <optional>
 #include <unordered_set>
 
@@ -244,9 +245,17 @@ private:
         if (!expression) return std::nullopt;
         switch (expression->Kind()) {
         case eSyntaxKind::LiteralExpressionSyntax: {
-            const LiteralValue& value = expression->As<LiteralExpressionSyntax>()->Value();
+            const auto* literal = expression->As<LiteralExpressionSyntax>();
+            const LiteralValue& value = literal->Value();
             if (std::holds_alternative<bool>(value)) return eSemanticType::Boolean;
-            if (std::holds_alternative<double>(value)) return eSemanticType::Double;
+            // Decimal literals are read as Double; one written without a point whose value
+            // is whole is what a user means by an Integer (KeyDown(32)).
+            if (const double* number = std::get_if<double>(&value)) {
+                const bool integral = !literal->HasDecimalPoint() && std::isfinite(*number) &&
+                                      std::trunc(*number) == *number && *number >= -9223372036854775808.0 &&
+                                      *number < 9223372036854775808.0;
+                return integral ? eSemanticType::Integer : eSemanticType::Double;
+            }
             if (std::holds_alternative<qint64>(value)) return eSemanticType::Integer;
             return eSemanticType::String;
         }

@@ -3,7 +3,9 @@
 // editor state the other services keep for it.
 
 #include "EditorServices.h"
+#include "ide/editor/AnalysisScheduling.h"
 #include "ide/editor/EditorAnalysis.h"
+#include "ide/editor/EditorNavigationResolver.h"
 #include "ide/shell/DocumentTextFile.h"
 
 #include <QPointF>
@@ -26,7 +28,7 @@ struct DocumentTab {
     std::optional<QString> SavedText;  // the text at the last open or save
     EditorAnalysis Analysis;           // the latest; empty at creation
     std::set<qint32> Breakpoints;
-    qint32 AnalysisGeneration = 0;
+    DocumentAnalysisRequests AnalysisRequests;  // the generation and the pending debounced request
     qint32 ParameterHintGeneration = 0;
     qint32 LineCount = 1;
     bool IsDirty = false;
@@ -34,6 +36,7 @@ struct DocumentTab {
     bool IsNavigationHoverActive = false;
     std::optional<qint32> ActiveExecutionLine;
     std::optional<QPointF> HoverPointerPosition;
+    std::optional<EditorNavigationTarget> NavigationTarget;  // under the pointer while the hover is on
     // The style of the file's first line ending; the editor itself holds LF.
     LineEndingStyle LineEnding = LineEndingStyle::Lf;
 };

@@ -102,11 +102,15 @@ void DocumentWorkspace::RegisterDocumentTab(QWidget* tab, CodeEditor* editor, co
     connect(editor->document(), &QTextDocument::modificationChanged, this, [this, weak] {
         if (const DocumentPtr d = weak.lock()) UpdateDirtyState(d);
     });
-    connect(editor, &QPlainTextEdit::textChanged, this, [weak] {
+    connect(editor, &QPlainTextEdit::textChanged, this, [this, weak] {
         const DocumentPtr d = weak.lock();
         if (!d || !d->Editor) return;
-        d->Text = d->Editor->Text();
+        // Colouring lines reports a change of the document too, with the text as it was.
+        QString text = d->Editor->Text();
+        if (text == d->Text) return;
+        d->Text = std::move(text);
         d->LineCount = d->Editor->LineCount();
+        if (m_host.DocumentTextChanged) m_host.DocumentTextChanged(d);
     });
     ApplyPersistedBreakpoints(document);
     UpdateDocumentTabHeader(document);

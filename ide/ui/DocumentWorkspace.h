@@ -42,6 +42,8 @@ public:
         // Makes the editor a code editor; the returned indicator bar goes left of it.
         std::function<EditorServices(CodeEditor*)> ConfigureEditor;
         std::function<void(const DocumentPtr&)> DocumentCreated;
+        // After each edit, once the document holds the new text.
+        std::function<void(const DocumentPtr&)> DocumentTextChanged;
         std::function<bool()> HasDebugSession;
         std::function<bool()> IsOverwriteMode;  // a new editor starts in it
         std::function<bool()> TrimTrailingSpacesOnSave;  // default: the preference

@@ -164,6 +164,7 @@ std::shared_ptr<HelpPageTab> MainWindow::FindHelpTabByTab(QWidget* tab) const {
 }
 
 void MainWindow::EditorTabControl_SelectionChanged() {
+    for (const auto& document : m_documentWorkspace->Documents()) ClearEditorNavigationHover(document, true, true);
     RefreshNavigationLists();
     RefreshDocumentState();
     UpdateCaretPositionStatus();

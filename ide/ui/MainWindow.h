@@ -10,11 +10,14 @@
 #include "NavigationRefreshThrottle.h"
 #include "SaveChangesDialog.h"
 #include "ide/editor/EditorAnalysis.h"
+#include "ide/editor/EditorAnalysisRoot.h"
+#include "ide/editor/EditorNavigationResolver.h"
 #include "ide/editor/NavigationListEntries.h"
 
 #include <QColor>
 #include <QFuture>
 #include <QMainWindow>
+#include <QPointF>
 #include <QSize>
 #include <QUrl>
 #include <QString>
@@ -232,6 +235,45 @@ public:
     void SetNavigationClock(std::function<NavigationRefreshThrottle::Clock::time_point()> now) { m_navigationNow = std::move(now); }
     QTimer* NavigationListsRefreshTimer() const { return m_navigationListsRefreshTimer; }
 
+    // --- Document analyses and Check Syntax ---
+    // Runs one analysis (on a pool thread); tests count and hold them. By default the
+    // editor's analysis builder.
+    using DocumentAnalyzer = std::function<EditorAnalysis(const QString& text, const QString& fileName,
+                                                          const QString& rootPath,
+                                                          const Compiler::SourceOverrides* overrides)>;
+    void SetDocumentAnalyzer(DocumentAnalyzer analyzer);
+    // After the debounce, cancelled by the next request; code documents only.
+    void QueueDocumentAnalysis(const std::shared_ptr<DocumentTab>& document);
+    void QueueAllDocumentAnalyses();
+    QString GetAnalysisRootFilePath(const DocumentTab& document) const;
+    Compiler::SourceOverrides BuildSourceOverrides() const;
+    static QString GetAnalysisFileName(const DocumentTab& document);
+    // Without the debounce; the document's analysis once applied (a newer one if the
+    // document got one meanwhile). An error of the analysis fails the future.
+    QFuture<EditorAnalysis> RefreshDocumentAnalysisImmediatelyAsync(const std::shared_ptr<DocumentTab>& document);
+    // Does nothing for a cancelled or superseded request.
+    void ApplyDocumentAnalysis(const std::shared_ptr<DocumentTab>& document, const EditorAnalysis& analysis,
+                               const AnalysisTicket& ticket);
+
+    // --- Hover navigation and go to declaration ---
+    // The hover at a pointer position of the document's text view (view coordinates).
+    void UpdateEditorNavigationHover(const std::shared_ptr<DocumentTab>& document, Qt::KeyboardModifiers modifiers,
+                                     QPointF position);
+    struct NavigationHit {
+        EditorNavigationTarget Target;
+        qint32 StartOffset = 0;
+    };
+    std::optional<NavigationHit> TryResolveEditorNavigationTarget(const DocumentTab& document, QPointF position) const;
+    void ClearEditorNavigationHover(const std::shared_ptr<DocumentTab>& document, bool forgetPointerPosition,
+                                    bool switchHoverOff);
+    // For the key handlers: the primary modifier went down (active) or up.
+    void RefreshEditorNavigationHover(CodeEditor* editor, bool active);
+    void RefreshEditorNavigationAfterScroll(CodeEditor* editor);
+    QFuture<void> NavigateToEditorDeclarationAsync(const std::shared_ptr<DocumentTab>& document,
+                                                   const EditorNavigationTarget& target);
+    // The address of the selected help tab; empty when a document is selected.
+    QString CurrentHelpPageUri() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -296,11 +338,22 @@ private:
     // Navigation lists: one list's rows, the analysis behind them, the jump on a double tap.
     void FillNavigationList(QListWidget* list, const std::vector<NavigationListItem>& items);
     NavigationLists CurrentNavigationLists() const;
-    void AnalyzeForNavigationAsync(const std::shared_ptr<DocumentTab>& document);
     void NavigateToListSelection(QListWidget* list);
     void OnNavigationTimerTick();
     std::shared_ptr<DocumentTab> FindDocumentByTab(QWidget* tab) const;
     std::shared_ptr<HelpPageTab> FindHelpTabByTab(QWidget* tab) const;
+
+    // Document analyses, hover navigation and the paused values under the pointer.
+    struct DocumentAnalysisInput;
+    DocumentAnalysisInput TakeAnalysisInput(const DocumentTab& document) const;
+    void ReportCheckSyntaxResult(const std::shared_ptr<DocumentTab>& document, const EditorAnalysis& analysis);
+    void AttachEditorNavigation(CodeEditor* editor);
+    bool EditorTextView_PointerEvent(CodeEditor* editor, QEvent* event);
+    std::optional<QString> TryGetHoveredExpressionPath(const DocumentTab& document, QPointF position) const;
+    // The paused value of a variable path for the pointer's tool tip, while a debugged
+    // program is paused.
+    std::optional<QString> TryGetPausedVariableDisplay(const QString& expressionPath) const;
+    DocumentAnalyzer m_documentAnalyzer;
 
     // Found by name after the layout is built.
     QMenuBar* m_mainMenuBar = nullptr;
@@ -338,13 +391,6 @@ private:
     QAction* m_nativeStopItem = nullptr;
     std::optional<QString> m_lastWholeLineCopy;
 
-    // Latest analyses by document, and the generation each awaits.
-    struct NavigationAnalysis {
-        std::weak_ptr<DocumentTab> Document;
-        EditorAnalysis Analysis;
-        qint32 Generation = 0;
-    };
-    std::vector<NavigationAnalysis> m_navigationAnalyses;
     NavigationRefreshThrottle m_navigationThrottle;
     QTimer* m_navigationListsRefreshTimer = nullptr;
     std::function<NavigationRefreshThrottle::Clock::time_point()> m_navigationNow = &NavigationRefreshThrottle::Clock::now;

@@ -21,6 +21,12 @@ void MainWindow::CreateDocumentWorkspace() {
     host.RefreshDocumentState = [this] { RefreshDocumentState(); };
     host.UpdateProgramCommandState = [this] { UpdateProgramCommandState(); };
     host.ConfigureEditor = [this](CodeEditor* editor) { return ConfigureEditor(editor); };
+    host.DocumentCreated = [this](const std::shared_ptr<DocumentTab>& document) { QueueDocumentAnalysis(document); };
+    host.DocumentTextChanged = [this](const std::shared_ptr<DocumentTab>& document) {
+        ClearEditorNavigationHover(document, false, false);
+        QueueDocumentAnalysis(document);
+    };
+    host.QueueAllDocumentAnalyses = [this] { QueueAllDocumentAnalyses(); };
     host.IsOverwriteMode = [this] { return m_isOverwriteMode; };
     host.GetThemeBrush = [](const QString& key, const QColor& fallback) { return GetThemeBrush(key, fallback); };
     host.CloseOtherTab = [this](QWidget* tab) { RemoveHelpPage(tab); };

@@ -91,6 +91,7 @@ void MainWindow::Preferences_Click() {
         updated.UseTabs = dialog.findChild<QRadioButton*>(QStringLiteral("UseTabsRadioButton"))->isChecked();
         updated.IndentSize = dialog.IndentSize();
         app->UpdatePreferences(updated);
+        ApplyEditorPreferencesToOpenDocuments();
         AppendOutput(QStringLiteral("Preferences saved."));
         SetStatus(QStringLiteral("Preferences updated."));
     });

@@ -68,6 +68,7 @@ EditorServices MainWindow::ConfigureEditor(CodeEditor* editor) {
     editor->AddBackgroundRenderer(std::move(diagnostics));
     editor->AddBackgroundRenderer(std::move(navigation));
     editor->AddTextEditedHandler([this, editor](const EditorTextChange& change) { Editor_TextEdited(editor, change); });
+    AttachEditorNavigation(editor);
 
     ApplyEditorTheme(editor);
     ApplyEditorLineNumberTheme(editor);

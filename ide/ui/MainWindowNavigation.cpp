@@ -7,11 +7,9 @@
 #include "DocumentWorkspace.h"
 #include "NavigationListItemDelegate.h"
 #include "ide/editor/EditorAnalysisBuilder.h"
-#include "ide/shell/BackgroundTask.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPromise>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -33,12 +31,7 @@ void MainWindow::ConfigureNavigationLists() {
     }
 }
 
-EditorAnalysis MainWindow::DocumentAnalysis(const DocumentTab& document) const {
-    for (const NavigationAnalysis& entry : m_navigationAnalyses) {
-        if (entry.Document.lock().get() == &document) return entry.Analysis;
-    }
-    return EditorAnalysis::Empty();
-}
+EditorAnalysis MainWindow::DocumentAnalysis(const DocumentTab& document) const { return document.Analysis; }
 
 NavigationLists MainWindow::CurrentNavigationLists() const {
     const auto document = GetCurrentDocument();
@@ -47,17 +40,6 @@ NavigationLists MainWindow::CurrentNavigationLists() const {
 }
 
 void MainWindow::RefreshNavigationLists() {
-    const auto document = GetCurrentDocument();
-    if (document && IsCodeDocument(*document) && document->Editor &&
-        !document->Editor->property("zbNavigationAnalysis").toBool()) {
-        // The first time a document is shown: analyse it now and after each change.
-        document->Editor->setProperty("zbNavigationAnalysis", true);
-        std::weak_ptr<DocumentTab> weak = document;
-        connect(document->Editor, &QPlainTextEdit::textChanged, this, [this, weak] {
-            if (const auto changed = weak.lock()) AnalyzeForNavigationAsync(changed);
-        });
-        AnalyzeForNavigationAsync(document);
-    }
     RefreshFuncsList();
     RefreshVarsList();
     RefreshTypesList();
@@ -72,51 +54,6 @@ void MainWindow::RefreshLabelsList() { FillNavigationList(m_labelsListBox, Curre
 void MainWindow::FillNavigationList(QListWidget* list, const std::vector<NavigationListItem>& items) {
     list->clear();
     for (const NavigationListItem& item : items) list->addItem(CreateNavigationListRow(item));
-}
-
-void MainWindow::AnalyzeForNavigationAsync(const std::shared_ptr<DocumentTab>& document) {
-    if (!IsCodeDocument(*document)) return;
-    auto entry = std::find_if(m_navigationAnalyses.begin(), m_navigationAnalyses.end(),
-                              [&](const NavigationAnalysis& e) { return e.Document.lock() == document; });
-    if (entry == m_navigationAnalyses.end()) {
-        std::erase_if(m_navigationAnalyses, [](const NavigationAnalysis& e) { return e.Document.expired(); });
-        entry = m_navigationAnalyses.insert(m_navigationAnalyses.end(), NavigationAnalysis{document, {}, 0});
-    }
-    const qint32 generation = ++entry->Generation;
-
-    // The program the document belongs to: the main file when one is marked, with the open
-    // documents' texts standing in for their files wherever it imports them.
-    Compiler::SourceOverrides overrides;
-    for (const auto& open : Documents().Documents()) {
-        if (!open->FilePath.trimmed().isEmpty() && open->Editor) overrides.emplace_back(open->FilePath, open->Editor->toPlainText());
-    }
-    const QString text = document->Editor ? document->Editor->toPlainText() : document->Text;
-    const QString path = document->FilePath;
-    const auto main = MainDocument();
-    const QString root = main && !main->FilePath.trimmed().isEmpty() ? main->FilePath : path;
-
-    auto promise = std::make_shared<QPromise<EditorAnalysis>>();
-    promise->start();
-    BackgroundTask::Run([promise, text, path, root, overrides = std::move(overrides)] {
-        try {
-            promise->addResult(EditorAnalysisBuilder::Analyze(text, path, root, &overrides));
-        } catch (...) {
-            promise->setException(std::current_exception());  // an unreadable file: the lists stay as they are
-        }
-        promise->finish();
-    });
-    std::weak_ptr<DocumentTab> weak = document;
-    promise->future()
-        .then(this, [this, weak, generation](const EditorAnalysis& analysis) {
-            const auto target = weak.lock();
-            if (!target) return;
-            const auto entry = std::find_if(m_navigationAnalyses.begin(), m_navigationAnalyses.end(),
-                                            [&](const NavigationAnalysis& e) { return e.Document.lock() == target; });
-            if (entry == m_navigationAnalyses.end() || entry->Generation != generation) return;  // a newer one is coming
-            entry->Analysis = analysis;
-            if (target == GetCurrentDocument()) ScheduleNavigationListsRefresh();
-        })
-        .onFailed(this, [] {});
 }
 
 void MainWindow::ScheduleNavigationListsRefresh() {

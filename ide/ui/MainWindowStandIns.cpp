@@ -18,7 +18,6 @@ void MainWindow::UpdateProgramCommandState() {}
 // Until the debugger: no session is ever paused.
 bool MainWindow::IsDebugSessionPaused() const { return false; }
 
-void MainWindow::CheckSyntax_Click() {}
 void MainWindow::RunProgram_Click() {}
 void MainWindow::DebugProgram_Click() {}
 void MainWindow::Continue_Click() {}

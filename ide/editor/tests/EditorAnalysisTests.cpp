@@ -116,7 +116,12 @@ TEST(EditorAnalysis, RuntimeHelperArgumentChecks) {
         const char* call;
         std::vector<std::string> messages;
     } cases[] = {
-        {"keyhit(27)", {wrongType}},  // a decimal literal is Double; the name as the table spells it
+        {"keyhit(27)", {}},  // a whole literal without a point is an Integer
+        {"KeyDown(32)", {}},
+        {"KeyHit(-27)", {}},
+        {"KeyHit(27.0)", {wrongType}},  // the point asks for a Double
+        {"keyhit(1.5)", {wrongType}},   // the name as the table spells it
+        {"KeyHit(99999999999)", {}},  // Integers have 64 bits
         {"KeyHit(&H1B)", {}},
         {"KeyHit(KEY_ESC)", {}},
         {"KeyHit(code%)", {}},

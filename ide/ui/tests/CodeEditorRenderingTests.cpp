@@ -36,7 +36,7 @@ const QString Program = QStringLiteral(
     "    Return a * 2\n"
     "End Function\n"
     "\n"
-    "Print Twice(x)\n");
+    "Say = Twice(x)\n");
 
 class CodeEditorRenderingTest : public UiTest {
 protected:
@@ -52,6 +52,9 @@ protected:
         ASSERT_TRUE(editor && services.IndicatorBar && services.ScopeGuideRenderer);
         editor->SetCaretLocation(4, 1);  // inside the loop
         ASSERT_TRUE(QTest::qWaitFor([&] { return !services.ScopeGuideRenderer->Guides().empty(); }, 10000));
+        // The document's own analysis first, so that it does not replace what a test shows.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return document->Analysis.SemanticModel || !document->Analysis.Diagnostics->empty(); }, 20000));
         QCoreApplication::processEvents();
         editor->verticalScrollBar()->setValue(0);  // line 1 at the top, whatever the layout did
         Grab();

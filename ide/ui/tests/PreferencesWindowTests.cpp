@@ -1,5 +1,6 @@
 // The preferences dialog: what it shows, what it reads back, and the round trip through
 // the Preferences command to the preferences file.
+#include "ide/ui/CodeEditor.h"
 #include "ide/ui/MainWindow.h"
 #include "ide/ui/PreferencesValues.h"
 #include "ide/ui/PreferencesWindow.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -153,6 +155,20 @@ TEST_F(PreferencesWindowTest, OkStoresTheValuesAndCancelNothing) {
         EXPECT_TRUE(Child<QRadioButton>(d, "UseTabsRadioButton")->isChecked());
         EXPECT_EQ(Child<QLineEdit>(d, "EditorFontSizeTextBox")->text(), Q("14"));
     }, "CancelButton");
+}
+
+TEST_F(PreferencesWindowTest, OkAppliesTheEditorSettingsToOpenDocuments) {
+    MainWindow window;
+    const auto document = window.CreateDocumentTab(Q("a.zb"), QString(), Q("Print 1\n"));
+    ASSERT_TRUE(document->Editor->ShowLineNumbers());
+    ASSERT_NE(QFontInfo(document->Editor->font()).pixelSize(), 21);
+
+    RunPreferences(window, [](QDialog& d) {
+        Child<QCheckBox>(d, "ShowLineNumbersCheckBox")->setChecked(false);
+        Child<QLineEdit>(d, "EditorFontSizeTextBox")->setText(Q("21"));
+    }, "OkButton");
+    EXPECT_FALSE(document->Editor->ShowLineNumbers());
+    EXPECT_EQ(QFontInfo(document->Editor->font()).pixelSize(), 21);
 }
 
 }  // namespace
