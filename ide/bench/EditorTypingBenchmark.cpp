@@ -31,7 +31,8 @@ QString TwentyThousandLines() {
     const QString block = QStringLiteral(
         "' routine %1\n"
         "Function Step%1(a, b)\n"
-        "    Local total = 0\n"
+        "    Dim total\n"
+        "    total = 0\n"
         "    For i = 1 To a\n"
         "        If i Mod 2 = 0 Then\n"
         "            total = total + i * b\n"
@@ -39,18 +40,20 @@ QString TwentyThousandLines() {
         "            total = total - 1\n"
         "        End If\n"
         "    Next\n"
-        "    Print \"step \" + total\n"
+        "    total = total + 0\n"
         "    Return total\n"
         "End Function\n"
         "\n"
         "x%1 = Step%1(10, &HFF)\n"
-        "If KeyHit(1) Then Print x%1\n"
+        "If KeyHit(1) Then\n"
+        "    x%1 = 0\n"
+        "End If\n"
         "Rem\n"
         "  a block comment\n"
         "End Rem\n"
         "\n");
     QString text;
-    for (int i = 0; i < 1000; ++i) text += block.arg(i);
+    for (int i = 0; i < 870; ++i) text += block.arg(i);  // 20,010 lines of a valid program
     return text;
 }
 
@@ -119,7 +122,7 @@ int main(int argc, char** argv) {
     std::printf("document: %d lines, page %s\n", editor->LineCount(), g_page->isVisible() ? "shown" : "hidden");
 
     editor->setFocus();
-    editor->SetCaretLocation(10004, 17);
+    editor->SetCaretLocation(10006, 3);  // in a comment: the program stays valid
     const auto key = [&](int code, const QString& typed) {
         QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, typed);
         QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, typed);
@@ -143,14 +146,17 @@ int main(int argc, char** argv) {
     const size_t pageFrom = g_cpu.size();
     for (int i = 0; i < keys; ++i) pageDown.push_back(Time([&] { key(Qt::Key_PageDown, QString()); }));
     // Keys while an analysis of the whole document runs on a pool thread: each sample also
-    // takes the arrival of a finished analysis, and a new one starts at once.
-    editor->SetCaretLocation(10004, 17);
+    // takes the arrival of a finished analysis, and a new one starts at once. The keys go
+    // into a comment, so every analysis is a full one of a valid program.
+    editor->SetText(text);  // the Enter keys above broke a comment in two
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    editor->SetCaretLocation(10006, 3);
     const size_t duringFrom = g_cpu.size();
     std::vector<double> during;
     int analyses = 0;
     QFuture<EditorAnalysis> running;
     for (int i = 0; i < keys; ++i) {
-        if (!running.isValid() || running.isFinished()) {
+        if (analyses == 0 || running.isFinished()) {
             running = window.RefreshDocumentAnalysisImmediatelyAsync(document);
             ++analyses;
         }
@@ -161,6 +167,7 @@ int main(int argc, char** argv) {
     const EditorAnalysis plain = EditorAnalysisBuilder::Analyze(editor->Text(), QString(), QString(), nullptr);
     QString renamed = editor->Text();
     renamed.replace(QStringLiteral("Function Step5("), QStringLiteral("Function Stepped5("));
+    renamed.replace(QStringLiteral("= Step5("), QStringLiteral("= Stepped5("));
     const EditorAnalysis other = EditorAnalysisBuilder::Analyze(renamed, QString(), QString(), nullptr);
     const size_t applyFrom = g_cpu.size();
     std::vector<double> applying;
@@ -173,7 +180,9 @@ int main(int argc, char** argv) {
     Report("enter to repaint", enter, enterFrom);
     Report("scroll one page", scrolling, scrollFrom);
     Report("page down key", pageDown, pageFrom);
-    std::printf("analyses started during typing: %d\n", analyses);
+    std::printf("analyses started during typing: %d (one lasts about %d keys); %zu routines, first problem: %s\n",
+                analyses, keys / std::max(1, analyses), plain.Routines().size(),
+                plain.Diagnostics->empty() ? "none" : qPrintable(plain.Diagnostics->front().Message));
     Report("key during analysis", during, duringFrom);
     Report("analysis result applied", applying, applyFrom);
     return 0;

@@ -183,6 +183,25 @@ bool EditorAnalysisNames::operator==(const EditorAnalysisNames& other) const {
     return true;
 }
 
+std::vector<QString> GetChangedNames(const EditorAnalysisNames& before, const EditorAnalysisNames& after) {
+    std::unordered_set<QString, NameHash, NameEqual> changed;
+    const auto add = [&changed](QString name) {
+        while (!name.isEmpty() && QStringView(u"!#$%").contains(name.back())) name.chop(1);
+        if (!name.isEmpty()) changed.insert(std::move(name));
+    };
+    for (const auto& [name, kind] : before.RoutineKinds) {
+        const auto found = after.RoutineKinds.find(name);
+        if (found == after.RoutineKinds.end() || found->second != kind) add(name);
+    }
+    for (const auto& [name, kind] : after.RoutineKinds)
+        if (before.RoutineKinds.find(name) == before.RoutineKinds.end()) add(name);
+    for (const QString& name : before.LocalNames)
+        if (after.LocalNames.find(name) == after.LocalNames.end()) add(name);
+    for (const QString& name : after.LocalNames)
+        if (before.LocalNames.find(name) == before.LocalNames.end()) add(name);
+    return {changed.begin(), changed.end()};
+}
+
 LineColorizationState CreateLineColorizationState(QStringView text, std::int32_t offset,
                                                   bool previousLineEndsInBlockComment,
                                                   const EditorAnalysisNames& names) {

@@ -50,6 +50,10 @@ struct EditorAnalysisNames {
     bool operator==(const EditorAnalysisNames& other) const;
 };
 
+// The names whose colour differs between two analyses (added, removed, or a routine whose
+// kind changed), without their type suffixes: only lines that mention one need colouring anew.
+std::vector<QString> GetChangedNames(const EditorAnalysisNames& before, const EditorAnalysisNames& after);
+
 LineColorizationState CreateLineColorizationState(QStringView text, std::int32_t offset,
                                                   bool previousLineEndsInBlockComment,
                                                   const EditorAnalysisNames& names);

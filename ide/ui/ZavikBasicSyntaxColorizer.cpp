@@ -3,7 +3,11 @@
 #include "CodeEditor.h"
 #include "EditorThemeColor.h"
 
+#include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
 
 namespace ZavikBasic::Ide {
 
@@ -56,10 +60,22 @@ QColor ZavikBasicSyntaxColorizer::GetBrush(SyntaxKind kind) {
 void ZavikBasicSyntaxColorizer::UpdateAnalysis(const EditorAnalysis& analysis) {
     EditorAnalysisNames names = EditorAnalysisNames::FromRoutines(analysis.Routines());
     if (names == m_names) return;
+    const std::vector<QString> changed = GetChangedNames(m_names, names);
     m_names = std::move(names);
     // Colours only: the text and its revision stay, so no edit handler (and no new
-    // analysis) runs.
-    rehighlight();
+    // analysis) runs. Only the lines that mention a changed name are coloured again, so a
+    // long document does not stall typing when one name comes or goes.
+    // One batch, so the document reports one change of colours rather than one per line.
+    QTextCursor batch(document());
+    batch.beginEditBlock();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        const bool mentions = std::any_of(changed.begin(), changed.end(), [&text](const QString& name) {
+            return text.contains(name, Qt::CaseInsensitive);
+        });
+        if (mentions) rehighlightBlock(block);
+    }
+    batch.endEditBlock();
 }
 
 QTextCharFormat ZavikBasicSyntaxColorizer::SyntaxFormat(SyntaxKind kind) const {

@@ -246,6 +246,36 @@ TEST_F(CodeEditorRenderingTest, MarksMoveWithTheirLinesBeforeAnyAnalysis) {
     EXPECT_TRUE(document->Breakpoints.empty());
 }
 
+// Whether the call on line 9 shows Twice as a user routine.
+bool CallIsColouredAsRoutine(CodeEditor* editor) {
+    const QTextBlock call = editor->document()->findBlockByNumber(8);
+    for (const QTextLayout::FormatRange& range : call.layout()->formats())
+        if (range.start == 6 && range.format.foreground().color() == ZavikBasicSyntaxColorizer::GetBrush(SyntaxKind::UserRoutine))
+            return true;
+    return false;
+}
+
+TEST_F(CodeEditorRenderingTest, ARoutineThatComesOrGoesRecoloursTheLinesThatNameIt) {
+    const EditorAnalysis analysis = EditorAnalysisBuilder::Analyze(Program, QString(), QString(), nullptr);
+    services.UpdateAnalysis(analysis, QStringLiteral("<editor>"));
+    ASSERT_TRUE(CallIsColouredAsRoutine(editor));
+    services.UpdateAnalysis(EditorAnalysis::Empty(), QStringLiteral("<editor>"));
+    EXPECT_FALSE(CallIsColouredAsRoutine(editor));
+    services.UpdateAnalysis(analysis, QStringLiteral("<editor>"));
+    EXPECT_TRUE(CallIsColouredAsRoutine(editor));
+
+    // Suffixes and case do not hide a name.
+    EditorAnalysisNames before;
+    EditorAnalysisNames after;
+    after.RoutineKinds.try_emplace(QStringLiteral("Twice%"), ZavikBasic::Compiler::eRoutineKind::Function);
+    after.LocalNames.insert(QStringLiteral("count#"));
+    before.LocalNames.insert(QStringLiteral("kept"));
+    after.LocalNames.insert(QStringLiteral("KEPT"));
+    std::vector<QString> changed = GetChangedNames(before, after);
+    std::sort(changed.begin(), changed.end());
+    EXPECT_EQ(changed, (std::vector<QString>{QStringLiteral("Twice"), QStringLiteral("count")}));
+}
+
 TEST_F(CodeEditorRenderingTest, AnAnalysisRecoloursWithoutAskingForAnother) {
     int edits = 0;
     editor->AddTextEditedHandler([&](const EditorTextChange&) { ++edits; });
