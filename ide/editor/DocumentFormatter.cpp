@@ -105,4 +105,28 @@ QString DetectDocumentNewLine(const QString& text) {
     return text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
 }
 
+qsizetype MapCaretAfterFormat(const QString& oldText, const QString& newText, qsizetype caretOffset) {
+    const qsizetype caret = std::clamp<qsizetype>(caretOffset, 0, oldText.size());
+    const qsizetype oldLineStart = oldText.lastIndexOf(u'\n', caret - 1) + 1;
+    const qsizetype line = QStringView(oldText).left(oldLineStart).count(u'\n');
+    qsizetype oldLineEnd = oldText.indexOf(u'\n', oldLineStart);
+    if (oldLineEnd < 0) oldLineEnd = oldText.size();
+    const QStringView oldLine = QStringView(oldText).mid(oldLineStart, oldLineEnd - oldLineStart);
+
+    qsizetype newLineStart = 0;
+    for (qsizetype i = 0; i < line; ++i) {
+        const qsizetype next = newText.indexOf(u'\n', newLineStart);
+        if (next < 0) return std::min(caret, newText.size());  // not the same lines after all
+        newLineStart = next + 1;
+    }
+    qsizetype newLineEnd = newText.indexOf(u'\n', newLineStart);
+    if (newLineEnd < 0) newLineEnd = newText.size();
+    const QStringView newLine = QStringView(newText).mid(newLineStart, newLineEnd - newLineStart);
+
+    const qsizetype oldIndent = LeadingWhiteSpace(oldLine).size();
+    const qsizetype newIndent = LeadingWhiteSpace(newLine).size();
+    const qsizetype intoCode = std::max<qsizetype>(0, caret - oldLineStart - oldIndent);
+    return newLineStart + std::min(newIndent + intoCode, newLine.size());
+}
+
 }  // namespace ZavikBasic::Ide

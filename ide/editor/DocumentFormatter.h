@@ -22,6 +22,11 @@ QString IndentUnit(bool useTabs, int indentSize);
 // The formatted text, with LF line endings and as many lines as the input.
 QString FormatDocumentText(const QString& text, bool useTabs, int indentSize);
 
+// Where the caret goes after formatting: the same line, at the same place in the line's
+// code (the indentation it stood in maps to the new indentation's end). Both texts hold
+// LF line endings and the same number of lines.
+qsizetype MapCaretAfterFormat(const QString& oldText, const QString& newText, qsizetype caretOffset);
+
 // CR LF when the text holds one anywhere, else LF.
 QString DetectDocumentNewLine(const QString& text);
 

@@ -237,6 +237,9 @@ void CodeEditor::SetText(const QString& text) {
     setPlainText(ToEditorText(text));
     document()->clearUndoRedoStacks();
     document()->setModified(false);
+    // Setting the text is not reported as an edit; the next edit's line delta counts from here.
+    m_revision = document()->revision();
+    m_lineCount = LineCount();
 }
 
 void CodeEditor::ReplaceText(const QString& text) {
@@ -273,19 +276,6 @@ void CodeEditor::SetCaretOffset(qint32 offset) {
     QTextCursor cursor(document());
     cursor.setPosition(std::clamp(offset, 0, document()->characterCount() - 1));
     setTextCursor(cursor);
-}
-
-void CodeEditor::keyPressEvent(QKeyEvent* event) {
-    // The widget's own Shift+Enter inserts a soft break inside the line; here it is a
-    // real line break like Enter.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & Qt::ShiftModifier) && !isReadOnly()) {
-        textCursor().insertBlock();
-        ensureCursorVisible();
-        event->accept();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
 }
 
 void CodeEditor::insertFromMimeData(const QMimeData* source) {

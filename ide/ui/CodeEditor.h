@@ -87,6 +87,21 @@ public:
     void AddTextEditedHandler(std::function<void(const EditorTextChange&)> handler);
     // Pointer moves over the text (view coordinates) and the pointer leaving it.
     void AddPointerHandlers(std::function<void(QPointF)> moved, std::function<void()> exited);
+    // Key presses reach these first, in the order added; one that returns true consumes
+    // the key. Text that a key then typed (Enter types "\n") goes to the text-entered
+    // handlers after the editor inserted it.
+    void AddKeyDownHandler(std::function<bool(QKeyEvent*)> handler);
+    void AddTextEnteredHandler(std::function<void(const QString&)> handler);
+    void AddKeyUpHandler(std::function<void(QKeyEvent*)> handler);
+
+    // Replaces length characters at offset by text as one undo step; the caret goes to
+    // caretOffset.
+    void ApplyEdit(qint32 offset, qint32 length, const QString& text, qint32 caretOffset);
+    // Replaces the whole text as one undo step, editing only the lines that differ, so
+    // colours, marks and the view of the unchanged lines stay.
+    void ReplaceChangedText(const QString& text);
+    // Selects length characters from start; an empty selection puts the caret at caretOffset.
+    void SetSelection(qint32 start, qint32 length, qint32 caretOffset);
 
     // The lines shown, in view coordinates.
     std::vector<VisualRow> VisibleRows() const;
@@ -102,6 +117,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -110,6 +127,7 @@ private:
     void UpdateLineNumberMargin();
     void PaintLineNumbers(QPaintEvent* event);
     void Document_ContentsChange(int offset, int removed, int added);
+    void RaiseTextEntered(const QString& text);
 
     QWidget* m_lineNumberMargin;
     bool m_showLineNumbers = true;
@@ -120,6 +138,9 @@ private:
     std::vector<std::function<void(const EditorTextChange&)>> m_textEditedHandlers;
     std::vector<std::function<void(QPointF)>> m_pointerMovedHandlers;
     std::vector<std::function<void()>> m_pointerExitedHandlers;
+    std::vector<std::function<bool(QKeyEvent*)>> m_keyDownHandlers;
+    std::vector<std::function<void(const QString&)>> m_textEnteredHandlers;
+    std::vector<std::function<void(QKeyEvent*)>> m_keyUpHandlers;
     int m_revision = 0;
     qint32 m_lineCount = 1;
 };

@@ -9,6 +9,7 @@
 #include "ide/shell/DocumentTextFile.h"
 
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -17,6 +18,7 @@
 namespace ZavikBasic::Ide {
 
 class CodeEditor;
+class CompletionPopup;
 
 struct DocumentTab {
     QWidget* Tab = nullptr;  // the page in the tab control; the document's key
@@ -37,6 +39,7 @@ struct DocumentTab {
     std::optional<qint32> ActiveExecutionLine;
     std::optional<QPointF> HoverPointerPosition;
     std::optional<EditorNavigationTarget> NavigationTarget;  // under the pointer while the hover is on
+    QPointer<CompletionPopup> CompletionWindow;  // the open completion list, if any
     // The style of the file's first line ending; the editor itself holds LF.
     LineEndingStyle LineEnding = LineEndingStyle::Lf;
 };

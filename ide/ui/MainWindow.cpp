@@ -169,6 +169,10 @@ void MainWindow::EditorTabControl_SelectionChanged() {
     RefreshDocumentState();
     UpdateCaretPositionStatus();
     UpdateProgramCommandState();
+    if (const auto document = GetCurrentDocument(); document && document->Editor)
+        QueueParameterHintUpdate(document->Editor, true);
+    else
+        SetParameterHint(QString());
 }
 
 }  // namespace ZavikBasic::Ide

@@ -30,6 +30,7 @@
 class QAction;
 class QCloseEvent;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -47,6 +48,7 @@ struct UserPreferences;
 enum class CatppuccinThemeFlavor;
 class GridSplitter;
 struct EditorTextChange;
+struct ParameterHintSignature;
 class DocumentDialogProvider;
 class DocumentWorkspace;
 class HelpFolder;
@@ -169,6 +171,32 @@ public:
     // files through the system; failures are reported as "Link failed: ".
     void OpenHyperlink(const QString& target, const std::function<void(const QString&)>& helpAction);
     bool IsOverwriteMode() const { return m_isOverwriteMode; }
+
+    // --- Editor keys, typing aids, completion and parameter hints ---
+    // Key presses of a document editor before the editor's own handling: true consumes.
+    bool Editor_KeyDown(CodeEditor* editor, QKeyEvent* event);
+    // A released key turns the navigation hover off unless the primary modifier stays held.
+    void Editor_KeyUp(CodeEditor* editor, QKeyEvent* event);
+    // Text a key typed into a document editor, after the editor inserted it.
+    void Editor_TextEntered(CodeEditor* editor, const QString& text);
+    // One flag for every editor, shown in the status bar.
+    void SetOverwriteMode(bool on);
+    void MoveSelectedEditorLines(CodeEditor* editor, bool moveDown);
+    QFuture<void> CopyEditorSelectionOrCurrentLineAsync(CodeEditor* editor);
+    QFuture<void> PasteEditorTextAsync(CodeEditor* editor);
+    void ApplyAutoIndent(CodeEditor* editor);
+    void TryAutoCloseControlBlock(CodeEditor* editor);
+    void AutoCapitalizeReservedWord(CodeEditor* editor, qint32 typedLength);
+    // The analysis the editor aids work from: the document's latest.
+    EditorAnalysis LatestDocumentAnalysis(const DocumentTab& document) const;
+    void ShowCompletion(CodeEditor* editor);
+    // A refresh of the hint for the editor's document, after 60 ms unless at once.
+    void QueueParameterHintUpdate(CodeEditor* editor, bool atOnce);
+    void SetParameterHint(const std::vector<ParameterHintSignature>& signatures, qint32 currentIndex);
+    // Clears the hint and shows a plain text (empty: nothing).
+    void SetParameterHint(const QString& text);
+    // Clears the hint when the editor is the current document's.
+    void CloseParameterHint(CodeEditor* editor);
 
     // --- Click handlers of the menus, the toolbar, the help dock and the assistant ---
     void NewFile_Click();
@@ -332,6 +360,7 @@ private:
     void UpdateProgramCommandState();
 
     void Editor_TextEdited(CodeEditor* editor, const EditorTextChange& change);
+    void ConfigureEditorKeys(CodeEditor* editor);
     void ApplyMessagesRows();
     bool IsDebugSessionPaused() const;
 

@@ -108,6 +108,7 @@ void MainWindow::ApplyDocumentAnalysis(const std::shared_ptr<DocumentTab>& docum
     document->Analysis = analysis;
     if (!document->Editor) return;  // closed: its services are gone
     document->Services.UpdateAnalysis(analysis, GetAnalysisFileName(*document));
+    QueueParameterHintUpdate(document->Editor, true);  // signatures of the program's routines may have changed
     if (document->IsNavigationHoverActive && document->HoverPointerPosition)
         UpdateEditorNavigationHover(document, PrimaryModifier, *document->HoverPointerPosition);
     if (document == GetCurrentDocument()) ScheduleNavigationListsRefresh();

@@ -25,15 +25,18 @@ void MainWindow::Cut_Click() {
 }
 
 void MainWindow::Copy_Click() {
-    RunUiGuardedAsync([this] {
-        if (const auto document = GetCurrentDocument(); document && document->Editor) document->Editor->copy();
-    });
+    RunUiGuardedAsync(std::function<QFuture<void>()>([this] {
+        const auto document = GetCurrentDocument();
+        return document && document->Editor ? CopyEditorSelectionOrCurrentLineAsync(document->Editor)
+                                            : QtFuture::makeReadyFuture();
+    }));
 }
 
 void MainWindow::Paste_Click() {
-    RunUiGuardedAsync([this] {
-        if (const auto document = GetCurrentDocument(); document && document->Editor) document->Editor->paste();
-    });
+    RunUiGuardedAsync(std::function<QFuture<void>()>([this] {
+        const auto document = GetCurrentDocument();
+        return document && document->Editor ? PasteEditorTextAsync(document->Editor) : QtFuture::makeReadyFuture();
+    }));
 }
 
 void MainWindow::FormatCode_Click() {
@@ -42,22 +45,17 @@ void MainWindow::FormatCode_Click() {
         SetStatus(QStringLiteral("No code document to format."));
         return;
     }
-    const QString text = document->Editor ? document->Editor->toPlainText() : QString();
+    CodeEditor* editor = document->Editor;
+    const QString text = editor ? editor->Text() : QString();
     const QString formatted = FormatDocumentText(text, GetConfiguredUseTabs(), GetConfiguredIndentSize());
-    if (formatted == text || !document->Editor) {
+    if (formatted == text || !editor) {
         SetStatus(QStringLiteral("Code is already formatted."));
         return;
     }
-    QPlainTextEdit* editor = document->Editor;
-    const int caret = editor->textCursor().position();
-    QTextCursor all(editor->document());
-    all.beginEditBlock();  // one undo step
-    all.select(QTextCursor::Document);
-    all.insertText(formatted);
-    all.endEditBlock();
-    QTextCursor cursor = editor->textCursor();
-    cursor.setPosition(std::min(caret, int(formatted.size())));
-    editor->setTextCursor(cursor);
+    // The caret stays at its place in the code of its line.
+    const qsizetype caret = MapCaretAfterFormat(text, formatted, editor->CaretOffset());
+    editor->ReplaceChangedText(formatted);  // one undo step
+    editor->SetCaretOffset(qint32(caret));
     SetStatus(QStringLiteral("Code formatted."));
 }
 

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include "CodeEditor.h"
+#include "CompletionPopup.h"
 #include "DocumentWorkspace.h"
 #include "EditorDebugLineRenderer.h"
 #include "EditorDiagnosticRenderer.h"
@@ -42,7 +43,9 @@ EditorServices MainWindow::ConfigureEditor(CodeEditor* editor) {
     connect(editor, &QPlainTextEdit::cursorPositionChanged, this, [this, editor] {
         const auto current = GetCurrentDocument();
         if (current && current->Editor == editor) UpdateCaretPositionStatus();
+        QueueParameterHintUpdate(editor, false);
     });
+    ConfigureEditorKeys(editor);
 
     EditorServices services;
     services.SyntaxColorizer = new ZavikBasicSyntaxColorizer(editor);
@@ -144,6 +147,7 @@ void MainWindow::ApplyThemeToOpenDocuments() {
             services.RoutineSeparatorRenderer->SetSeparatorPen(EditorRoutineSeparatorRenderer::CreateSeparatorPen());
         if (services.NavigationLinkRenderer) services.NavigationLinkRenderer->RefreshTheme();
         if (services.IndicatorBar) services.IndicatorBar->update();  // reads its colours at paint
+        if (document->CompletionWindow) document->CompletionWindow->ApplyTheme();
     }
 }
 

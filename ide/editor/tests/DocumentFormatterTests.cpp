@@ -87,6 +87,31 @@ TEST(DetectDocumentNewLine, CrlfAnywhereWins) {
     EXPECT_EQ(DetectDocumentNewLine(QString()), Q("\n"));
 }
 
+// "|" marks the caret before and after formatting.
+TEST(MapCaretAfterFormat, KeepsTheCaretAtItsPlaceInTheLinesCode) {
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"If a Then\nPrint |x\nEnd If", "If a Then\n    Print |x\nEnd If"},   // deeper
+        {"        Print |x", "Print |x"},                                        // shallower
+        {"If a Then\n  |   x = 1\nEnd If", "If a Then\n    |x = 1\nEnd If"},  // in the old indentation
+        {"x = 1   |\ny = 2", "x = 1|\ny = 2"},                                  // in trailing blanks cut away
+        {"If a Then\n\n|", "If a Then\n\n|"},                                // on an empty last line
+    };
+    for (const auto& c : cases) {
+        QString before = Q(c.before);
+        const qsizetype caret = before.indexOf(u'|');
+        before.remove(caret, 1);
+        const QString formatted = FormatDocumentText(before, false, 4);
+        QString expected = Q(c.after);
+        const qsizetype wanted = expected.indexOf(u'|');
+        expected.remove(wanted, 1);
+        ASSERT_EQ(formatted, expected) << c.before;
+        EXPECT_EQ(MapCaretAfterFormat(before, formatted, caret), wanted) << c.before;
+    }
+}
+
 TEST(FormatDocumentText, IsIdempotentOnEveryRepositoryProgram) {
     const QStringList files = RepositoryPrograms();
     ASSERT_FALSE(files.isEmpty());

@@ -219,7 +219,7 @@ TEST_F(MenusAndKeysTest, FormatCodeReportsWhatItDid) {
     window.FormatCode_Click();
     EXPECT_EQ(Status(window), QStringLiteral("Code formatted."));
     EXPECT_EQ(code->Editor->toPlainText(), tidy);
-    EXPECT_EQ(code->Editor->textCursor().position(), int(messy.size()));  // the old offset, within the new text
+    EXPECT_EQ(code->Editor->textCursor().position(), int(tidy.size()));  // still on the last line
 
     const int undoSteps = code->Editor->document()->availableUndoSteps();
     window.FormatCode_Click();
