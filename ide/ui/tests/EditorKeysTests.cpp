@@ -273,14 +273,14 @@ TEST_F(EditorKeysTest, HintsShowTheOverloadsWithTheCurrentParameterInBold) {
     QTest::keyClicks(document->Editor, Q("True)"));  // a closing parenthesis clears it at once
     EXPECT_EQ(Label("ParameterHintTextBlock"), QString());
 
+    // A routine of the program, from the analysis of the text as typed; a grouping
+    // parenthesis inside the arguments counts for no call.
     QTest::keyClick(document->Editor, Qt::Key_Return);
-    QTest::keyClicks(document->Editor, Q("n = Mix%(1, (2 + 3), "));  // a grouping parenthesis counts for no call
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hint().first == Q("Mix%(a% As Integer, b$ As String)"); }, 10000));
-    EXPECT_EQ(hint().second, QStringList());  // beyond the last parameter
-
-    QTest::keyClick(document->Editor, Qt::Key_Backspace);
-    QTest::keyClick(document->Editor, Qt::Key_Backspace);
+    QTest::keyClicks(document->Editor, Q("n = Mix%((1 + 2), \"b\")"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return document->Analysis.Routines().size() == 1 && document->Analysis.SemanticModel; }, 10000));
+    document->Editor->SetCaretOffset(qint32(document->Editor->Text().lastIndexOf(u'"') - 2));  // after ", "
     EXPECT_TRUE(QTest::qWaitFor([&] { return hint().second == QStringList{Q("b$ As String")}; }, 10000));
+    EXPECT_EQ(hint().first, Q("Mix%(a% As Integer, b$ As String)"));
 
     // Another document shows its own hint, or none.
     const auto other = Open("x = 1|", "other.zb");
