@@ -23,9 +23,11 @@ constexpr int RowPadding = 3;
 
 QString Css(const QColor& color) { return color.name(color.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb); }
 
-// Halfway between two colours: a muted text that still reads on the background.
-QColor Mix(const QColor& a, const QColor& b) {
-    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+// Two parts of the text colour to one of the background: muted, yet it still reads on the
+// light flavours' pale backgrounds.
+QColor Mix(const QColor& text, const QColor& background) {
+    return QColor((2 * text.red() + background.red()) / 3, (2 * text.green() + background.green()) / 3,
+                  (2 * text.blue() + background.blue()) / 3);
 }
 
 }  // namespace
