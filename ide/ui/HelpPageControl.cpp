@@ -130,9 +130,12 @@ private:
                 continue;
             }
             if (!button) button = m_copyButtons[i] = CreateCopyButton(m_page.CodeBlocks[i].Code);
-            // In the room kept right of the code's first line.
+            // In the room kept right of the code's first line, level with it: the frame's
+            // own rectangle starts above the box at its top margin.
             const QRectF line = layout->blockBoundingRect(document()->findBlock(code->firstPosition()));
-            button->move(qRound(line.right()) + HelpCodeCopyButtonRoom - button->width() + 2, frame.top() - top + 5);
+            const int lineMiddle = qRound(line.center().y());
+            button->move(qRound(line.right()) + HelpCodeCopyButtonRoom - button->width() + 2,
+                         lineMiddle - button->height() / 2 - top);
             button->show();
         }
     }
