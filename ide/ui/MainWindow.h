@@ -9,6 +9,7 @@
 #include "MessagesPaneRows.h"
 #include "NavigationRefreshThrottle.h"
 #include "SaveChangesDialog.h"
+#include "ide/debug/DebugProtocol.h"
 #include "ide/editor/EditorAnalysis.h"
 #include "ide/editor/EditorAnalysisRoot.h"
 #include "ide/editor/EditorNavigationResolver.h"
@@ -16,6 +17,7 @@
 
 #include <QColor>
 #include <QFuture>
+#include <QList>
 #include <QMainWindow>
 #include <QPointF>
 #include <QSize>
@@ -42,6 +44,10 @@ class QSplitter;
 class QTabWidget;
 class QWidget;
 
+namespace ZavikBasic::Compiler {
+class NativeExecutableBuilder;
+}
+
 namespace ZavikBasic::Ide {
 
 struct UserPreferences;
@@ -53,6 +59,8 @@ class DocumentDialogProvider;
 class DocumentWorkspace;
 class HelpFolder;
 struct HelpPageControlOptions;
+class NativeDebugSession;
+class ProgramProcess;
 
 class MainWindow : public QMainWindow {
 public:
@@ -239,6 +247,25 @@ public:
     void AssistantAcceptButton_Click();
     void EditorTabControl_SelectionChanged();
 
+    // --- Running and debugging the program ---
+    // Run and Debug build with this builder (default: the native builder's own instance).
+    void SetExecutableBuilder(const Compiler::NativeExecutableBuilder* builder) { m_executableBuilder = builder; }
+    bool IsBuilding() const { return m_isBuilding; }
+    const std::shared_ptr<ProgramProcess>& RunningProcess() const { return m_runningProcess; }
+    const std::shared_ptr<NativeDebugSession>& DebugSession() const { return m_debugSession; }
+    // The Run (debug false) and Debug commands: save, build on a worker, launch.
+    QFuture<void> RunProgramAsync(bool debug);
+    QFuture<bool> SaveDocumentsForRunAsync(const std::shared_ptr<DocumentTab>& document);
+    void LaunchProgram(const QString& executablePath, bool debug);
+    QFuture<void> StopProgramAsync(std::shared_ptr<ProgramProcess> process);  // by value: it may be the member
+    void UpdateEditorReadOnlyState();
+    QFuture<void> DisposeDebugSessionAsync();
+    void ClearDebugState();
+    QList<DebugBreakpoint> CollectBreakpoints() const;
+    void PushBreakpointsToDebugSessionAsync();
+    // The paused value of the expression under the pointer, as the tool tip shows it.
+    bool TryGetPausedValueToolTip(CodeEditor* editor, QPointF position, QString& text) const;
+
     // --- Keys and tabs ---
     // Selects the previous (-1) or next (+1) document or help tab, wrapping at both ends.
     void SelectAdjacentAttachedTab(int direction);
@@ -383,6 +410,24 @@ private:
     // program is paused.
     std::optional<QString> TryGetPausedVariableDisplay(const QString& expressionPath) const;
     DocumentAnalyzer m_documentAnalyzer;
+
+    // Running and debugging the program.
+    void AttachProcessOutputHandlers(ProgramProcess& process);
+    void DetachProcessOutputHandlers(ProgramProcess& process);
+    void RunningProcess_Exited(const std::shared_ptr<ProgramProcess>& process);
+    QFuture<void> BuildAndLaunchAsync(const QString& sourceFile, bool debug);
+    void ObserveDebugConnectionAsync(QFuture<void> connectionWait, const std::shared_ptr<ProgramProcess>& process);
+    void DebugSession_Ready();
+    QFuture<void> DebugSession_Stopped(const DebugStopInfo& stop);
+    void DebugSession_Closed();
+    void SendDebugCommand(Compiler::ZavikBasicDebugCommandKind kind, const QString& status);
+    void PushBreakpointsWithoutWaiting();
+    const Compiler::NativeExecutableBuilder* m_executableBuilder = nullptr;
+    bool m_isBuilding = false;
+    // The session is declared first so that it outlives the program: the program ends first.
+    std::shared_ptr<NativeDebugSession> m_debugSession;
+    std::vector<std::shared_ptr<NativeDebugSession>> m_disposingDebugSessions;
+    std::shared_ptr<ProgramProcess> m_runningProcess;
 
     // Found by name after the layout is built.
     QMenuBar* m_mainMenuBar = nullptr;

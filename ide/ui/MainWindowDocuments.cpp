@@ -28,6 +28,7 @@ void MainWindow::CreateDocumentWorkspace() {
     };
     host.QueueAllDocumentAnalyses = [this] { QueueAllDocumentAnalyses(); };
     host.IsOverwriteMode = [this] { return m_isOverwriteMode; };
+    host.HasDebugSession = [this] { return m_debugSession != nullptr; };
     host.GetThemeBrush = [](const QString& key, const QColor& fallback) { return GetThemeBrush(key, fallback); };
     host.CloseOtherTab = [this](QWidget* tab) { RemoveHelpPage(tab); };
     host.RunUiGuardedAsync = [this](std::function<QFuture<void>()> action) { RunUiGuardedAsync(std::move(action)); };

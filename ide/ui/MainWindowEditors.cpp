@@ -92,6 +92,7 @@ void MainWindow::Editor_TextEdited(CodeEditor* editor, const EditorTextChange& c
     document->Breakpoints = std::move(breakpoints);
     m_documentWorkspace->PersistDocumentBreakpoints(document);
     UpdateDocumentDebugState(document);
+    PushBreakpointsWithoutWaiting();
 }
 
 void MainWindow::EditorIndicatorBar_BreakpointToggled(CodeEditor* editor, qint32 line) {
@@ -105,6 +106,7 @@ void MainWindow::EditorIndicatorBar_BreakpointToggled(CodeEditor* editor, qint32
     }
     m_documentWorkspace->PersistDocumentBreakpoints(document);
     UpdateDocumentDebugState(document);
+    PushBreakpointsWithoutWaiting();
 }
 
 void MainWindow::UpdateDocumentDebugState(const std::shared_ptr<DocumentTab>& document) {

@@ -201,9 +201,6 @@ std::optional<QString> MainWindow::TryGetHoveredExpressionPath(const DocumentTab
     return path;
 }
 
-// Until the debugger is in the window, no program is ever paused with values to show.
-std::optional<QString> MainWindow::TryGetPausedVariableDisplay(const QString&) const { return std::nullopt; }
-
 QString MainWindow::CurrentHelpPageUri() const {
     const auto help = FindHelpTabByTab(m_editorTabControl->currentWidget());
     return help ? help->Uri : QString();

@@ -1,5 +1,5 @@
-// Stand-ins for services that later work provides under these names: the assistant and
-// the program commands. Each does the least the window needs now.
+// Stand-ins for services that later work provides under these names: the assistant.
+// Each does the least the window needs now.
 #include "MainWindow.h"
 
 #include "DocumentStateRules.h"
@@ -13,18 +13,7 @@
 namespace ZavikBasic::Ide {
 
 void MainWindow::InitializeAssistant() {}
-void MainWindow::UpdateProgramCommandState() {}
 
-// Until the debugger: no session is ever paused.
-bool MainWindow::IsDebugSessionPaused() const { return false; }
-
-void MainWindow::RunProgram_Click() {}
-void MainWindow::DebugProgram_Click() {}
-void MainWindow::Continue_Click() {}
-void MainWindow::StepInto_Click() {}
-void MainWindow::StepOver_Click() {}
-void MainWindow::StepOut_Click() {}
-void MainWindow::StopProgram_Click() {}
 void MainWindow::AssistantSignInButton_Click() {}
 void MainWindow::AssistantSendButton_Click() {}
 void MainWindow::AssistantStopButton_Click() {}

@@ -1,0 +1,136 @@
+// Debugging from the main window, offscreen, with a program the pipeline builds once.
+//
+//   ide_program_debug_bench [runs]
+//
+// Prints, per run and as medians:
+//   - launch to first stop: from the launch of the already-built program under the debugger
+//     to the window showing the breakpoint's execution line;
+//   - step: from the F10 key press to the window showing the new execution line;
+// and, for two Run commands on the unchanged program, the time of each and whether the
+// runtime library was rebuilt (its file and fingerprint before and after).
+#include "compiler/codegen/NativeExecutableBuilder.h"
+#include "compiler/codegen/TextWriter.h"
+#include "compiler/codegen/ZavikBasicBuildPipeline.h"
+#include "ide/debug/NativeDebugSession.h"
+#include "ide/debug/ProgramProcess.h"
+#include "ide/ui/CodeEditor.h"
+#include "ide/ui/MainWindow.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace ZavikBasic;
+using namespace ZavikBasic::Ide;
+
+namespace {
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+QByteArray FileDigest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "missing";
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex().left(16);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("bench.zb"));
+    {
+        QFile file(source);
+        file.open(QIODevice::WriteOnly);
+        file.write("Dim total%\n"                  // 1
+                   "total% = 1\n"                  // 2
+                   "For i% = 1 To 1000\n"          // 3
+                   "    total% = total% + i%\n"    // 4
+                   "Next\n"                        // 5
+                   "DebugPrint Str(total%)\n");    // 6
+    }
+    Compiler::StringWriter log;
+    const auto built = Compiler::ZavikBasicBuildPipeline::Build(source, &log, &Compiler::NativeExecutableBuilder::Default,
+                                                               false, Compiler::BuildMode::Debug);
+    if (!built.Succeeded) {
+        std::fprintf(stderr, "build failed:\n%s\n", qPrintable(log.ToString()));
+        return 1;
+    }
+    const QString executable = *built.ExecutableFile;
+
+    MainWindow window;
+    window.show();
+    QFuture<void> opened = window.OpenFilesAsync({source});
+    QTest::qWaitFor([&] { return opened.isFinished(); });
+    const auto document = window.FindDocumentByPath(source);
+    window.EditorIndicatorBar_BreakpointToggled(document->Editor, 2);
+    auto* status = window.findChild<QLabel*>(QStringLiteral("StatusTextBlock"));
+
+    std::vector<double> firstStops, steps;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        window.LaunchProgram(executable, true);
+        if (!QTest::qWaitFor([&] { return document->ActiveExecutionLine == 2; }, 20000)) {
+            std::fprintf(stderr, "no first stop\n");
+            return 1;
+        }
+        firstStops.push_back(timer.nsecsElapsed() / 1e6);
+
+        // Steps through the loop: 2 -> 3 -> 4 -> 5 -> 4 ...
+        for (int step = 0; step < 6; ++step) {
+            const std::optional<qint32> before = document->ActiveExecutionLine;
+            QTest::qWaitFor([&] { return window.DebugSession() && window.DebugSession()->IsPaused(); }, 20000);
+            timer.restart();
+            QTest::keyClick(&window, Qt::Key_F10);
+            if (!QTest::qWaitFor(
+                    [&] { return document->ActiveExecutionLine && document->ActiveExecutionLine != before; }, 20000)) {
+                std::fprintf(stderr, "no step stop\n");
+                return 1;
+            }
+            steps.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        window.StopProgram_Click();
+        QTest::qWaitFor([&] { return !window.RunningProcess() && !window.DebugSession(); }, 20000);
+        std::printf("run %d: launch to first stop %.1f ms\n", run + 1, firstStops.back());
+    }
+    std::printf("median launch to first stop: %.1f ms\n", Median(firstStops));
+    std::printf("median step, F10 to new execution line: %.1f ms (max %.1f ms, %zu steps)\n", Median(steps),
+                *std::max_element(steps.begin(), steps.end()), steps.size());
+
+    // Run of the unchanged program: the runtime library stays as it is.
+    window.EditorIndicatorBar_BreakpointToggled(document->Editor, 2);
+    const QString library =
+        QStringLiteral(ZB_SOURCE_DIR) + QStringLiteral("/Toolchain/linux-x64/lib/libZavikBasicRuntime.a");
+    for (int run = 0; run < 2; ++run) {
+        const QByteArray before = FileDigest(library);
+        const QDateTime modified = QFileInfo(library).lastModified();
+        window.SetStatus(QString());
+        QElapsedTimer timer;
+        timer.start();
+        window.RunProgram_Click();
+        QTest::qWaitFor([&] { return status->text() == QStringLiteral("Program exited."); }, 120000);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        const bool rebuilt = FileDigest(library) != before || QFileInfo(library).lastModified() != modified;
+        std::printf("Run %d of the unchanged program: %.0f ms, runtime library %s\n", run + 1, ms,
+                    rebuilt ? "REBUILT" : "not rebuilt");
+        QTest::qWait(50);
+    }
+    return 0;
+}

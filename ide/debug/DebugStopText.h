@@ -1,0 +1,16 @@
+#pragma once
+// The output pane's line for a stop of the debugged program.
+
+#include "DebugProtocol.h"
+
+#include <QString>
+
+namespace ZavikBasic::Ide {
+
+// "Breakpoint", "Step", "Pause", "Error", or the reason's number when it is none of them.
+QString DebugStopReasonName(Compiler::ZavikBasicDebugStopReason reason);
+
+// "Paused at game.zb(12,5) [Breakpoint]." (the file's name without its folder).
+QString DescribeDebugStop(const DebugStopInfo& stop);
+
+}  // namespace ZavikBasic::Ide

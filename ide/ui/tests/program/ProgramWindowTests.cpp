@@ -1,0 +1,449 @@
+// Run and Debug from the main window with programs that the pipeline really builds: the
+// messages in the output pane, build and runtime errors, stops, steps, the execution line,
+// read-only editors, paused values, Stop, and breakpoints that follow edits and Save As.
+
+#include "../QuickExit.h"
+
+#include "compiler/codegen/tests/BuilderTestSupport.h"
+#include "ide/debug/NativeDebugSession.h"
+#include "ide/debug/ProgramProcess.h"
+#include "ide/ui/CodeEditor.h"
+#include "ide/ui/DocumentDialogProvider.h"
+#include "ide/ui/DocumentWorkspace.h"
+#include "ide/ui/EditorDebugLineRenderer.h"
+#include "ide/ui/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLockFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+
+#include <csignal>
+#include <deque>
+
+using namespace ZavikBasic;
+using namespace ZavikBasic::Ide;
+
+namespace {
+
+using Compiler::BuildMode;
+using Compiler::TextWriter;
+
+void EnsureApplication() {
+    if (QApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "ide_program_tests";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QApplication(argc, argv);  // lives until the process ends
+}
+
+// Builds against the repository's runtime in the tests' toolchain folder, holding the
+// folder's lock only while it builds, so other test processes are not held up meanwhile.
+class LockedRepositoryBuilder final : public Compiler::Testing::TestBuilder {
+public:
+    LockedRepositoryBuilder() { Compiler::Testing::UseRepositoryRuntime(*this); }
+    void Build(const QString& cSource, const QString& executableFile, TextWriter* output,
+               BuildMode mode) const override {
+        QLockFile lock(Compiler::Testing::RepositoryTestToolchain() + QStringLiteral(".lock"));
+        lock.setStaleLockTime(0);
+        lock.lock();
+        TestBuilder::Build(cSource, executableFile, output, mode);
+    }
+};
+
+class ScriptedDialogs final : public DocumentDialogProvider {
+public:
+    bool CanShowFileDialogs() const override { return true; }
+    std::vector<PickedFile> ShowOpenFileDialog(QWidget*, const OpenFileDialogRequest&) override { return {}; }
+    std::optional<PickedFile> ShowSaveFileDialog(QWidget*, const SaveFileDialogRequest&) override {
+        ++SaveQuestions;
+        if (SaveAnswers.empty()) return std::nullopt;
+        auto answer = SaveAnswers.front();
+        SaveAnswers.pop_front();
+        return answer;
+    }
+    SaveChangesDialogResult ShowSaveChangesDialog(QWidget*, const QString&) override {
+        return SaveChangesDialogResult::Discard;
+    }
+    std::deque<std::optional<PickedFile>> SaveAnswers;
+    int SaveQuestions = 0;
+};
+
+bool ProcessIsGone(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    return stat.readAll().contains(") Z ");  // ended, waiting for whoever inherited it
+}
+
+class ProgramWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureApplication(); }
+
+    void SetUp() override {
+        if (const QString missing = Compiler::Testing::RepositoryRuntimeMissing(); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        m_window = std::make_unique<MainWindow>();
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        m_dialogs = dialogs.get();
+        m_window->SetDocumentDialogProvider(std::move(dialogs));
+        m_window->SetExecutableBuilder(&Builder());
+        m_window->show();
+    }
+
+    void TearDown() override {
+        if (!m_window) return;
+        if (m_window->RunningProcess()) {
+            m_window->StopProgram_Click();
+            Wait([&] { return !m_window->RunningProcess() && !m_window->DebugSession(); });
+        }
+        m_window.reset();
+    }
+
+    static const LockedRepositoryBuilder& Builder() {
+        static const LockedRepositoryBuilder builder;
+        return builder;
+    }
+
+    QString Write(const QString& name, const QByteArray& text) const {
+        const QString path = m_folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        return path;
+    }
+
+    std::shared_ptr<DocumentTab> Open(const QString& path) {
+        QFuture<void> opened = m_window->OpenFilesAsync({path});
+        EXPECT_TRUE(Wait([&] { return opened.isFinished(); }));
+        return m_window->FindDocumentByPath(path);
+    }
+
+    static bool Wait(const std::function<bool()>& condition, int milliseconds = 120000) {
+        return QTest::qWaitFor(condition, milliseconds);
+    }
+
+    QString Output() const { return m_window->findChild<QPlainTextEdit*>(QStringLiteral("OutputTextBox"))->toPlainText(); }
+    QStringList OutputLines() const { return Output().split(QLatin1Char('\n')); }
+    QString Status() const { return m_window->findChild<QLabel*>(QStringLiteral("StatusTextBlock"))->text(); }
+
+    // Waits until the output pane holds the line; fails with the pane's text.
+    void WaitForLine(const QString& line) {
+        ASSERT_TRUE(Wait([&] { return OutputLines().contains(line); })) << "no line '" << line.toStdString()
+                                                                        << "' in:\n" << Output().toStdString();
+    }
+
+    // The lines from the first launch message on (the build's log comes before it).
+    QStringList LinesFromLaunch() const {
+        const QStringList lines = OutputLines();
+        const auto launch = std::find_if(lines.begin(), lines.end(),
+                                         [](const QString& line) { return line.startsWith(QStringLiteral("Launched ")); });
+        return QStringList(launch, lines.end());
+    }
+
+    // Every open document with an execution line, as "name:line".
+    QStringList ExecutionLines() const {
+        QStringList lines;
+        for (const auto& document : m_window->Documents().Documents()) {
+            if (document->ActiveExecutionLine)
+                lines << document->DisplayName + QLatin1Char(':') + QString::number(*document->ActiveExecutionLine);
+            // The tint shows the same line.
+            EXPECT_EQ(document->Services.DebugLineRenderer->ExecutionLine(), document->ActiveExecutionLine)
+                << document->DisplayName.toStdString();
+        }
+        return lines;
+    }
+
+    bool AllEditorsReadOnly(bool readOnly) const {
+        for (const auto& document : m_window->Documents().Documents())
+            if (document->Editor->IsReadOnly() != readOnly) return false;
+        return true;
+    }
+
+    bool IsEnabled(const char* name) const {
+        if (auto* action = m_window->findChild<QAction*>(QString::fromLatin1(name))) return action->isEnabled();
+        return m_window->findChild<QPushButton*>(QString::fromLatin1(name))->isEnabled();
+    }
+
+    // The paused-value tool tip over the text at line and column of the document.
+    QString HoverText(const std::shared_ptr<DocumentTab>& document, int line, int column) const {
+        QTextCursor cursor(document->Editor->document()->findBlockByNumber(line - 1));
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column - 1);
+        const QPointF point = document->Editor->cursorRect(cursor).center() + QPointF(2, 0);
+        QString text;
+        m_window->TryGetPausedValueToolTip(document->Editor, point, text);
+        return text;
+    }
+
+    // Sends a step or continue and waits for the stop line it leads to.
+    void StepTo(void (MainWindow::*command)(), const QString& pausedLine) {
+        (m_window.get()->*command)();
+        WaitForLine(pausedLine);
+        ASSERT_TRUE(Wait([&] { return Status() == QStringLiteral("Debugger paused."); }));
+    }
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<MainWindow> m_window;
+    ScriptedDialogs* m_dialogs = nullptr;
+};
+
+TEST_F(ProgramWindowTest, RunShowsTheBuildThenTheProgramsLinesWithoutBlanksThenItsExit) {
+    const QString path = Write(QStringLiteral("hello.zb"),
+                               "DebugPrint \"first\"\n"
+                               "DebugPrint \"\"\n"
+                               "DebugPrint \"   \"\n"
+                               "DebugPrint \"second\"\n");
+    ASSERT_TRUE(Open(path));
+    m_window->RunProgram_Click();
+    EXPECT_TRUE(m_window->IsBuilding());
+    EXPECT_FALSE(IsEnabled("RunProgramMenuItem"));
+    ASSERT_TRUE(Wait([&] { return Status() == QStringLiteral("Program exited."); })) << Output().toStdString();
+
+    const QStringList lines = OutputLines();
+    EXPECT_EQ(lines.first(), QStringLiteral("Build started for hello.zb."));
+    // The build's log lies between the start and the launch.
+    EXPECT_GT(lines.size() - LinesFromLaunch().size(), 1) << Output().toStdString();
+    EXPECT_EQ(LinesFromLaunch(), (QStringList{QStringLiteral("Launched hello."), QStringLiteral("first"),
+                                              QStringLiteral("second"), QStringLiteral("hello exited.")}));
+    EXPECT_FALSE(m_window->IsBuilding());
+    EXPECT_FALSE(m_window->RunningProcess());
+    EXPECT_TRUE(IsEnabled("RunProgramMenuItem"));
+    EXPECT_FALSE(IsEnabled("StopProgramMenuItem"));
+    EXPECT_TRUE(m_window->findChild<QPushButton*>(QStringLiteral("DebugProgramButton"))->isVisible());
+    EXPECT_FALSE(m_window->findChild<QPushButton*>(QStringLiteral("StopProgramButton"))->isVisible());
+}
+
+TEST_F(ProgramWindowTest, ARuntimeErrorShowsItsMessageAndPositionAsAnErrorLine) {
+    const QString path = Write(QStringLiteral("crash.zb"),
+                               "Dim arr%(2)\n"
+                               "n% = 5\n"
+                               "DebugPrint \"before\"\n"
+                               "arr%[n%] = 1\n");
+    ASSERT_TRUE(Open(path));
+    m_window->RunProgram_Click();
+    ASSERT_TRUE(Wait([&] { return Status() == QStringLiteral("Program exited."); })) << Output().toStdString();
+    const QStringList lines = LinesFromLaunch();
+    EXPECT_TRUE(lines.contains(QStringLiteral("before")));
+    const auto error = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("stderr: ")) &&
+               line.contains(QStringLiteral("crash.zb:4:1: runtime error: index 5 is out of range"));
+    });
+    EXPECT_NE(error, lines.end()) << Output().toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("crash exited."));
+}
+
+TEST_F(ProgramWindowTest, ABuildErrorInAnImportedFileOpensItAtTheErrorsPlace) {
+    const QString lib = Write(QStringLiteral("lib.zb"),
+                              "Function Half%(n%)\n"
+                              "    Return n% / \n"
+                              "End Function\n");
+    const QString main = Write(QStringLiteral("main.zb"), "Import \"lib.zb\"\nDebugPrint Str(Half%(4))\n");
+    ASSERT_TRUE(Open(main));
+    m_window->RunProgram_Click();
+    ASSERT_TRUE(Wait([&] { return Status() == QStringLiteral("Build failed."); })) << Output().toStdString();
+    ASSERT_TRUE(Wait([&] {
+        const auto current = m_window->GetCurrentDocument();
+        return current && current->FilePath == lib;
+    }));
+    const auto document = m_window->GetCurrentDocument();
+    EXPECT_EQ(document->Editor->CaretLine(), 2);
+    EXPECT_EQ(document->Editor->CaretColumn(), 17);
+    EXPECT_TRUE(Output().contains(QStringLiteral("lib.zb:2:")) && Output().contains(QStringLiteral("syntax error")))
+        << Output().toStdString();
+    EXPECT_FALSE(Output().contains(QStringLiteral("Launched")));
+    EXPECT_FALSE(m_window->IsBuilding());
+    EXPECT_TRUE(IsEnabled("RunProgramMenuItem"));
+}
+
+TEST_F(ProgramWindowTest, DebugStopsStepsAcrossRoutinesAndFilesShowsValuesAndContinuesToTheEnd) {
+    const QString util = Write(QStringLiteral("util.zb"),
+                               "Function Twice%(n%)\n"  // 1
+                               "    Dim r%\n"           // 2
+                               "    r% = n% * 2\n"      // 3
+                               "    Return r%\n"        // 4
+                               "End Function\n");       // 5
+    const QString mainPath = Write(QStringLiteral("main.zb"),
+                                   "Import \"util.zb\"\n"         // 1
+                                   "\n"                           // 2
+                                   "Dim total%\n"                 // 3
+                                   "total% = 4\n"                 // 4
+                                   "total% = Twice%(total%)\n"    // 5
+                                   "DebugPrint Str(total%)\n"     // 6
+                                   "total% = total% + 1\n"        // 7
+                                   "DebugPrint \"done\"\n");      // 8
+    const auto main = Open(mainPath);
+    ASSERT_TRUE(main);
+    m_window->EditorIndicatorBar_BreakpointToggled(main->Editor, 5);
+    m_window->EditorIndicatorBar_BreakpointToggled(main->Editor, 2);  // blank: refused
+    EXPECT_EQ(main->Breakpoints, (std::set<qint32>{5}));
+
+    m_window->DebugProgram_Click();
+    WaitForLine(QStringLiteral("Paused at main.zb(5,1) [Breakpoint]."));
+    ASSERT_TRUE(Wait([&] { return Status() == QStringLiteral("Debugger paused."); }));
+    EXPECT_EQ(LinesFromLaunch().mid(0, 3),
+              (QStringList{QStringLiteral("Launched main under debugger."), QStringLiteral("Debugger ready."),
+                           QStringLiteral("Paused at main.zb(5,1) [Breakpoint].")}));
+    EXPECT_EQ(ExecutionLines(), QStringList{QStringLiteral("main.zb:5")});
+    EXPECT_EQ(main->Editor->CaretLine(), 5);
+    EXPECT_TRUE(AllEditorsReadOnly(true));
+    EXPECT_TRUE(IsEnabled("StepOverMenuItem"));
+    EXPECT_TRUE(IsEnabled("ContinueButton"));
+    EXPECT_FALSE(IsEnabled("RunProgramMenuItem"));
+    EXPECT_EQ(HoverText(main, 4, 2), QStringLiteral("total% = 4"));
+    EXPECT_EQ(HoverText(main, 1, 3), QString());  // a keyword names no variable
+
+    // Into the routine of the imported file: it opens, read-only, with the only execution line.
+    StepTo(&MainWindow::StepInto_Click, QStringLiteral("Paused at util.zb(2,5) [Step]."));
+    const auto lib = m_window->FindDocumentByPath(util);
+    ASSERT_TRUE(lib);
+    EXPECT_EQ(m_window->GetCurrentDocument(), lib);
+    EXPECT_EQ(ExecutionLines(), QStringList{QStringLiteral("util.zb:2")});
+    EXPECT_TRUE(AllEditorsReadOnly(true));
+
+    // A breakpoint set while paused reaches the program at once.
+    m_window->EditorIndicatorBar_BreakpointToggled(lib->Editor, 4);
+    StepTo(&MainWindow::StepOver_Click, QStringLiteral("Paused at util.zb(3,5) [Step]."));
+    EXPECT_EQ(HoverText(lib, 3, 12), QStringLiteral("n% = 4"));
+    StepTo(&MainWindow::Continue_Click, QStringLiteral("Paused at util.zb(4,5) [Breakpoint]."));
+    EXPECT_EQ(HoverText(lib, 4, 12), QStringLiteral("r% = 8"));
+
+    StepTo(&MainWindow::StepOut_Click, QStringLiteral("Paused at main.zb(6,1) [Step]."));
+    EXPECT_EQ(m_window->GetCurrentDocument(), main);
+    EXPECT_EQ(ExecutionLines(), QStringList{QStringLiteral("main.zb:6")});
+    StepTo(&MainWindow::StepOver_Click, QStringLiteral("Paused at main.zb(7,1) [Step]."));
+    EXPECT_EQ(HoverText(main, 7, 3), QStringLiteral("total% = 8"));
+
+    m_window->Continue_Click();
+    EXPECT_EQ(Status(), QStringLiteral("Continuing..."));
+    EXPECT_FALSE(IsEnabled("StepIntoMenuItem"));
+    ASSERT_TRUE(Wait([&] { return Status() == QStringLiteral("Program exited."); })) << Output().toStdString();
+    const QStringList lines = LinesFromLaunch();
+    EXPECT_TRUE(lines.contains(QStringLiteral("8")) && lines.contains(QStringLiteral("done"))) << Output().toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("main exited."));
+    EXPECT_EQ(ExecutionLines(), QStringList());
+    EXPECT_TRUE(AllEditorsReadOnly(false));
+    EXPECT_FALSE(m_window->DebugSession());
+    EXPECT_FALSE(IsEnabled("ContinueMenuItem"));
+    EXPECT_EQ(HoverText(main, 4, 2), QString());
+}
+
+TEST_F(ProgramWindowTest, StopEndsARunningAndAPausedProgramAndLeavesNoProcess) {
+    const QString path = Write(QStringLiteral("loop.zb"),
+                               "n% = 0\n"
+                               "DebugPrint \"looping\"\n"
+                               "While True\n"
+                               "    n% = n% + 1\n"
+                               "Wend\n");
+    const auto document = Open(path);
+    ASSERT_TRUE(document);
+
+    m_window->RunProgram_Click();
+    WaitForLine(QStringLiteral("looping"));
+    const qint64 running = m_window->RunningProcess()->ProcessId();
+    EXPECT_TRUE(IsEnabled("StopProgramButton"));
+    EXPECT_TRUE(m_window->findChild<QPushButton*>(QStringLiteral("StopProgramButton"))->isVisible());
+    EXPECT_FALSE(m_window->findChild<QPushButton*>(QStringLiteral("DebugProgramButton"))->isVisible());
+    const QString before = Output();
+    m_window->RunProgram_Click();  // refused while the program runs
+    m_window->DebugProgram_Click();
+    QTest::qWait(50);
+    EXPECT_EQ(Output(), before);
+    m_window->StopProgram_Click();
+    ASSERT_TRUE(Wait([&] { return Status() == QStringLiteral("Program stopped."); }));
+    EXPECT_EQ(OutputLines().last(), QStringLiteral("Stopped loop."));
+    EXPECT_TRUE(Wait([&] { return ProcessIsGone(running); }));
+    EXPECT_FALSE(m_window->RunningProcess());
+
+    m_window->EditorIndicatorBar_BreakpointToggled(document->Editor, 4);
+    m_window->DebugProgram_Click();
+    WaitForLine(QStringLiteral("Paused at loop.zb(4,5) [Breakpoint]."));
+    const qint64 paused = m_window->RunningProcess()->ProcessId();
+    EXPECT_TRUE(document->Editor->IsReadOnly());
+    m_window->StopProgram_Click();
+    ASSERT_TRUE(Wait([&] { return Status() == QStringLiteral("Program stopped."); }));
+    EXPECT_EQ(OutputLines().last(), QStringLiteral("Stopped loop."));
+    EXPECT_TRUE(Wait([&] { return ProcessIsGone(paused); }));
+    EXPECT_FALSE(m_window->DebugSession());
+    // Once the session is disposed the editors are writable again and no line is marked.
+    EXPECT_TRUE(Wait([&] { return !document->Editor->IsReadOnly(); }));
+    EXPECT_EQ(ExecutionLines(), QStringList());
+    EXPECT_TRUE(IsEnabled("DebugProgramMenuItem"));
+    EXPECT_FALSE(Output().contains(QStringLiteral(" exited."))) << Output().toStdString();
+}
+
+TEST_F(ProgramWindowTest, AWindowedProgramRunsUntilStopped) {
+    // Without a display the program draws to SDL's dummy video driver.
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("SDL_VIDEODRIVER", "dummy");
+    const QString path = Write(QStringLiteral("window.zb"),
+                               "Graphics 320, 200\n"
+                               "DebugPrint \"window open\"\n"
+                               "While Not KeyHit(KEY_ESC)\n"
+                               "    Cls\n"
+                               "    Flip\n"
+                               "Wend\n");
+    ASSERT_TRUE(Open(path));
+    m_window->RunProgram_Click();
+    WaitForLine(QStringLiteral("window open"));
+    const qint64 pid = m_window->RunningProcess()->ProcessId();
+    QTest::qWait(200);
+    EXPECT_TRUE(m_window->RunningProcess()) << Output().toStdString();
+    m_window->StopProgram_Click();
+    ASSERT_TRUE(Wait([&] { return Status() == QStringLiteral("Program stopped."); }));
+    EXPECT_EQ(OutputLines().last(), QStringLiteral("Stopped window."));
+    EXPECT_TRUE(Wait([&] { return ProcessIsGone(pid); }));
+}
+
+TEST_F(ProgramWindowTest, WithoutADocumentOrASavedFileNothingIsBuilt) {
+    const QString greeting = Output();
+    m_window->RunProgram_Click();
+    QTest::qWait(20);
+    EXPECT_EQ(Output(), greeting);  // no document: nothing at all
+
+    m_window->NewFile_Click();
+    m_window->DebugProgram_Click();  // the save dialog is cancelled
+    ASSERT_TRUE(Wait([&] { return Status() == QStringLiteral("Debug canceled."); }));
+    EXPECT_EQ(Output(), QStringLiteral("Debug canceled."));
+    EXPECT_EQ(m_dialogs->SaveQuestions, 1);
+    EXPECT_FALSE(m_window->IsBuilding());
+}
+
+TEST_F(ProgramWindowTest, BreakpointsFollowEditsAndSaveAsAndAreSentByFullPath) {
+    m_window->NewFile_Click();
+    const auto document = m_window->GetCurrentDocument();
+    document->Editor->SetText(QStringLiteral("a% = 1\nb% = 2\nc% = 3\nd% = 4\ne% = 5\n"));
+    for (const qint32 line : {2, 4, 5}) m_window->EditorIndicatorBar_BreakpointToggled(document->Editor, line);
+    m_window->EditorIndicatorBar_BreakpointToggled(document->Editor, 5);  // off again
+    EXPECT_EQ(document->Breakpoints, (std::set<qint32>{2, 4}));
+    EXPECT_TRUE(m_window->CollectBreakpoints().isEmpty());  // untitled: nothing to send
+
+    // Two lines pasted above line 2 carry both breakpoints down; removing line 4 drops its own.
+    QTextCursor cursor(document->Editor->document()->findBlockByNumber(1));
+    cursor.insertText(QStringLiteral("x% = 0\ny% = 0\n"));
+    EXPECT_EQ(document->Breakpoints, (std::set<qint32>{4, 6}));
+    cursor = QTextCursor(document->Editor->document()->findBlockByNumber(3));
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    EXPECT_EQ(document->Breakpoints, (std::set<qint32>{5}));
+
+    const QString path = QDir(m_folder.path()).filePath(QStringLiteral("saved.zb"));
+    m_dialogs->SaveAnswers.push_back(PickedFile{QStringLiteral("saved.zb"), path, nullptr});
+    QFuture<bool> saved = m_window->SaveCurrentDocumentAsAsync(document);
+    ASSERT_TRUE(Wait([&] { return saved.isFinished(); }));
+    ASSERT_TRUE(saved.result());
+    EXPECT_EQ(m_window->CollectBreakpoints(), (QList<DebugBreakpoint>{DebugBreakpoint{path, 5}}));
+
+    // Closed and opened again in the same run, the file gets its breakpoint back.
+    QFuture<bool> closed = m_window->CloseDocumentAsync(document);
+    ASSERT_TRUE(Wait([&] { return closed.isFinished(); }));
+    const auto reopened = Open(path);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->Breakpoints, (std::set<qint32>{5}));
+}
+
+}  // namespace
