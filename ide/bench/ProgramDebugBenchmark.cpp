@@ -93,15 +93,17 @@ int main(int argc, char** argv) {
         }
         firstStops.push_back(timer.nsecsElapsed() / 1e6);
 
-        // Steps through the loop: 2 -> 3 -> 4 -> 5 -> 4 ...
+        // Steps through the loop: 2 -> 3 -> 4 -> 4 ...
         for (int step = 0; step < 6; ++step) {
             const std::optional<qint32> before = document->ActiveExecutionLine;
             QTest::qWaitFor([&] { return window.DebugSession() && window.DebugSession()->IsPaused(); }, 20000);
             timer.restart();
             QTest::keyClick(&window, Qt::Key_F10);
+            // The key sets "Stepping over..."; the stop's handler sets the line, then "Debugger paused.".
             if (!QTest::qWaitFor(
-                    [&] { return document->ActiveExecutionLine && document->ActiveExecutionLine != before; }, 20000)) {
-                std::fprintf(stderr, "no step stop\n");
+                    [&] { return document->ActiveExecutionLine && status->text() == QStringLiteral("Debugger paused."); },
+                    20000)) {
+                std::fprintf(stderr, "no step stop after line %d: %s\n", before.value_or(-1), qPrintable(status->text()));
                 return 1;
             }
             steps.push_back(timer.nsecsElapsed() / 1e6);
