@@ -65,6 +65,7 @@ void BM_GameFrames(benchmark::State& state) {
         started = true;
         if (const char* incremental = std::getenv("ZB_BENCH_GC_INCREMENTAL"); incremental && incremental[0] == '1') {
             if (const char* limit = std::getenv("ZB_BENCH_GC_TIME_LIMIT_MS")) GC_set_time_limit(std::strtoul(limit, nullptr, 10));
+            ZavikBasicRuntime_Initialize();
             GC_enable_incremental();
         }
     }
