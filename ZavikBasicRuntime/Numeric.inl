@@ -27,9 +27,9 @@ double ZavikBasicRuntime_Slerp(double startValue, double endValue, double amount
     return startValue + difference * amount;
 }
 
-/* Every conversion of a Double to Integer: NaN gives 0, values beyond the Integer range
- * give its ends (C leaves such a conversion undefined). */
-long long ZavikBasicRuntime_ToInteger(double value)
+/* The slow half of ZavikBasicRuntime_ToInteger (in the header): NaN and values beyond the
+ * Integer range. */
+long long ZavikBasicRuntime_ClampToInteger(double value)
 {
     if (isnan(value))
         return 0;
@@ -45,26 +45,14 @@ static long long zbrt_ToInteger(double value)
     return ZavikBasicRuntime_ToInteger(value);
 }
 
-/* Integer division and Mod: a zero divisor is a runtime error, and so is the one quotient
- * that does not fit, the smallest Integer divided by -1 (its Mod -1 is refused alike). */
-static void zbrt_CheckDivisor(long long left, long long right, const char* fileName, int lineNumber, int columnNumber)
+/* The failing half of ZavikBasicRuntime_DivideInteger and _ModInteger (in the header). */
+long long ZavikBasicRuntime_FailIntegerDivision(long long left, long long right, const char* fileName, int lineNumber, int columnNumber)
 {
     if (right == 0)
         zbrt_FailAt(fileName, lineNumber, columnNumber, "integer division by zero");
     if (right == -1 && left == LLONG_MIN)
         zbrt_FailAt(fileName, lineNumber, columnNumber, "integer overflow");
-}
-
-long long ZavikBasicRuntime_DivideInteger(long long left, long long right, const char* fileName, int lineNumber, int columnNumber)
-{
-    zbrt_CheckDivisor(left, right, fileName, lineNumber, columnNumber);
-    return left / right;
-}
-
-long long ZavikBasicRuntime_ModInteger(long long left, long long right, const char* fileName, int lineNumber, int columnNumber)
-{
-    zbrt_CheckDivisor(left, right, fileName, lineNumber, columnNumber);
-    return left % right;
+    return 0;
 }
 
 long long ZavikBasicRuntime_Floor(double value)

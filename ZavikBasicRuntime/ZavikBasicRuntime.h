@@ -297,9 +297,8 @@ long long ZavikBasicRuntime_Ceil(double value);
 long long ZavikBasicRuntime_Round(double value);
 double ZavikBasicRuntime_Sqrt(double value);
 double ZavikBasicRuntime_Pow(double baseValue, double exponent);
-long long ZavikBasicRuntime_ToInteger(double value);
-long long ZavikBasicRuntime_DivideInteger(long long left, long long right, const char* fileName, int lineNumber, int columnNumber);
-long long ZavikBasicRuntime_ModInteger(long long left, long long right, const char* fileName, int lineNumber, int columnNumber);
+long long ZavikBasicRuntime_ClampToInteger(double value);
+long long ZavikBasicRuntime_FailIntegerDivision(long long left, long long right, const char* fileName, int lineNumber, int columnNumber);
 
 /** Random number generation APIs. */
 float ZavikBasicRuntime_RndFloat(void);
@@ -687,6 +686,32 @@ static inline void* ZavikBasicRuntime_NotNull(void* objectPointer, const char* t
     if (__builtin_expect(objectPointer == NULL, 0))
         return ZavikBasicRuntime_RequireObject(objectPointer, typeName, fileName, lineNumber, columnNumber);
     return objectPointer;
+}
+
+/* Every conversion of a Double to Integer: NaN gives 0, values beyond the Integer range
+ * give its ends (C leaves such a conversion undefined). Only those go out of line. */
+static inline long long ZavikBasicRuntime_ToInteger(double value)
+{
+    if (__builtin_expect(value > -9223372036854775808.0 && value < 9223372036854775808.0, 1))
+        return (long long)value;
+    return ZavikBasicRuntime_ClampToInteger(value);
+}
+
+/* Integer division and Mod: a zero divisor is a runtime error, and so is the one quotient
+ * that does not fit, the smallest Integer divided by -1 (its Mod -1 is refused alike). Only
+ * a failing divisor goes out of line. */
+static inline long long ZavikBasicRuntime_DivideInteger(long long left, long long right, const char* fileName, int lineNumber, int columnNumber)
+{
+    if (__builtin_expect(right == 0 || (right == -1 && left == -9223372036854775807LL - 1), 0))
+        return ZavikBasicRuntime_FailIntegerDivision(left, right, fileName, lineNumber, columnNumber);
+    return left / right;
+}
+
+static inline long long ZavikBasicRuntime_ModInteger(long long left, long long right, const char* fileName, int lineNumber, int columnNumber)
+{
+    if (__builtin_expect(right == 0 || (right == -1 && left == -9223372036854775807LL - 1), 0))
+        return ZavikBasicRuntime_FailIntegerDivision(left, right, fileName, lineNumber, columnNumber);
+    return left % right;
 }
 
 #ifdef __cplusplus

@@ -28,6 +28,37 @@ TEST(RuntimeNumeric, FloorCeilRoundGiveIntegers) {
     }
 }
 
+// The header's inline conversion and division take the fast path up to the edges of the
+// Integer range; the edges themselves go out of line.
+TEST(RuntimeNumeric, IntegerConversionAndDivisionAtTheRangeEdges) {
+    constexpr long long max = std::numeric_limits<long long>::max();
+    constexpr long long min = std::numeric_limits<long long>::min();
+    struct Conversion { double value; long long expected; };
+    const Conversion conversions[] = {
+        {-2.9, -2},  // toward zero
+        {2.9, 2},
+        {9223372036854774784.0, 9223372036854774784LL},  // the largest Double below 2^63
+        {9223372036854775808.0, max},                    // 2^63
+        {-9223372036854775808.0, min},                   // -2^63 exactly
+        {-1e300, min},
+        {std::numeric_limits<double>::infinity(), max},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& c : conversions) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(ZavikBasicRuntime_ToInteger(c.value), c.expected);
+    }
+    struct Division { long long left, right, quotient, remainder; };
+    const Division divisions[] = {
+        {7, 2, 3, 1}, {-7, 2, -3, -1}, {7, -2, -3, 1}, {min, 1, min, 0}, {min + 1, -1, max, 0}, {max, -1, -max, 0},
+    };
+    for (const auto& d : divisions) {
+        SCOPED_TRACE(testing::Message() << d.left << " / " << d.right);
+        EXPECT_EQ(ZavikBasicRuntime_DivideInteger(d.left, d.right, "t.zb", 1, 1), d.quotient);
+        EXPECT_EQ(ZavikBasicRuntime_ModInteger(d.left, d.right, "t.zb", 1, 1), d.remainder);
+    }
+}
+
 TEST(RuntimeNumeric, MinMaxLerpSqrtPow) {
     EXPECT_EQ(ZavikBasicRuntime_Min(3, -2), -2);
     EXPECT_EQ(ZavikBasicRuntime_Max(3, -2), 3);
