@@ -11,11 +11,11 @@
 namespace ZavikBasic::Compiler {
 
 bool CEmitter::State::IsResizableVariable(const DeclaredSymbol& symbol) const {
-    return symbol.ArrayRank == 1 && m_resizedVariables.count(symbol) != 0;
+    return symbol.ArrayRank == 1 && m_lowered.ResizedVariables.count(symbol) != 0;
 }
 
 bool CEmitter::State::IsResizableArrayField(const FieldSymbol& field) const {
-    return field.ArrayRank == 1 && (m_resizedFields.count(field) != 0 || field.IsRuntimeManagedArray);
+    return field.ArrayRank == 1 && (m_lowered.ResizedFields.count(field) != 0 || field.IsRuntimeManagedArray);
 }
 
 QString CEmitter::State::GetResizableArrayLengthVariableName(const QString& arrayCName) {
@@ -76,14 +76,6 @@ bool CEmitter::State::TryGetIndexedArrayRoot(const BoundExpressionPtr& expressio
         return true;
     }
     return false;
-}
-
-int CEmitter::State::GetIndexableArrayRank(const BoundExpression& expression) const {
-    if (const auto* variable = expression.As<BoundVariableExpression>()) return variable->Symbol->ArrayRank;
-    if (const auto* member = expression.As<BoundMemberAccessExpression>()) return member->Field->ArrayRank;
-    if (const auto* index = expression.As<BoundIndexExpression>())
-        return std::max(0, GetIndexableArrayRank(*index->Target) - int(index->Indices->size()));
-    return 0;
 }
 
 bool CEmitter::State::TryGetIntegerLiteral(const BoundExpression& expression, std::int64_t& value) {
@@ -154,7 +146,7 @@ QString CEmitter::State::EmitIndexExpression(const BoundIndexExpression& express
     ArrayRootInfo root;
     int leading = 0;
     if (!TryGetIndexedArrayRoot(expression.Target, root, leading)) {
-        if (expression.Target->Type == eSemanticType::Unknown && GetIndexableArrayRank(*expression.Target) == 0)
+        if (expression.Target->Type == eSemanticType::Unknown && IndexableArrayRank(*expression.Target) == 0)
             ThrowSemanticErrorAt(*expression.Target, QStringLiteral("indexer requires an array reference"));
         throw InvalidOperationException(QStringLiteral("Unsupported indexed expression target '") +
                                         expression.Target->RecordName() + QLatin1Char('\''));

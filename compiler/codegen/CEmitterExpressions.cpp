@@ -26,7 +26,7 @@ QString CEmitter::State::CurrentLocationText() const {
 }
 
 void CEmitter::State::CheckNotArray(const BoundExpression& expression) const {
-    if (GetIndexableArrayRank(expression) == 0) return;
+    if (IndexableArrayRank(expression) == 0) return;
     QString name;
     if (const auto* variable = expression.As<BoundVariableExpression>()) name = variable->Symbol->Name;
     if (const auto* member = expression.As<BoundMemberAccessExpression>()) name = member->Field->Name;
@@ -222,7 +222,7 @@ QString CEmitter::State::EmitNewExpression(const BoundNewExpression& expression)
     const QString type = TypeName(expression.TypeName);
     const QString allocation = QLatin1Char('(') + type + QStringLiteral("*)ZavikBasicRuntime_AllocateObject(sizeof(") +
                                type + QStringLiteral("))");
-    if (m_typesWithResizedFields.count(expression.TypeName) != 0)
+    if (m_lowered.TypesWithResizedFields.count(expression.TypeName) != 0)
         return QStringLiteral("ZavikBasicRuntime_InitializeObject_") + type + QLatin1Char('(') + allocation + QLatin1Char(')');
     return allocation;
 }
@@ -253,7 +253,7 @@ QString CEmitter::State::EmitFreeObjectCall(const BoundSystemFunctionCallExpress
     const QString release = GetSystemFunctionName(call.Function) + QStringLiteral("((void**)") + EmitAddressOfExpression(target) +
                             QStringLiteral(", ") + StringLiteral(typeName.value_or(QStringLiteral("Object"))) +
                             QStringLiteral(", ") + CurrentLocationText() + QLatin1Char(')');
-    if (typeName && m_typesWithResizedFields.count(*typeName) != 0 &&
+    if (typeName && m_lowered.TypesWithResizedFields.count(*typeName) != 0 &&
         (target->Is<BoundVariableExpression>() || target->Is<BoundMemberAccessExpression>()))
         // The release function skips a Null object itself: Free of Null is no error.
         return QStringLiteral("(ZavikBasicRuntime_FreeObjectArrays_") + TypeName(*typeName) + QLatin1Char('(') +
@@ -282,7 +282,7 @@ QStringList CEmitter::State::EmitInvocationArguments(const BoundInvocationExpres
         return texts;
     }
     for (const auto& argument : arguments) {
-        const int rank = GetIndexableArrayRank(*argument);
+        const int rank = IndexableArrayRank(*argument);
         if (rank > 0)
             texts += EmitArrayArgument(argument, rank, std::nullopt);
         else

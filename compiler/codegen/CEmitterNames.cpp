@@ -96,6 +96,15 @@ QString CEmitter::State::SanitizeIdentifier(const QString& name) {
 // escapes (three digits, so a following digit is not read into them), and a '?' after a '?'
 // is escaped so that no trigraph can form.
 QString CEmitter::State::EscapeString(const QString& text) {
+    // Most texts (file names, variable names) need no escape: share them as they are.
+    QChar before;
+    const bool plain = std::none_of(text.begin(), text.end(), [&before](QChar c) {
+        const char16_t u = c.unicode();
+        const bool escaped = u == u'\\' || u == u'"' || u < 0x20 || u == 0x7F || (u == u'?' && before == QLatin1Char('?'));
+        before = c;
+        return escaped;
+    });
+    if (plain) return text;
     QString result;
     result.reserve(text.size() + 2);
     QChar previous;
@@ -189,11 +198,11 @@ void CEmitter::State::AssignFileScopeNames() {
         for (const FieldSymbol& field : *type.Fields) m_fieldNames.emplace(field, SanitizeIdentifier(field.Name));
     }
 
-    for (const ExternalRoutinePrototype& prototype : m_externalPrototypes) {
+    for (const ExternalRoutinePrototype& prototype : m_lowered.ExternalPrototypes) {
         const QString name = SanitizeIdentifier(prototype.Name);
         // Whatever defines an external routine gives it this very name, so it cannot be changed.
         if (IsReservedCName(name)) {
-            m_location = m_externalLocations.at(prototype.Name);
+            m_location = m_lowered.ExternalLocations.at(prototype.Name);
             ThrowSemanticError(QStringLiteral("cannot call the undefined routine '") + prototype.Name +
                                QStringLiteral("': its name is reserved in the generated C program"));
         }
@@ -270,40 +279,37 @@ QString CEmitter::State::ClaimLocalName(FunctionNames& names, const DeclaredSymb
 // Names the parameters, the implicit locals, every symbol that the body declares (Dim, Const,
 // For) and the labels of one C function.
 void CEmitter::State::PrepareFunctionNames(FunctionNames& names, const std::vector<DeclaredSymbol>& parameters,
-                                           const BoundList<BoundStatement>& body,
+                                           const LoweredFunction& body,
                                            const std::vector<DeclaredSymbol>& implicitLocals) {
     for (const DeclaredSymbol& parameter : parameters) ClaimLocalName(names, parameter);
     for (const DeclaredSymbol& local : implicitLocals) ClaimLocalName(names, local);
 
     std::unordered_map<QString, QString> labelsUsed;  // C name -> label
-    WalkStatements(
-        body,
-        [&](const BoundStatement& statement) {
-            if (const auto* dim = statement.As<BoundDimStatement>()) {
-                for (const auto& variable : *dim->Variables) ClaimLocalName(names, *variable->Symbol);
-            } else if (const auto* constant = statement.As<BoundConstStatement>()) {
-                for (const auto& declaration : *constant->Constants) ClaimLocalName(names, *declaration->Symbol);
-            } else if (const auto* loop = statement.As<BoundForStatement>()) {
-                ClaimLocalName(names, *loop->Variable);
-            } else if (const auto* label = statement.As<BoundLabelStatement>()) {
-                if (names.Labels.count(label->Name) != 0) return;
-                QString name = SanitizeIdentifier(label->Name);
-                const auto taken = labelsUsed.find(name);
-                if (IsReservedCName(name) || m_macroNames.count(name) != 0 ||
-                    (taken != labelsUsed.end() && !NamesEqual(taken->second, label->Name)))
-                    name = FreshName(name);
-                labelsUsed.emplace(name, label->Name);
-                m_allNames.insert(name);
-                names.Labels.emplace(label->Name, name);
-            }
-        },
-        [](const BoundExpression&) {});
+    for (const BoundStatement* statement : body.Declarations) {
+        if (const auto* dim = statement->As<BoundDimStatement>()) {
+            for (const auto& variable : *dim->Variables) ClaimLocalName(names, *variable->Symbol);
+        } else if (const auto* constant = statement->As<BoundConstStatement>()) {
+            for (const auto& declaration : *constant->Constants) ClaimLocalName(names, *declaration->Symbol);
+        } else if (const auto* loop = statement->As<BoundForStatement>()) {
+            ClaimLocalName(names, *loop->Variable);
+        } else if (const auto* label = statement->As<BoundLabelStatement>()) {
+            if (names.Labels.count(label->Name) != 0) continue;
+            QString name = SanitizeIdentifier(label->Name);
+            const auto taken = labelsUsed.find(name);
+            if (IsReservedCName(name) || m_macroNames.count(name) != 0 ||
+                (taken != labelsUsed.end() && !NamesEqual(taken->second, label->Name)))
+                name = FreshName(name);
+            labelsUsed.emplace(name, label->Name);
+            m_allNames.insert(name);
+            names.Labels.emplace(label->Name, name);
+        }
+    }
 }
 
 QString CEmitter::State::VariableName(const DeclaredSymbol& symbol) const {
-    if (m_function) {
-        const auto local = m_function->Locals.find(symbol);
-        if (local != m_function->Locals.end()) return local->second;
+    if (m_function.Names) {
+        const auto local = m_function.Names->Locals.find(symbol);
+        if (local != m_function.Names->Locals.end()) return local->second;
     }
     const auto global = m_globalNames.find(symbol);
     if (global != m_globalNames.end()) return global->second;
@@ -348,9 +354,9 @@ QString CEmitter::State::EnumMemberMacroName(const EnumSymbol& enumSymbol, const
 }
 
 QString CEmitter::State::LabelName(const QString& label) const {
-    if (m_function) {
-        const auto found = m_function->Labels.find(label);
-        if (found != m_function->Labels.end()) return found->second;
+    if (m_function.Names) {
+        const auto found = m_function.Names->Labels.find(label);
+        if (found != m_function.Names->Labels.end()) return found->second;
     }
     return SanitizeIdentifier(label);
 }

@@ -1,4 +1,4 @@
-// The facade, the walk over the whole program, and the sections of the translation unit:
+// The facade, the names prepared before writing, and the sections of the translation unit:
 // prologue, enumerations, record types, object array helpers, debug descriptors, external
 // prototypes, globals, routines and the main function with the entry point.
 
@@ -17,7 +17,7 @@ void CEmitter::Emit(TextWriter* writer, const std::shared_ptr<const BoundProgram
     if (!program) throw ArgumentNullException(QStringLiteral("program"));
     if (sourceFile.trimmed().isEmpty())
         throw ArgumentException(QStringLiteral("sourceFile"), QStringLiteral("The source file path must not be empty."));
-    State state(*writer, program, sourceFile);
+    State state(*writer, program, LowerProgram(*program), sourceFile);
     state.EmitProgram();
 }
 
@@ -49,15 +49,12 @@ void AppendUnique(std::vector<DeclaredSymbol>& list, DeclaredSymbolSet& seen, co
 
 }  // namespace
 
-CEmitter::State::State(TextWriter& writer, std::shared_ptr<const BoundProgram> program, QString sourceFile)
+CEmitter::State::State(TextWriter& writer, std::shared_ptr<const BoundProgram> program, LoweredProgram lowered,
+                       QString sourceFile)
     : m_writer(writer), m_programHolder(std::move(program)), m_program(*m_programHolder),
-      m_model(*m_program.SemanticModel), m_sourceFile(std::move(sourceFile)), m_location(BoundSourceLocation::Empty()) {
+      m_model(*m_program.SemanticModel), m_lowered(std::move(lowered)), m_sourceFile(std::move(sourceFile)),
+      m_location(BoundSourceLocation::Empty()) {
     for (const QString& name : RuntimeConstants::Names()) m_runtimeConstantNames.emplace(name, name);
-    for (const auto& routine : *m_program.Routines) m_definedRoutines.insert(routine->Symbol->Name);
-
-    CollectResizableArrays();
-    CollectTypesWithResizableArrayFields();
-    CollectExternalRoutinePrototypes();
 
     // Every name that the program wants, so that a numbered variant never takes one of them.
     auto want = [this](const QString& name) { m_allNames.insert(SanitizeIdentifier(name)); };
@@ -74,19 +71,20 @@ CEmitter::State::State(TextWriter& writer, std::shared_ptr<const BoundProgram> p
         want(routine->Symbol->Name);
         for (const DeclaredSymbol& parameter : *routine->Symbol->Parameters) want(parameter.Name);
     }
-    for (const ExternalRoutinePrototype& prototype : m_externalPrototypes) want(prototype.Name);
-    WalkProgram(
-        [&](const BoundStatement& statement) {
-            if (const auto* dim = statement.As<BoundDimStatement>())
+    for (const ExternalRoutinePrototype& prototype : m_lowered.ExternalPrototypes) want(prototype.Name);
+    auto wantFunction = [&](const LoweredFunction& function) {
+        for (const BoundStatement* statement : function.Declarations) {
+            if (const auto* dim = statement->As<BoundDimStatement>())
                 for (const auto& variable : *dim->Variables) want(variable->Symbol->Name);
-            if (const auto* constant = statement.As<BoundConstStatement>())
+            if (const auto* constant = statement->As<BoundConstStatement>())
                 for (const auto& declaration : *constant->Constants) want(declaration->Symbol->Name);
-            if (const auto* loop = statement.As<BoundForStatement>()) want(loop->Variable->Name);
-            if (const auto* label = statement.As<BoundLabelStatement>()) want(label->Name);
-        },
-        [&](const BoundExpression& expression) {
-            if (const auto* variable = expression.As<BoundVariableExpression>()) want(variable->Symbol->Name);
-        });
+            if (const auto* loop = statement->As<BoundForStatement>()) want(loop->Variable->Name);
+            if (const auto* label = statement->As<BoundLabelStatement>()) want(label->Name);
+        }
+        for (const DeclaredSymbol* symbol : function.Uses) want(symbol->Name);
+    };
+    wantFunction(m_lowered.Main);
+    for (const LoweredFunction& function : m_lowered.Routines) wantFunction(function);
 
     AssignFileScopeNames();
 
@@ -103,18 +101,7 @@ CEmitter::State::State(TextWriter& writer, std::shared_ptr<const BoundProgram> p
         if (symbol.Kind == eDeclaredSymbolKind::Variable) AppendUnique(globals, globalSet, symbol);
 
     // Symbols that top-level code declares inside its blocks live in the main function.
-    DeclaredSymbolSet declaredInMain;
-    WalkStatements(
-        m_program.Statements,
-        [&](const BoundStatement& statement) {
-            if (const auto* dim = statement.As<BoundDimStatement>())
-                for (const auto& variable : *dim->Variables) declaredInMain.insert(*variable->Symbol);
-            if (const auto* constant = statement.As<BoundConstStatement>())
-                for (const auto& declaration : *constant->Constants) declaredInMain.insert(*declaration->Symbol);
-            if (const auto* loop = statement.As<BoundForStatement>()) declaredInMain.insert(*loop->Variable);
-        },
-        [](const BoundExpression&) {});
-    m_implicitGlobals = CollectImplicitSymbols(m_program.Statements, globalSet, declaredInMain);
+    m_implicitGlobals = CollectImplicitSymbols(m_lowered.Main, globalSet, {});
     for (const DeclaredSymbol& symbol : m_implicitGlobals) AppendUnique(globals, globalSet, symbol);
 
     for (const DeclaredSymbol& symbol : globals) {
@@ -122,260 +109,34 @@ CEmitter::State::State(TextWriter& writer, std::shared_ptr<const BoundProgram> p
         m_globalNames.emplace(symbol, ClaimFileScopeName(SanitizeIdentifier(symbol.Name), symbol.Name, true));
     }
 
-    PrepareFunctionNames(m_mainNames, {}, m_program.Statements, {});
-    for (const auto& routine : *m_program.Routines) {
-        DeclaredSymbolSet declared;  // by the routine itself; the globals stay in globalSet
-        const std::vector<DeclaredSymbol> parameters(routine->Symbol->Parameters->begin(),
-                                                     routine->Symbol->Parameters->end());
-        for (const DeclaredSymbol& parameter : parameters) declared.insert(parameter);
-        WalkStatements(
-            routine->Body->Statements,
-            [&](const BoundStatement& statement) {
-                if (const auto* dim = statement.As<BoundDimStatement>())
-                    for (const auto& variable : *dim->Variables) declared.insert(*variable->Symbol);
-                if (const auto* constant = statement.As<BoundConstStatement>())
-                    for (const auto& declaration : *constant->Constants) declared.insert(*declaration->Symbol);
-                if (const auto* loop = statement.As<BoundForStatement>()) declared.insert(*loop->Variable);
-            },
-            [](const BoundExpression&) {});
+    PrepareFunctionNames(m_mainNames, {}, m_lowered.Main, {});
+    for (std::size_t i = 0; i < m_program.Routines->size(); ++i) {
+        const RoutineSymbol& routine = *m_program.Routines->at(i)->Symbol;
+        const LoweredFunction& lowered = m_lowered.Routines[i];
+        const std::vector<DeclaredSymbol> parameters(routine.Parameters->begin(), routine.Parameters->end());
+        // Declared by the routine itself; the globals stay in globalSet.
+        const DeclaredSymbolSet parameterSet(parameters.begin(), parameters.end());
         RoutineFunction function;
-        function.ImplicitLocals = CollectImplicitSymbols(routine->Body->Statements, globalSet, declared);
-        PrepareFunctionNames(function.Names, parameters, routine->Body->Statements, function.ImplicitLocals);
+        function.ImplicitLocals = CollectImplicitSymbols(lowered, globalSet, parameterSet);
+        PrepareFunctionNames(function.Names, parameters, lowered, function.ImplicitLocals);
         m_routineFunctions.push_back(std::move(function));
     }
 }
 
-// ---- The program walk ----
-
-void CEmitter::State::WalkExpression(const BoundExpressionPtr& expression, const ExpressionVisitor& onExpression) {
-    if (!expression) return;
-    onExpression(*expression);
-    switch (expression->Kind()) {
-    case eBoundKind::BoundMemberAccessExpression:
-        WalkExpression(static_cast<const BoundMemberAccessExpression&>(*expression).Target, onExpression);
-        break;
-    case eBoundKind::BoundIndexExpression: {
-        const auto& index = static_cast<const BoundIndexExpression&>(*expression);
-        WalkExpression(index.Target, onExpression);
-        for (const auto& i : *index.Indices) WalkExpression(i, onExpression);
-        break;
-    }
-    case eBoundKind::BoundInvocationExpression: {
-        const auto& call = static_cast<const BoundInvocationExpression&>(*expression);
-        WalkExpression(call.Target, onExpression);
-        for (const auto& a : *call.Arguments) WalkExpression(a, onExpression);
-        break;
-    }
-    case eBoundKind::BoundSystemFunctionCallExpression:
-        for (const auto& a : *static_cast<const BoundSystemFunctionCallExpression&>(*expression).Arguments)
-            WalkExpression(a, onExpression);
-        break;
-    case eBoundKind::BoundUnaryExpression:
-        WalkExpression(static_cast<const BoundUnaryExpression&>(*expression).Operand, onExpression);
-        break;
-    case eBoundKind::BoundBinaryExpression: {
-        const auto& binary = static_cast<const BoundBinaryExpression&>(*expression);
-        WalkExpression(binary.Left, onExpression);
-        WalkExpression(binary.Right, onExpression);
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-// Each statement is visited before what it contains, and each expression once.
-void CEmitter::State::WalkStatement(const BoundStatement& statement, const StatementVisitor& onStatement,
-                                    const ExpressionVisitor& onExpression) const {
-    onStatement(statement);
-    auto block = [&](const BoundBlockPtr& b) {
-        if (b) WalkStatement(*b, onStatement, onExpression);
-    };
-    auto expression = [&](const BoundExpressionPtr& e) { WalkExpression(e, onExpression); };
-    switch (statement.Kind()) {
-    case eBoundKind::BoundBlockStatement:
-        WalkStatements(static_cast<const BoundBlockStatement&>(statement).Statements, onStatement, onExpression);
-        break;
-    case eBoundKind::BoundExpressionStatement:
-        expression(static_cast<const BoundExpressionStatement&>(statement).Expression);
-        break;
-    case eBoundKind::BoundAssignmentStatement: {
-        const auto& s = static_cast<const BoundAssignmentStatement&>(statement);
-        expression(s.Target);
-        expression(s.Value);
-        break;
-    }
-    case eBoundKind::BoundConstStatement:
-        for (const auto& c : *static_cast<const BoundConstStatement&>(statement).Constants) expression(c->Value);
-        break;
-    case eBoundKind::BoundDimStatement:
-        for (const auto& v : *static_cast<const BoundDimStatement&>(statement).Variables)
-            for (const auto& d : *v->Dimensions) expression(d);
-        break;
-    case eBoundKind::BoundIfStatement: {
-        const auto& s = static_cast<const BoundIfStatement&>(statement);
-        expression(s.Condition);
-        block(s.ThenBlock);
-        for (const auto& clause : *s.ElseIfClauses) {
-            expression(clause->Condition);
-            block(clause->Body);
-        }
-        block(s.ElseBlock);
-        break;
-    }
-    case eBoundKind::BoundWhileStatement: {
-        const auto& s = static_cast<const BoundWhileStatement&>(statement);
-        expression(s.Condition);
-        block(s.Body);
-        break;
-    }
-    case eBoundKind::BoundForStatement: {
-        const auto& s = static_cast<const BoundForStatement&>(statement);
-        expression(s.StartValue);
-        expression(s.EndValue);
-        expression(s.StepValue);
-        block(s.Body);
-        break;
-    }
-    case eBoundKind::BoundRepeatStatement: {
-        const auto& s = static_cast<const BoundRepeatStatement&>(statement);
-        block(s.Body);
-        expression(s.UntilCondition);
-        break;
-    }
-    case eBoundKind::BoundDoLoopStatement: {
-        const auto& s = static_cast<const BoundDoLoopStatement&>(statement);
-        block(s.Body);
-        expression(s.Condition);
-        break;
-    }
-    case eBoundKind::BoundSelectStatement: {
-        const auto& s = static_cast<const BoundSelectStatement&>(statement);
-        expression(s.Expression);
-        for (const auto& clause : *s.Cases) {
-            for (const auto& item : *clause->Items) {
-                if (const auto* value = item->As<BoundCaseValue>()) {
-                    expression(value->Value);
-                } else if (const auto* range = item->As<BoundCaseRange>()) {
-                    expression(range->Start);
-                    expression(range->End);
-                } else {
-                    throw InvalidOperationException(QStringLiteral("Unsupported bound case item '") +
-                                                    item->RecordName() + QLatin1Char('\''));
-                }
-            }
-            block(clause->Body);
-        }
-        block(s.DefaultCase);
-        break;
-    }
-    case eBoundKind::BoundReturnStatement:
-        expression(static_cast<const BoundReturnStatement&>(statement).Expression);
-        break;
-    default:
-        break;
-    }
-}
-
-void CEmitter::State::WalkStatements(const BoundList<BoundStatement>& statements, const StatementVisitor& onStatement,
-                                     const ExpressionVisitor& onExpression) const {
-    if (!statements) return;
-    for (const auto& statement : *statements) WalkStatement(*statement, onStatement, onExpression);
-}
-
-void CEmitter::State::WalkProgram(const StatementVisitor& onStatement, const ExpressionVisitor& onExpression) const {
-    WalkStatements(m_program.Statements, onStatement, onExpression);
-    for (const auto& routine : *m_program.Routines) WalkStatement(*routine->Body, onStatement, onExpression);
-}
-
 // ---- Collections ----
 
-void CEmitter::State::CollectResizableArrays() {
-    auto target = [this](const BoundExpressionPtr& expression) {
-        if (const auto* variable = expression->As<BoundVariableExpression>()) m_resizedVariables.insert(*variable->Symbol);
-        if (const auto* member = expression->As<BoundMemberAccessExpression>())
-            if (member->Field->ArrayRank == 1) m_resizedFields.insert(*member->Field);
-    };
-    WalkProgram(
-        [&](const BoundStatement& statement) {
-            // An array declared without a size has no storage until the runtime gives it one.
-            if (const auto* dim = statement.As<BoundDimStatement>())
-                for (const auto& variable : *dim->Variables)
-                    if (variable->Symbol->ArrayRank == 1 && variable->Dimensions->empty())
-                        m_resizedVariables.insert(*variable->Symbol);
-        },
-        [&](const BoundExpression& expression) {
-            const auto* call = expression.As<BoundSystemFunctionCallExpression>();
-            if (!call) return;
-            if (call->Function == eSystemFunction::Resize && !call->Arguments->empty()) target(call->Arguments->at(0));
-            if (call->Function == eSystemFunction::LoadImagePixels && call->Arguments->size() > 1)
-                target(call->Arguments->at(1));
-        });
-}
-
-void CEmitter::State::CollectTypesWithResizableArrayFields() {
-    for (const TypeSymbol& type : *m_model.Types)
-        for (const FieldSymbol& field : *type.Fields)
-            if (m_resizedFields.count(field) != 0) m_typesWithResizedFields.insert(type.Name);
-}
-
-void CEmitter::State::CollectExternalRoutinePrototypes() {
-    LanguageNameMap<ExternalRoutinePrototype> prototypes;
-    WalkProgram([](const BoundStatement&) {},
-                [&](const BoundExpression& expression) {
-                    const auto* call = expression.As<BoundInvocationExpression>();
-                    if (!call) return;
-                    const auto* reference = call->Target->As<BoundRoutineReferenceExpression>();
-                    if (!reference) return;
-                    const RoutineSymbol& routine = *reference->Symbol;
-                    eSystemFunction function;
-                    if (m_definedRoutines.count(routine.Name) != 0 ||
-                        SystemFunctionFacts::TryGetFunction(routine.Name, function))
-                        return;
-                    ExternalRoutinePrototype prototype;
-                    prototype.Name = routine.Name;
-                    if (call->Type != eSemanticType::Void) {
-                        prototype.ReturnType = routine.ReturnType;
-                        prototype.ReturnUserDefinedTypeName = routine.ReturnUserDefinedTypeName;
-                    }
-                    auto parameters = std::make_shared<std::vector<ExternalRoutineParameterPrototype>>();
-                    for (const auto& argument : *call->Arguments) {
-                        ExternalRoutineParameterPrototype parameter;
-                        parameter.Type =
-                            argument->Type == eSemanticType::Void ? eSemanticType::Unknown : argument->Type;
-                        if (argument->Type == eSemanticType::UserDefined)
-                            parameter.UserDefinedTypeName = argument->UserDefinedTypeName;
-                        parameter.ArrayRank = GetIndexableArrayRank(*argument);
-                        parameters->push_back(std::move(parameter));
-                    }
-                    prototype.Parameters = std::move(parameters);
-                    prototypes.insert_or_assign(routine.Name, std::move(prototype));
-                    m_externalLocations.emplace(routine.Name, BoundSourceLocation{routine.FileName, routine.LineNumber,
-                                                                                  routine.ColumnNumber});
-                });
-    for (auto& entry : prototypes) m_externalPrototypes.push_back(std::move(entry.second));
-    std::stable_sort(m_externalPrototypes.begin(), m_externalPrototypes.end(),
-                     [](const ExternalRoutinePrototype& a, const ExternalRoutinePrototype& b) {
-                         return CompareNames(a.Name, b.Name) < 0;
-                     });
-}
-
-// Variables that the statements use without any declaration (in neither set): runtime
-// constants and Null excepted, sorted by name.
-std::vector<DeclaredSymbol> CEmitter::State::CollectImplicitSymbols(const BoundList<BoundStatement>& statements,
+// Variables that a function uses without any declaration (neither global, nor declared by
+// the function, nor in alsoDeclared): runtime constants and Null excepted, sorted by name.
+std::vector<DeclaredSymbol> CEmitter::State::CollectImplicitSymbols(const LoweredFunction& function,
                                                                     const DeclaredSymbolSet& globals,
-                                                                    const DeclaredSymbolSet& declared) const {
+                                                                    const DeclaredSymbolSet& alsoDeclared) const {
     std::vector<DeclaredSymbol> result;
-    DeclaredSymbolSet seen;
-    WalkStatements(statements, [](const BoundStatement&) {},
-                   [&](const BoundExpression& expression) {
-                       const auto* variable = expression.As<BoundVariableExpression>();
-                       if (!variable) return;
-                       const DeclaredSymbol& symbol = *variable->Symbol;
-                       if (IsRuntimeConstantReference(symbol) || IsNullReference(symbol)) return;
-                       if (globals.count(symbol) != 0 || declared.count(symbol) != 0) return;
-                       AppendUnique(result, seen, symbol);
-                   });
+    for (const DeclaredSymbol* symbol : function.Uses) {
+        if (IsRuntimeConstantReference(*symbol) || IsNullReference(*symbol)) continue;
+        if (globals.count(*symbol) != 0 || function.Declared.count(*symbol) != 0 || alsoDeclared.count(*symbol) != 0)
+            continue;
+        result.push_back(*symbol);
+    }
     SortByName(result);
     return result;
 }
@@ -395,10 +156,7 @@ std::vector<DeclaredSymbol> CEmitter::State::CollectGlobalDebugSymbols() const {
     // top-level block that a Dim of that block declares; the code uses the block's
     // variable instead (which the block registers), so such a global is left out.
     DeclaredSymbolSet used;
-    WalkStatements(m_program.Statements, [](const BoundStatement&) {},
-                   [&](const BoundExpression& expression) {
-                       if (const auto* variable = expression.As<BoundVariableExpression>()) used.insert(*variable->Symbol);
-                   });
+    for (const DeclaredSymbol* symbol : m_lowered.Main.Uses) used.insert(*symbol);
     for (const DeclaredSymbol& symbol : *m_program.SemanticModel->GlobalSymbols)
         if (symbol.Kind == eDeclaredSymbolKind::Variable && symbol.ArrayRank == 0 && used.count(symbol) != 0)
             AppendUnique(result, seen, symbol);
@@ -410,7 +168,12 @@ std::vector<DeclaredSymbol> CEmitter::State::CollectGlobalDebugSymbols() const {
 // ---- Writing ----
 
 void CEmitter::State::WriteIndent(int level) {
-    if (level > 0) m_writer.Write(QString(level * 4, QLatin1Char(' ')));
+    if (level <= 0) return;
+    // One shared text per depth: most lines are indented.
+    if (std::size_t(level) >= m_indents.size())
+        for (std::size_t depth = m_indents.size(); depth <= std::size_t(level); ++depth)
+            m_indents.push_back(QString(qsizetype(depth) * 4, QLatin1Char(' ')));
+    m_writer.Write(m_indents[std::size_t(level)]);
 }
 
 void CEmitter::State::WriteLine(int level, const QString& text) {
@@ -481,7 +244,7 @@ void CEmitter::State::EmitTypeDefinitions() {
 
 void CEmitter::State::EmitTypeObjectArrayHelpers() {
     for (const TypeSymbol& type : *m_model.Types) {
-        if (type.IsBuiltIn || m_typesWithResizedFields.count(type.Name) == 0) continue;
+        if (type.IsBuiltIn || m_lowered.TypesWithResizedFields.count(type.Name) == 0) continue;
         const QString name = TypeName(type.Name);
         m_writer.WriteLine(QStringLiteral("static ") + name + QStringLiteral("* ZavikBasicRuntime_InitializeObject_") +
                            name + QLatin1Char('(') + name + QStringLiteral("* object)"));
@@ -562,8 +325,8 @@ void CEmitter::State::EmitDebugTypeDefinitions() {
 }
 
 void CEmitter::State::EmitExternalRoutinePrototypes() {
-    if (m_externalPrototypes.empty()) return;
-    for (const ExternalRoutinePrototype& prototype : m_externalPrototypes) {
+    if (m_lowered.ExternalPrototypes.empty()) return;
+    for (const ExternalRoutinePrototype& prototype : m_lowered.ExternalPrototypes) {
         QStringList parameters;
         for (std::size_t i = 0; i < prototype.Parameters->size(); ++i) {
             const ExternalRoutineParameterPrototype& parameter = prototype.Parameters->at(i);
@@ -726,8 +489,9 @@ void CEmitter::State::EmitRoutinePrototypes() {
     const auto& routines = *m_program.Routines;
     if (routines.empty()) return;
     for (std::size_t i = 0; i < routines.size(); ++i) {
-        Restore<FunctionNames*> restore(m_function);
-        m_function = &m_routineFunctions[i].Names;
+        Restore<FunctionState> restore(m_function);
+        m_function = FunctionState{};
+        m_function.Names = &m_routineFunctions[i].Names;
         const RoutineSymbol& symbol = *routines[i]->Symbol;
         m_writer.Write(EmitRoutineSignature(symbol));
         EmitParameterList(std::vector<DeclaredSymbol>(symbol.Parameters->begin(), symbol.Parameters->end()));
@@ -739,57 +503,55 @@ void CEmitter::State::EmitRoutinePrototypes() {
 void CEmitter::State::EmitRoutineDefinitions() {
     const auto& routines = *m_program.Routines;
     for (std::size_t i = 0; i < routines.size(); ++i) {
-        Restore<FunctionNames*> restoreFunction(m_function);
-        m_function = &m_routineFunctions[i].Names;
-        m_currentRoutine = &m_routineFunctions[i];
+        Restore<FunctionState> restore(m_function);
+        m_function = FunctionState{};
+        m_function.Names = &m_routineFunctions[i].Names;
+        m_function.ImplicitLocals = &m_routineFunctions[i].ImplicitLocals;
         EmitRoutineDefinition(*routines[i]);
-        m_currentRoutine = nullptr;
         m_writer.WriteLine();
     }
 }
 
 void CEmitter::State::EmitRoutineDefinition(const BoundRoutine& routine) {
-    Restore<RoutineContext> restoreContext(m_routine);
     Restore<BoundSourceLocation> restoreLocation(m_location);
     const RoutineSymbol& symbol = *routine.Symbol;
     const std::vector<DeclaredSymbol> parameters(symbol.Parameters->begin(), symbol.Parameters->end());
 
     ++m_exitLabelCounter;
-    m_routine = RoutineContext{};
-    m_routine.ExitLabel = QStringLiteral("__zavik_basic_exit_") + QString::number(m_exitLabelCounter);
-    m_routine.ReturnType = symbol.ReturnType;
-    m_routine.ReturnTypeName = symbol.ReturnUserDefinedTypeName;
+    m_function.ExitLabel = QStringLiteral("__zavik_basic_exit_") + QString::number(m_exitLabelCounter);
+    m_function.ReturnType = symbol.ReturnType;
+    m_function.ReturnTypeName = symbol.ReturnUserDefinedTypeName;
     if (symbol.ReturnType != eSemanticType::Void) {
-        m_routine.ResultVariable = QStringLiteral("__zavik_basic_result_") + QString::number(m_exitLabelCounter);
-        m_routine.ReturnText = QStringLiteral("return ") + *m_routine.ResultVariable + QLatin1Char(';');
+        m_function.ResultVariable = QStringLiteral("__zavik_basic_result_") + QString::number(m_exitLabelCounter);
+        m_function.ReturnText = QStringLiteral("return ") + *m_function.ResultVariable + QLatin1Char(';');
     } else {
-        m_routine.ReturnText = QStringLiteral("return;");
+        m_function.ReturnText = QStringLiteral("return;");
     }
 
     m_writer.Write(EmitRoutineSignature(symbol));
     EmitParameterList(parameters);
     m_writer.WriteLine(QStringLiteral(")"));
     m_writer.WriteLine(QStringLiteral("{"));
-    if (m_routine.ResultVariable)
+    if (m_function.ResultVariable)
         WriteLine(1, MapType(symbol.ReturnType, symbol.ReturnUserDefinedTypeName) + QLatin1Char(' ') +
-                         *m_routine.ResultVariable + QStringLiteral(" = ") +
+                         *m_function.ResultVariable + QStringLiteral(" = ") +
                          GetDefaultValueExpression(symbol.ReturnType) + QLatin1Char(';'));
     // Names that the body uses without declaring them are locals of this routine.
-    for (const DeclaredSymbol& local : m_currentRoutine->ImplicitLocals)
+    for (const DeclaredSymbol& local : *m_function.ImplicitLocals)
         WriteLine(1, MapType(local.Type, local.UserDefinedTypeName) + QLatin1Char(' ') + VariableName(local) +
                          QStringLiteral(" = ") + GetDefaultValueExpression(local.Type) + QLatin1Char(';'));
     WriteLine(1, QStringLiteral("ZavikBasicRuntime_EnterFrame();"));
     int registrations = EmitDebugVariableRegistrations(parameters, 1);
-    registrations += EmitDebugVariableRegistrations(m_currentRoutine->ImplicitLocals, 1);
+    registrations += EmitDebugVariableRegistrations(*m_function.ImplicitLocals, 1);
 
     registrations += EmitRoutineBody(routine);
 
-    m_writer.WriteLine(m_routine.ExitLabel + QLatin1Char(':'));
+    m_writer.WriteLine(m_function.ExitLabel + QLatin1Char(':'));
     if (registrations > 0)
         WriteLine(1, QStringLiteral("ZavikBasicRuntime_UnwatchVariables(") + QString::number(registrations) +
                          QStringLiteral(");"));
     WriteLine(1, QStringLiteral("ZavikBasicRuntime_LeaveFrame();"));
-    WriteLine(1, m_routine.ReturnText);
+    WriteLine(1, m_function.ReturnText);
     m_writer.WriteLine(QStringLiteral("}"));
 }
 
@@ -814,14 +576,13 @@ int CEmitter::State::EmitRoutineBody(const BoundRoutine& routine) {
 }
 
 void CEmitter::State::EmitMainFunction() {
-    Restore<RoutineContext> restoreContext(m_routine);
-    Restore<FunctionNames*> restoreFunction(m_function);
-    m_function = &m_mainNames;
+    Restore<FunctionState> restore(m_function);
+    m_function = FunctionState{};
+    m_function.Names = &m_mainNames;
     ++m_exitLabelCounter;
-    m_routine = RoutineContext{};
-    m_routine.ExitLabel = QStringLiteral("__zavik_basic_exit_") + QString::number(m_exitLabelCounter);
-    m_routine.ReturnText = QStringLiteral("return 0;");
-    m_routine.ReturnType = eSemanticType::Integer;
+    m_function.ExitLabel = QStringLiteral("__zavik_basic_exit_") + QString::number(m_exitLabelCounter);
+    m_function.ReturnText = QStringLiteral("return 0;");
+    m_function.ReturnType = eSemanticType::Integer;
 
     // Never inlined into main: main installs the crash handlers before this frame, which may
     // be large, is entered.
@@ -842,7 +603,7 @@ void CEmitter::State::EmitMainFunction() {
     WriteLine(1, QStringLiteral("ZavikBasicRuntime_EnterFrame();"));
     AnalyzeFunctionBody(m_program.Statements, true);
     EmitStatements(m_program.Statements, 1, true);
-    m_writer.WriteLine(m_routine.ExitLabel + QLatin1Char(':'));
+    m_writer.WriteLine(m_function.ExitLabel + QLatin1Char(':'));
     EmitResizableArrayCleanup(GetResizableArrayDeclarations(m_program.Statements), 1);
     WriteLine(1, QStringLiteral("ZavikBasicRuntime_LeaveFrame();"));
     WriteLine(1, QStringLiteral("ZavikBasicRuntime_Finalize();"));

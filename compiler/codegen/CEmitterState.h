@@ -2,11 +2,13 @@
 // The state of one CEmitter::Emit call and the operations that write each part of the C
 // program. The definitions are split by concern: CEmitterNames.cpp (identifiers, escaping,
 // C names), CEmitterTypes.cpp (C types, literals, conversions), CEmitterProgram.cpp (the
-// program walk and the sections of the translation unit), CEmitterStatements.cpp,
+// names prepared from the lowered program and the sections of the translation unit), CEmitterStatements.cpp,
 // CEmitterExpressions.cpp, CEmitterSystemCalls.cpp, CEmitterArrays.cpp and
 // CEmitterConstants.cpp (values that C can fold at file scope).
 
 #include "CEmitter.h"
+#include "CEmitterLowering.h"
+#include "CEmitterSymbolSets.h"
 #include "TextWriter.h"
 #include "compiler/semantic/BoundTree.h"
 #include "compiler/semantic/SemanticModel.h"
@@ -26,29 +28,9 @@
 
 namespace ZavikBasic::Compiler {
 
-// Hashes the fields that tell symbols apart in practice (name and position), not the file
-// name and type name that most symbols share: the emitter looks a symbol up at every use.
-struct DeclaredSymbolHash {
-    std::size_t operator()(const DeclaredSymbol& s) const noexcept {
-        std::size_t h = ::qHash(QStringView(s.Name), 0);
-        h ^= (std::size_t(s.LineNumber) * 0x9e3779b97f4a7c15ull) + std::size_t(s.ColumnNumber) + (h << 6) + (h >> 2);
-        return h ^ std::size_t(s.Kind);
-    }
-};
-struct FieldSymbolHash {
-    std::size_t operator()(const FieldSymbol& f) const noexcept { return f.Hash(); }
-};
-using DeclaredSymbolSet = std::unordered_set<DeclaredSymbol, DeclaredSymbolHash>;
-template <class V>
-using DeclaredSymbolMap = std::unordered_map<DeclaredSymbol, V, DeclaredSymbolHash>;
-using FieldSymbolSet = std::unordered_set<FieldSymbol, FieldSymbolHash>;
-template <class V>
-using LanguageNameMap = std::unordered_map<QString, V, NameHash, NameEqual>;
-using LanguageNameSet = std::unordered_set<QString, NameHash, NameEqual>;
-
 class CEmitter::State {
 public:
-    State(TextWriter& writer, std::shared_ptr<const BoundProgram> program, QString sourceFile);
+    State(TextWriter& writer, std::shared_ptr<const BoundProgram> program, LoweredProgram lowered, QString sourceFile);
 
     void EmitProgram();
 
@@ -82,20 +64,25 @@ public:
     };
 
 private:
-    // ---- Routine context and per-function names ----
-    struct RoutineContext {
-        QString ExitLabel;
-        std::optional<QString> ResultVariable;
-        QString ReturnText;
-        eSemanticType ReturnType = eSemanticType::Void;
-        std::optional<QString> ReturnTypeName;
-    };
-
     // C names of one C function (a routine or the main program function).
     struct FunctionNames {
         DeclaredSymbolMap<QString> Locals;
         LanguageNameMap<QString> Labels;          // label as written at its declaration -> C name
         std::unordered_map<QString, QString> UsedBy;  // C name -> language name of its variable
+    };
+
+    // What lives while one C function (a routine, or the main program's code) is written,
+    // apart from the program's state (names, types, globals), which outlives every function.
+    // Each function starts from a fresh one.
+    struct FunctionState {
+        const FunctionNames* Names = nullptr;
+        const std::vector<DeclaredSymbol>* ImplicitLocals = nullptr;  // a routine's undeclared locals
+        DeclaredSymbolSet Hoisted;  // locals declared at their block's start
+        QString ExitLabel;
+        std::optional<QString> ResultVariable;
+        QString ReturnText;
+        eSemanticType ReturnType = eSemanticType::Void;
+        std::optional<QString> ReturnTypeName;
     };
 
     // How a global constant is written: an enumeration constant, a C constant, or a variable
@@ -110,22 +97,9 @@ private:
         double Floating = 0;
     };
 
-    // ---- Program walk (CEmitterProgram.cpp) ----
-    using StatementVisitor = std::function<void(const BoundStatement&)>;
-    using ExpressionVisitor = std::function<void(const BoundExpression&)>;
-    void WalkStatements(const BoundList<BoundStatement>& statements, const StatementVisitor& onStatement,
-                        const ExpressionVisitor& onExpression) const;
-    void WalkStatement(const BoundStatement& statement, const StatementVisitor& onStatement,
-                       const ExpressionVisitor& onExpression) const;
-    static void WalkExpression(const BoundExpressionPtr& expression, const ExpressionVisitor& onExpression);
-    void WalkProgram(const StatementVisitor& onStatement, const ExpressionVisitor& onExpression) const;
-
-    void CollectResizableArrays();
-    void CollectTypesWithResizableArrayFields();
-    void CollectExternalRoutinePrototypes();
-    std::vector<DeclaredSymbol> CollectImplicitSymbols(const BoundList<BoundStatement>& statements,
-                                                       const DeclaredSymbolSet& globals,
-                                                       const DeclaredSymbolSet& declared) const;
+    // ---- Names prepared before writing (CEmitterProgram.cpp) ----
+    std::vector<DeclaredSymbol> CollectImplicitSymbols(const LoweredFunction& function, const DeclaredSymbolSet& globals,
+                                                       const DeclaredSymbolSet& alsoDeclared) const;
     std::vector<DeclaredSymbol> CollectGlobalDebugSymbols() const;
 
     // ---- Names (CEmitterNames.cpp) ----
@@ -133,7 +107,7 @@ private:
     QString FreshName(const QString& base);
     QString ClaimFileScopeName(const QString& natural, const QString& languageName, bool isVariable);
     void PrepareFunctionNames(FunctionNames& names, const std::vector<DeclaredSymbol>& parameters,
-                              const BoundList<BoundStatement>& body, const std::vector<DeclaredSymbol>& implicitLocals);
+                              const LoweredFunction& body, const std::vector<DeclaredSymbol>& implicitLocals);
     QString ClaimLocalName(FunctionNames& names, const DeclaredSymbol& symbol);
     QString VariableName(const DeclaredSymbol& symbol) const;
     QString TypeName(const std::optional<QString>& typeName) const;
@@ -252,7 +226,6 @@ private:
     bool IsResizableArrayField(const FieldSymbol& field) const;
     static QString GetResizableArrayLengthVariableName(const QString& arrayCName);
     bool TryGetIndexedArrayRoot(const BoundExpressionPtr& expression, ArrayRootInfo& root, int& leadingIndices);
-    int GetIndexableArrayRank(const BoundExpression& expression) const;
     static bool TryGetIntegerLiteral(const BoundExpression& expression, std::int64_t& value);
     QString EmitSpecificArrayDimensionLengthExpression(const ArrayRootInfo& root, int dimension) const;
     QString EmitTotalArrayLengthExpression(const ArrayRootInfo& root) const;
@@ -298,11 +271,8 @@ private:
     std::shared_ptr<const BoundProgram> m_programHolder;
     const BoundProgram& m_program;
     const SemanticModel& m_model;
+    const LoweredProgram m_lowered;
     QString m_sourceFile;
-
-    DeclaredSymbolSet m_resizedVariables;
-    FieldSymbolSet m_resizedFields;
-    LanguageNameSet m_typesWithResizedFields;
 
     DeclaredSymbolSet m_emittedGlobals;
     DeclaredSymbolSet m_heapArrays;  // fixed arrays reached through a pointer to the array
@@ -317,8 +287,6 @@ private:
     };
     std::vector<DeferredConstant> m_deferredConstants;
     std::vector<DeclaredSymbol> m_implicitGlobals;
-    std::vector<CEmitter::ExternalRoutinePrototype> m_externalPrototypes;
-    LanguageNameMap<BoundSourceLocation> m_externalLocations;  // the first call of each
 
     // C names.
     std::unordered_set<QString> m_allNames;                   // every name in use or wanted
@@ -333,7 +301,6 @@ private:
     std::unordered_map<FieldSymbol, QString, FieldSymbolHash> m_fieldNames;
     DeclaredSymbolMap<QString> m_globalNames;
     LanguageNameMap<QString> m_runtimeConstantNames;           // any case -> header spelling
-    LanguageNameSet m_definedRoutines;
 
     // A routine's C function: its names and the locals that its body uses undeclared.
     struct RoutineFunction {
@@ -342,13 +309,11 @@ private:
     };
     FunctionNames m_mainNames;
     std::vector<RoutineFunction> m_routineFunctions;
-    FunctionNames* m_function = nullptr;
-    RoutineFunction* m_currentRoutine = nullptr;
 
-    DeclaredSymbolSet m_hoisted;  // locals of the current function declared at their block's start
-    RoutineContext m_routine;
+    FunctionState m_function;  // of the C function being written
     BoundSourceLocation m_location;
     std::int32_t m_exitLabelCounter = 0;
+    std::vector<QString> m_indents;  // the spaces of each depth, made once
 };
 
 }  // namespace ZavikBasic::Compiler

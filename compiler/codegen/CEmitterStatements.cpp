@@ -4,6 +4,8 @@
 
 #include "CEmitterState.h"
 
+#include "compiler/semantic/BoundWalk.h"
+
 #include "common/Errors.h"
 
 #include <algorithm>
@@ -93,7 +95,7 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
         if (!topLevel) {
             for (const auto& constant : *s.Constants) {
                 const DeclaredSymbol& symbol = *constant->Symbol;
-                if (m_hoisted.count(symbol) != 0) {
+                if (m_function.Hoisted.count(symbol) != 0) {
                     WriteLine(level, VariableName(symbol) + QStringLiteral(" = ") +
                                          EmitCoercedExpression(constant->Value, symbol.Type, symbol.UserDefinedTypeName) +
                                          QLatin1Char(';'));
@@ -118,7 +120,7 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
         }
         for (const auto& variable : *s.Variables) {
             const DeclaredSymbol& symbol = *variable->Symbol;
-            if (m_hoisted.count(symbol) != 0) {
+            if (m_function.Hoisted.count(symbol) != 0) {
                 // Declared at the block's start; the Dim sets it up again, as a declaration would.
                 if (IsResizableVariable(symbol))
                     EmitResizableArrayInitialization(*variable, level,
@@ -175,11 +177,11 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
     case eBoundKind::BoundReturnStatement: {
         const auto& s = static_cast<const BoundReturnStatement&>(statement);
         EmitDebugStatementHook(statement, level);
-        if (s.Expression && m_routine.ResultVariable)
-            WriteLine(level, *m_routine.ResultVariable + QStringLiteral(" = ") +
-                                 EmitCoercedExpression(s.Expression, m_routine.ReturnType, m_routine.ReturnTypeName) +
+        if (s.Expression && m_function.ResultVariable)
+            WriteLine(level, *m_function.ResultVariable + QStringLiteral(" = ") +
+                                 EmitCoercedExpression(s.Expression, m_function.ReturnType, m_function.ReturnTypeName) +
                                  QLatin1Char(';'));
-        WriteLine(level, QStringLiteral("goto ") + m_routine.ExitLabel + QLatin1Char(';'));
+        WriteLine(level, QStringLiteral("goto ") + m_function.ExitLabel + QLatin1Char(';'));
         break;
     }
     case eBoundKind::BoundBlockStatement:
@@ -367,7 +369,7 @@ bool CEmitter::State::IsVariablySized(const BoundVariableDeclaration& declaratio
 }
 
 void CEmitter::State::AnalyzeFunctionBody(const BoundList<BoundStatement>& body, bool mainProgram) {
-    m_hoisted.clear();
+    m_function.Hoisted.clear();
     LanguageNameMap<Chain> labels;
     std::vector<std::pair<QString, Chain>> jumps;
     std::vector<Chain> chains;                         // the position of each statement visited
@@ -391,52 +393,27 @@ void CEmitter::State::AnalyzeFunctionBody(const BoundList<BoundStatement>& body,
             const std::size_t chainIndex = chains.size();
             chains.push_back(chain);
             const bool declares = !(mainProgram && list == body);  // top-level Dim and Const are globals
-            WalkStatement(
-                statement,
-                [&](const BoundStatement& nested) {
-                    if (&nested != &statement) return;
-                    if (const auto* label = nested.As<BoundLabelStatement>()) labels.emplace(label->Name, chain);
-                    if (const auto* jump = nested.As<BoundGotoStatement>()) jumps.emplace_back(jump->LabelName, chain);
-                    if (const auto* dim = nested.As<BoundDimStatement>(); dim && declares)
+            // The statement's own expressions, with its position; the statements of its
+            // blocks are visited with theirs.
+            WalkBound(statement, [&](const BoundNode& node) {
+                if (&node == &statement) {
+                    if (const auto* label = node.As<BoundLabelStatement>()) labels.emplace(label->Name, chain);
+                    if (const auto* jump = node.As<BoundGotoStatement>()) jumps.emplace_back(jump->LabelName, chain);
+                    if (const auto* dim = node.As<BoundDimStatement>(); dim && declares)
                         for (const auto& variable : *dim->Variables)
-                            declarations.push_back({list.get(), i, &nested, *variable->Symbol, variable.get()});
-                    if (const auto* constant = nested.As<BoundConstStatement>(); constant && declares)
+                            declarations.push_back({list.get(), i, &statement, *variable->Symbol, variable.get()});
+                    if (const auto* constant = node.As<BoundConstStatement>(); constant && declares)
                         for (const auto& declaration : *constant->Constants)
-                            declarations.push_back({list.get(), i, &nested, *declaration->Symbol, nullptr});
-                },
-                [&](const BoundExpression& expression) {
-                    if (const auto* variable = expression.As<BoundVariableExpression>())
-                        uses[*variable->Symbol].push_back(chainIndex);
-                });
-            // The statement's own expressions are recorded above with its position; nested
-            // statements are visited again with theirs, which refines the uses found inside.
-            auto block = [&](const BoundBlockPtr& b) {
-                if (b) visit(b->Statements, chain);
-            };
-            switch (statement.Kind()) {
-            case eBoundKind::BoundBlockStatement:
-                visit(static_cast<const BoundBlockStatement&>(statement).Statements, chain);
-                break;
-            case eBoundKind::BoundIfStatement: {
-                const auto& s = static_cast<const BoundIfStatement&>(statement);
-                block(s.ThenBlock);
-                for (const auto& clause : *s.ElseIfClauses) block(clause->Body);
-                block(s.ElseBlock);
-                break;
-            }
-            case eBoundKind::BoundWhileStatement: block(static_cast<const BoundWhileStatement&>(statement).Body); break;
-            case eBoundKind::BoundForStatement: block(static_cast<const BoundForStatement&>(statement).Body); break;
-            case eBoundKind::BoundRepeatStatement: block(static_cast<const BoundRepeatStatement&>(statement).Body); break;
-            case eBoundKind::BoundDoLoopStatement: block(static_cast<const BoundDoLoopStatement&>(statement).Body); break;
-            case eBoundKind::BoundSelectStatement: {
-                const auto& s = static_cast<const BoundSelectStatement&>(statement);
-                for (const auto& clause : *s.Cases) block(clause->Body);
-                block(s.DefaultCase);
-                break;
-            }
-            default:
-                break;
-            }
+                            declarations.push_back({list.get(), i, &statement, *declaration->Symbol, nullptr});
+                } else if (const auto* variable = node.As<BoundVariableExpression>()) {
+                    uses[*variable->Symbol].push_back(chainIndex);
+                }
+                if (const auto* block = node.As<BoundBlockStatement>()) {
+                    visit(block->Statements, chain);
+                    return false;
+                }
+                return &node == &statement || !node.Is<BoundStatement>();
+            });
         }
     };
     visit(body, Chain{});
@@ -465,7 +442,7 @@ void CEmitter::State::AnalyzeFunctionBody(const BoundList<BoundStatement>& body,
             ThrowSemanticError(QStringLiteral("array '") + declaration.Symbol.Name +
                                QStringLiteral("' is sized at run time, so it cannot be used before its Dim"));
         }
-        if (jumpedInto || usedBefore) m_hoisted.insert(declaration.Symbol);
+        if (jumpedInto || usedBefore) m_function.Hoisted.insert(declaration.Symbol);
     }
 }
 
@@ -473,12 +450,12 @@ void CEmitter::State::AnalyzeFunctionBody(const BoundList<BoundStatement>& body,
 // debug registrations written.
 int CEmitter::State::EmitHoistedDeclarations(const BoundList<BoundStatement>& statements, int level) {
     int count = 0;
-    if (!statements || m_hoisted.empty()) return count;
+    if (!statements || m_function.Hoisted.empty()) return count;
     for (const auto& statement : *statements) {
         if (const auto* dim = statement->As<BoundDimStatement>()) {
             for (const auto& variable : *dim->Variables) {
                 const DeclaredSymbol& symbol = *variable->Symbol;
-                if (m_hoisted.count(symbol) == 0) continue;
+                if (m_function.Hoisted.count(symbol) == 0) continue;
                 if (IsResizableVariable(symbol)) {
                     WriteLine(level, EmitVariableDeclarator(symbol, variable->Dimensions) + QStringLiteral(" = NULL;"));
                     WriteLine(level, QStringLiteral("long long ") + GetResizableArrayLengthVariableName(VariableName(symbol)) +
@@ -502,7 +479,7 @@ int CEmitter::State::EmitHoistedDeclarations(const BoundList<BoundStatement>& st
         } else if (const auto* constant = statement->As<BoundConstStatement>()) {
             for (const auto& declaration : *constant->Constants) {
                 const DeclaredSymbol& symbol = *declaration->Symbol;
-                if (m_hoisted.count(symbol) == 0) continue;
+                if (m_function.Hoisted.count(symbol) == 0) continue;
                 WriteLine(level, MapType(symbol.Type, symbol.UserDefinedTypeName) + QLatin1Char(' ') + VariableName(symbol) +
                                      QStringLiteral(" = ") + GetDefaultValueExpression(symbol.Type) + QLatin1Char(';'));
                 if (EmitDebugVariableRegistration(symbol, level)) ++count;

@@ -1,0 +1,129 @@
+#include "CEmitterLowering.h"
+
+#include "compiler/semantic/BoundWalk.h"
+#include "compiler/semantic/SystemFunctionFacts.h"
+
+#include "common/Names.h"
+
+#include <algorithm>
+
+namespace ZavikBasic::Compiler {
+
+namespace {
+
+class Lowering {
+public:
+    explicit Lowering(const BoundProgram& program) : m_program(program) {}
+
+    LoweredProgram Run() {
+        for (const auto& routine : *m_program.Routines) m_result.DefinedRoutines.insert(routine->Symbol->Name);
+        LowerFunction(m_program.Statements, m_result.Main);
+        for (const auto& routine : *m_program.Routines) {
+            m_result.Routines.emplace_back();
+            LowerFunction(routine->Body->Statements, m_result.Routines.back());
+        }
+        for (const TypeSymbol& type : *m_program.SemanticModel->Types)
+            for (const FieldSymbol& field : *type.Fields)
+                if (m_result.ResizedFields.count(field) != 0) m_result.TypesWithResizedFields.insert(type.Name);
+        for (auto& entry : m_prototypes) m_result.ExternalPrototypes.push_back(std::move(entry.second));
+        std::stable_sort(m_result.ExternalPrototypes.begin(), m_result.ExternalPrototypes.end(),
+                         [](const CEmitter::ExternalRoutinePrototype& a, const CEmitter::ExternalRoutinePrototype& b) {
+                             return CompareNames(a.Name, b.Name) < 0;
+                         });
+        return std::move(m_result);
+    }
+
+private:
+    void LowerFunction(const BoundList<BoundStatement>& body, LoweredFunction& function) {
+        DeclaredSymbolSet used;
+        WalkBound(body, [&](const BoundNode& node) {
+            if (const auto* statement = node.As<BoundStatement>()) {
+                OnStatement(*statement, function);
+            } else if (const auto* variable = node.As<BoundVariableExpression>()) {
+                if (used.insert(*variable->Symbol).second) function.Uses.push_back(variable->Symbol.get());
+            } else if (const auto* call = node.As<BoundSystemFunctionCallExpression>()) {
+                OnSystemFunctionCall(*call);
+            } else if (const auto* call = node.As<BoundInvocationExpression>()) {
+                OnInvocation(*call);
+            }
+            return true;
+        });
+    }
+
+    void OnStatement(const BoundStatement& statement, LoweredFunction& function) {
+        if (const auto* dim = statement.As<BoundDimStatement>()) {
+            function.Declarations.push_back(&statement);
+            for (const auto& variable : *dim->Variables) {
+                function.Declared.insert(*variable->Symbol);
+                // An array declared without a size has no storage until the runtime gives it one.
+                if (variable->Symbol->ArrayRank == 1 && variable->Dimensions->empty())
+                    m_result.ResizedVariables.insert(*variable->Symbol);
+            }
+        } else if (const auto* constant = statement.As<BoundConstStatement>()) {
+            function.Declarations.push_back(&statement);
+            for (const auto& declaration : *constant->Constants) function.Declared.insert(*declaration->Symbol);
+        } else if (const auto* loop = statement.As<BoundForStatement>()) {
+            function.Declarations.push_back(&statement);
+            function.Declared.insert(*loop->Variable);
+        } else if (statement.Is<BoundLabelStatement>()) {
+            function.Declarations.push_back(&statement);
+        }
+    }
+
+    void OnSystemFunctionCall(const BoundSystemFunctionCallExpression& call) {
+        auto resized = [this](const BoundExpression& target) {
+            if (const auto* variable = target.As<BoundVariableExpression>())
+                m_result.ResizedVariables.insert(*variable->Symbol);
+            if (const auto* member = target.As<BoundMemberAccessExpression>())
+                if (member->Field->ArrayRank == 1) m_result.ResizedFields.insert(*member->Field);
+        };
+        if (call.Function == eSystemFunction::Resize && !call.Arguments->empty()) resized(*call.Arguments->at(0));
+        if (call.Function == eSystemFunction::LoadImagePixels && call.Arguments->size() > 1)
+            resized(*call.Arguments->at(1));
+    }
+
+    void OnInvocation(const BoundInvocationExpression& call) {
+        const auto* reference = call.Target->As<BoundRoutineReferenceExpression>();
+        if (!reference) return;
+        const RoutineSymbol& routine = *reference->Symbol;
+        eSystemFunction function;
+        if (m_result.DefinedRoutines.count(routine.Name) != 0 || SystemFunctionFacts::TryGetFunction(routine.Name, function))
+            return;
+        CEmitter::ExternalRoutinePrototype prototype;
+        prototype.Name = routine.Name;
+        if (call.Type != eSemanticType::Void) {
+            prototype.ReturnType = routine.ReturnType;
+            prototype.ReturnUserDefinedTypeName = routine.ReturnUserDefinedTypeName;
+        }
+        auto parameters = std::make_shared<std::vector<CEmitter::ExternalRoutineParameterPrototype>>();
+        for (const auto& argument : *call.Arguments) {
+            CEmitter::ExternalRoutineParameterPrototype parameter;
+            parameter.Type = argument->Type == eSemanticType::Void ? eSemanticType::Unknown : argument->Type;
+            if (argument->Type == eSemanticType::UserDefined) parameter.UserDefinedTypeName = argument->UserDefinedTypeName;
+            parameter.ArrayRank = IndexableArrayRank(*argument);
+            parameters->push_back(std::move(parameter));
+        }
+        prototype.Parameters = std::move(parameters);
+        m_prototypes.insert_or_assign(routine.Name, std::move(prototype));
+        m_result.ExternalLocations.emplace(routine.Name,
+                                           BoundSourceLocation{routine.FileName, routine.LineNumber, routine.ColumnNumber});
+    }
+
+    const BoundProgram& m_program;
+    LoweredProgram m_result;
+    LanguageNameMap<CEmitter::ExternalRoutinePrototype> m_prototypes;
+};
+
+}  // namespace
+
+LoweredProgram LowerProgram(const BoundProgram& program) { return Lowering(program).Run(); }
+
+int IndexableArrayRank(const BoundExpression& expression) {
+    if (const auto* variable = expression.As<BoundVariableExpression>()) return variable->Symbol->ArrayRank;
+    if (const auto* member = expression.As<BoundMemberAccessExpression>()) return member->Field->ArrayRank;
+    if (const auto* index = expression.As<BoundIndexExpression>())
+        return std::max(0, IndexableArrayRank(*index->Target) - int(index->Indices->size()));
+    return 0;
+}
+
+}  // namespace ZavikBasic::Compiler

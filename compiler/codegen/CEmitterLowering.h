@@ -1,0 +1,45 @@
+#pragma once
+// The lowering step between binding and writing C: one walk over the bound program that
+// finds what the writer must know before it writes a line (the arrays that the runtime
+// resizes, the routines called but not defined, and for each C function what its body
+// declares and uses). The writer then only names and writes.
+
+#include "CEmitter.h"
+#include "CEmitterSymbolSets.h"
+#include "compiler/semantic/BoundTree.h"
+
+#include <vector>
+
+namespace ZavikBasic::Compiler {
+
+// One C function: a routine, or the main program's top-level code.
+struct LoweredFunction {
+    // The Dim, Const, For and label statements of the body at every depth, in program order.
+    std::vector<const BoundStatement*> Declarations;
+    // What the Dim, Const and For statements among them declare.
+    DeclaredSymbolSet Declared;
+    // Every variable that the body reads or writes, in the order of its first use.
+    std::vector<const DeclaredSymbol*> Uses;
+};
+
+struct LoweredProgram {
+    // Arrays whose storage the runtime gives or changes: declared without a size, or the
+    // target of Resize or LoadImagePixels.
+    DeclaredSymbolSet ResizedVariables;
+    FieldSymbolSet ResizedFields;
+    LanguageNameSet TypesWithResizedFields;
+    LanguageNameSet DefinedRoutines;
+    // Routines called but not defined, sorted by name, each as its last call wants it, and
+    // where each was first called.
+    std::vector<CEmitter::ExternalRoutinePrototype> ExternalPrototypes;
+    LanguageNameMap<BoundSourceLocation> ExternalLocations;
+    LoweredFunction Main;
+    std::vector<LoweredFunction> Routines;  // in the order of the program's routines
+};
+
+LoweredProgram LowerProgram(const BoundProgram& program);
+
+// The array rank left after the indices that the expression applies (0 for a non-array).
+int IndexableArrayRank(const BoundExpression& expression);
+
+}  // namespace ZavikBasic::Compiler
