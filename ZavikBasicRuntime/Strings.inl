@@ -266,6 +266,14 @@ const char* ZavikBasicRuntime_Str(double value)
     return zbrt_CopyText(text, (size_t)used);
 }
 
+/* Str of an Integer: every digit, as a double would round values beyond 2^53. */
+const char* ZavikBasicRuntime_StrInteger(long long value)
+{
+    char text[32];
+    int used = snprintf(text, sizeof text, "%lld", value);
+    return zbrt_CopyText(text, (size_t)used);
+}
+
 static bool zbrt_IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';

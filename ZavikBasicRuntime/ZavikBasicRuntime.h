@@ -560,6 +560,7 @@ const char* ZavikBasicRuntime_TiledTilesetPropertyValue(long long mapHandle, lon
 
 /** String conversion and manipulation APIs. */
 const char* ZavikBasicRuntime_Str(double value);
+const char* ZavikBasicRuntime_StrInteger(long long value);
 long long ZavikBasicRuntime_StringLen(const char* text);
 long long ZavikBasicRuntime_Asc(const char* text, long long offset);
 const char* ZavikBasicRuntime_Concat(const char* left, const char* right);

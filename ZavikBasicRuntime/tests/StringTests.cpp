@@ -172,6 +172,18 @@ TEST(RuntimeStrings, StrWritesTheShortestRoundTripText) {
     for (const auto& [value, text] : cases) EXPECT_EQ(S(ZavikBasicRuntime_Str(value)), text) << value;
 }
 
+TEST(RuntimeStrings, StrOfAnIntegerKeepsEveryDigit) {
+    const std::pair<long long, const char*> cases[] = {
+        {0, "0"},
+        {-7, "-7"},
+        {1000000000000000LL, "1000000000000000"},  // a Double would print 1E+15
+        {9007199254740993LL, "9007199254740993"},  // 2^53 + 1 has no double
+        {LLONG_MAX, "9223372036854775807"},
+        {LLONG_MIN, "-9223372036854775808"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(S(ZavikBasicRuntime_StrInteger(value)), text) << value;
+}
+
 TEST(RuntimeStrings, StrThenToDoubleGivesTheSameValue) {
     std::mt19937_64 generator(12345);
     std::uniform_int_distribution<std::uint64_t> bits;

@@ -39,6 +39,15 @@ QString CEmitter::State::EmitSystemFunctionCall(const BoundSystemFunctionCallExp
     case eSystemFunction::Resize: return EmitResizeCall(call);
     case eSystemFunction::LoadImagePixels: return EmitLoadImagePixelsCall(call);
     case eSystemFunction::UpdateImagePixels: return EmitUpdateImagePixelsCall(call);
+    case eSystemFunction::Str:
+        // A 64-bit Integer does not fit a double: its text comes from the integer itself.
+        if (call.Arguments->size() == 1) {
+            const BoundExpressionPtr& value = call.Arguments->front();
+            if (value->Type == eSemanticType::Integer || value->Type == eSemanticType::Enum)
+                return QStringLiteral("ZavikBasicRuntime_StrInteger(") +
+                       EmitCoercedExpression(value, eSemanticType::Integer, std::nullopt) + QLatin1Char(')');
+        }
+        [[fallthrough]];
     default:
         return GetSystemFunctionName(call.Function) + QLatin1Char('(') +
                EmitSystemFunctionArguments(call).join(QStringLiteral(", ")) + QLatin1Char(')');
