@@ -466,7 +466,7 @@ DebugPrint Name$(1)
     EXPECT_THAT(c, ContainsText(QStringLiteral("    const char* Result = \"\";\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    Result = \"n\";\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral(
-                       "    __zavik_basic_result_1 = ZavikBasicRuntime_Concat(Result, ZavikBasicRuntime_Str(n_));\n")));
+                       "    __zavik_basic_result_1 = ZavikBasicRuntime_Concat(Result, ZavikBasicRuntime_StrInteger(n_));\n")));
 }
 
 TEST(CEmitterRoutinesTest, AReturnBeforeAnArraySizedAtRunTimeStaysOutsideItsScope) {
