@@ -458,8 +458,9 @@ static size_t zbrt_DebugElementSize(ZavikBasicDebugValueType type)
 }
 
 /* Whether the last field of an object, at offset, is a resizable array (a pointer to the
- * elements and their count, 16 bytes) rather than a value of its element type. No next
- * field tells it here; the size of the object's block does where it can, and where a
+ * elements and their count, 16 bytes) rather than a value of its element type, for a
+ * descriptor that does not give the record's size. No next field tells it here; the
+ * size of the object's block does where it can, and where a
  * value of up to 8 bytes would fit the block as well, the field is an array only when it
  * holds a block of at least its count's elements. */
 static bool zbrt_DebugLastFieldIsArray(const unsigned char* object, size_t offset, ZavikBasicDebugValueType type)
@@ -528,10 +529,14 @@ static void zbrt_DebugAddFields(zbrtDebugCollector* collector, const unsigned ch
          * memory) starts more than 8 bytes further on in either case, which a scalar
          * field never does. */
         ZavikBasicDebugFieldDescriptor next;
-        bool isArray = i + 1 < fieldCount
-                           ? zbrt_DebugReadMemory(&type.fields[i + 1], &next, sizeof next) && next.offset > field.offset &&
-                                 next.offset - field.offset > 8
-                           : zbrt_DebugLastFieldIsArray(object, field.offset, field.type);
+        bool isArray;
+        if (i + 1 < fieldCount)
+            isArray = zbrt_DebugReadMemory(&type.fields[i + 1], &next, sizeof next) && next.offset > field.offset &&
+                      next.offset - field.offset > 8;
+        else if (type.size > field.offset) /* the record's end stands in for a next field */
+            isArray = type.size - field.offset > 8;
+        else
+            isArray = zbrt_DebugLastFieldIsArray(object, field.offset, field.type);
         if (isArray)
             zbrt_DebugAddPair(collector, "(array)");
         else

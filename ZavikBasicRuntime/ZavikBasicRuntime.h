@@ -185,6 +185,8 @@ struct ZavikBasicDebugTypeDescriptor
     const char* name;
     const ZavikBasicDebugFieldDescriptor* fields;
     size_t fieldCount;
+    /* sizeof the record, which tells whether its last field is an array; 0 when unknown. */
+    size_t size;
 };
 
 typedef struct TiledProperty

@@ -41,7 +41,7 @@ const ZavikBasicDebugFieldDescriptor RecordFields[] = {
     {"label$", ZAVIK_BASIC_DEBUG_VALUE_STRING, offsetof(Record, label), nullptr},
     {"weight#", ZAVIK_BASIC_DEBUG_VALUE_DOUBLE, offsetof(Record, weight), nullptr},
 };
-const ZavikBasicDebugTypeDescriptor RecordType = {"Record", RecordFields, 3};
+const ZavikBasicDebugTypeDescriptor RecordType = {"Record", RecordFields, 3, sizeof(Record)};
 
 // Globals of a program: a quarter each Integer, Double, String and record object. They
 // are registered once and stay (the runtime has no way to unregister globals).

@@ -70,21 +70,21 @@ const ZavikBasicDebugFieldDescriptor IdThenItemsFields[] = {
     {"id", ZAVIK_BASIC_DEBUG_VALUE_INTEGER, offsetof(IdThenItems, id), nullptr},
     {"items", ZAVIK_BASIC_DEBUG_VALUE_INTEGER, offsetof(IdThenItems, items), nullptr},
 };
-const ZavikBasicDebugTypeDescriptor IdThenItemsType = {"IdThenItems", IdThenItemsFields, 2};
+const ZavikBasicDebugTypeDescriptor IdThenItemsType = {"IdThenItems", IdThenItemsFields, 2, sizeof(IdThenItems)};
 const ZavikBasicDebugFieldDescriptor OnlyItemsFields[] = {
     {"names$", ZAVIK_BASIC_DEBUG_VALUE_STRING, offsetof(OnlyItems, names), nullptr},
 };
-const ZavikBasicDebugTypeDescriptor OnlyItemsType = {"OnlyItems", OnlyItemsFields, 1};
+const ZavikBasicDebugTypeDescriptor OnlyItemsType = {"OnlyItems", OnlyItemsFields, 1, 0};  // size unknown
 const ZavikBasicDebugFieldDescriptor TwoNumbersFields[] = {
     {"a", ZAVIK_BASIC_DEBUG_VALUE_INTEGER, offsetof(TwoNumbers, a), nullptr},
     {"b", ZAVIK_BASIC_DEBUG_VALUE_INTEGER, offsetof(TwoNumbers, b), nullptr},
 };
-const ZavikBasicDebugTypeDescriptor TwoNumbersType = {"TwoNumbers", TwoNumbersFields, 2};
+const ZavikBasicDebugTypeDescriptor TwoNumbersType = {"TwoNumbers", TwoNumbersFields, 2, sizeof(TwoNumbers)};
 const ZavikBasicDebugFieldDescriptor NumberThenTextFields[] = {
     {"x#", ZAVIK_BASIC_DEBUG_VALUE_DOUBLE, offsetof(NumberThenText, x), nullptr},
     {"label$", ZAVIK_BASIC_DEBUG_VALUE_STRING, offsetof(NumberThenText, label), nullptr},
 };
-const ZavikBasicDebugTypeDescriptor NumberThenTextType = {"NumberThenText", NumberThenTextFields, 2};
+const ZavikBasicDebugTypeDescriptor NumberThenTextType = {"NumberThenText", NumberThenTextFields, 2, sizeof(NumberThenText)};
 
 template <typename T>
 T* NewObject() {
@@ -95,7 +95,9 @@ TEST_F(DebugValues, AResizableArrayAsTheLastFieldIsShownAsAnArray) {
     auto* filled = NewObject<IdThenItems>();
     filled->id = 7;
     ZavikBasicRuntime_ResizeArray((void**)&filled->items, sizeof(long long), &filled->itemsLength, 3, "items", "t", 1, 1);
-    auto* empty = NewObject<OnlyItems>();
+    // Empty, its array ends where a value could end the block: the record's size tells.
+    auto* noItems = NewObject<IdThenItems>();
+    auto* empty = NewObject<OnlyItems>();  // a descriptor without the size
     auto* names = NewObject<OnlyItems>();
     ZavikBasicRuntime_ResizeArray((void**)&names->names, sizeof(char*), &names->namesLength, 2, "names", "t", 1, 1);
     names->names[0] = "first";
@@ -105,17 +107,19 @@ TEST_F(DebugValues, AResizableArrayAsTheLastFieldIsShownAsAnArray) {
     auto* zeros = NewObject<TwoNumbers>();
     auto* text = NewObject<NumberThenText>();
     text->label = "hi";
-    void* objects[] = {filled, empty, names, numbers, zeros, text};
+    void* objects[] = {filled, empty, names, numbers, zeros, text, noItems};
     ZavikBasicRuntime_DebugRegisterObject("filled", &objects[0], &IdThenItemsType);
     ZavikBasicRuntime_DebugRegisterObject("empty", &objects[1], &OnlyItemsType);
     ZavikBasicRuntime_DebugRegisterObject("names", &objects[2], &OnlyItemsType);
     ZavikBasicRuntime_DebugRegisterObject("numbers", &objects[3], &TwoNumbersType);
     ZavikBasicRuntime_DebugRegisterObject("zeros", &objects[4], &TwoNumbersType);
     ZavikBasicRuntime_DebugRegisterObject("text", &objects[5], &NumberThenTextType);
+    ZavikBasicRuntime_DebugRegisterObject("noItems", &objects[6], &IdThenItemsType);
 
     std::map<std::string, std::string> variables = StopVariables();
     EXPECT_EQ(variables["filled.id"], "7");
     EXPECT_EQ(variables["filled.items"], "(array)");
+    EXPECT_EQ(variables["noItems.items"], "(array)");
     EXPECT_EQ(variables["empty.names$"], "(array)");
     EXPECT_EQ(variables["names.names$"], "(array)");
     EXPECT_EQ(variables["numbers.b"], "5");
@@ -132,7 +136,7 @@ const ZavikBasicDebugFieldDescriptor LinkFields[] = {
     {"id", ZAVIK_BASIC_DEBUG_VALUE_INTEGER, offsetof(Link, id), nullptr},
     {"next", ZAVIK_BASIC_DEBUG_VALUE_OBJECT, offsetof(Link, next), &LinkType},
 };
-const ZavikBasicDebugTypeDescriptor LinkType = {"Link", LinkFields, 2};
+const ZavikBasicDebugTypeDescriptor LinkType = {"Link", LinkFields, 2, sizeof(Link)};
 
 TEST_F(DebugValues, ObjectsAreFollowedAsDeepAsTheIdeShowsThem) {
     constexpr int Depth = 70;

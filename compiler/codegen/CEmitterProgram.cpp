@@ -318,7 +318,9 @@ void CEmitter::State::EmitDebugTypeDefinitions() {
         WriteLine(1, StringLiteral(type.Name) + QLatin1Char(','));
         WriteLine(1, type.Fields->empty() ? QStringLiteral("NULL,")
                                           : QStringLiteral("ZavikBasicDebugFields_") + typeName + QLatin1Char(','));
-        WriteLine(1, QString::number(type.Fields->size()));
+        WriteLine(1, QString::number(type.Fields->size()) + QLatin1Char(','));
+        // The runtime's reader needs the size to tell a last array field from a value.
+        WriteLine(1, QStringLiteral("sizeof(") + typeName + QLatin1Char(')'));
         m_writer.WriteLine(QStringLiteral("};"));
         m_writer.WriteLine();
     }

@@ -72,7 +72,7 @@ ZB_ASSERT(offsetof(TiledMap, __zavik_basic_len_Properties) < offsetof(TiledMap, 
 ZB_ASSERT(offsetof(TiledMap, PropertyCount) < sizeof(TiledMap));
 
 /* A descriptor the way the C writer lays them out. */
-static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_TiledProperty_Sample = { "TiledProperty", NULL, 0 };
+static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_TiledProperty_Sample = { "TiledProperty", NULL, 0, sizeof(TiledProperty) };
 static const ZavikBasicDebugFieldDescriptor ZavikBasicDebugFields_TiledObject_Sample[] =
 {
     { "Id", ZAVIK_BASIC_DEBUG_VALUE_INTEGER, offsetof(TiledObject, Id), NULL },

@@ -176,14 +176,16 @@ TEST(CEmitterLayoutTest, DebugDescriptorsDescribeEveryTypeAndField) {
                                        "{",
                                        "    \"Level\",",
                                        "    ZavikBasicDebugFields_Level,",
-                                       "    4",
+                                       "    4,",
+                                       "    sizeof(Level)",
                                        "};",
                                        ""})));
     EXPECT_THAT(c, ContainsText(Lines({"static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_TiledMap =",
                                        "{",
                                        "    \"TiledMap\",",
                                        "    ZavikBasicDebugFields_TiledMap,",
-                                       "    13",
+                                       "    13,",
+                                       "    sizeof(TiledMap)",
                                        "};"})));
 }
 
@@ -191,7 +193,8 @@ TEST(CEmitterLayoutTest, ATypeWithoutFieldsHasNoFieldArray) {
     const QString c = EmitSource("Type Empty\nEnd Type\nDim e As Empty\n");
     EXPECT_THAT(c, LacksText(QStringLiteral("ZavikBasicDebugFields_Empty")));
     EXPECT_THAT(c, ContainsText(Lines({"static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_Empty =", "{",
-                                       "    \"Empty\",", "    NULL,", "    0", "};"})));
+                                       "    \"Empty\",", "    NULL,", "    0,",
+                                       "    sizeof(Empty)", "};"})));
 }
 
 TEST(CEmitterLayoutTest, RoutineSignaturesPassArraysAsStorageAndLengths) {

@@ -365,41 +365,45 @@ TEST_F(GeneratedProgram, ShowsNestedValuesAndStepsOutOfOneOfTwoCallsOnALine) {
                                        "    Field value%\n"                 // 2
                                        "    Field link As Node\n"           // 3
                                        "    Field name$\n"                  // 4
-                                       "End Type\n"                         // 5
-                                       "Function Sum%(n%)\n"                // 6
-                                       "    Dim s%\n"                       // 7
-                                       "    For j% = 1 To n%\n"             // 8
-                                       "        s% = s% + j%\n"             // 9
-                                       "    Next\n"                         // 10
-                                       "    Return s%\n"                    // 11
-                                       "End Function\n"                     // 12
-                                       "Dim head As Node, speed!\n"         // 13
-                                       "speed! = 2.5\n"                     // 14
-                                       "head = New Node\n"                  // 15
-                                       "head.value% = 1\n"                  // 16
-                                       "head.name$ = \"h\xC3\xA9llo \"\"q\"\"\"\n"  // 17
-                                       "head.link = New Node\n"             // 18
-                                       "head.link.value% = 2\n"             // 19
-                                       "If head.value% = 1 Then\n"          // 20
-                                       "    Dim inner%\n"                   // 21
-                                       "    inner% = 9\n"                   // 22
-                                       "    Select inner%\n"                // 23
-                                       "        Case 9\n"                   // 24
-                                       "            DebugPrint \"nine\"\n"  // 25
-                                       "    End Select\n"                   // 26
-                                       "End If\n"                           // 27
-                                       "total% = Sum%(3) + Sum%(4)\n"       // 28
-                                       "DebugPrint Str(total%)\n"}});       // 29
+                                       "    Field kids%()\n"                // 5
+                                       "End Type\n"                         // 6
+                                       "Function Sum%(n%)\n"                // 7
+                                       "    Dim s%\n"                       // 8
+                                       "    For j% = 1 To n%\n"             // 9
+                                       "        s% = s% + j%\n"             // 10
+                                       "    Next\n"                         // 11
+                                       "    Return s%\n"                    // 12
+                                       "End Function\n"                     // 13
+                                       "Dim head As Node, speed!\n"         // 14
+                                       "speed! = 2.5\n"                     // 15
+                                       "head = New Node\n"                  // 16
+                                       "head.value% = 1\n"                  // 17
+                                       "head.name$ = \"h\xC3\xA9llo \"\"q\"\"\"\n"  // 18
+                                       "head.link = New Node\n"             // 19
+                                       "head.link.value% = 2\n"             // 20
+                                       "If head.value% = 1 Then\n"          // 21
+                                       "    Dim inner%\n"                   // 22
+                                       "    inner% = 9\n"                   // 23
+                                       "    Select inner%\n"                // 24
+                                       "        Case 9\n"                   // 25
+                                       "            DebugPrint \"nine\"\n"  // 26
+                                       "    End Select\n"                   // 27
+                                       "End If\n"                           // 28
+                                       "total% = Sum%(3) + Sum%(4)\n"       // 29
+                                       "DebugPrint Str(total%)\n"}});       // 30
     ASSERT_FALSE(executable.isEmpty());
     const QString source = Path(QStringLiteral("values.zb"));
-    Start(executable, {DebugBreakpoint{source, 25}});
+    Start(executable, {DebugBreakpoint{source, 26}});
 
     // A call statement stands at column 1 of its line whatever its indentation.
-    ExpectStop(ZavikBasicDebugStopReason::Breakpoint, source, 25, 1, 1);
+    ExpectStop(ZavikBasicDebugStopReason::Breakpoint, source, 26, 1, 1);
     ExpectDisplays({{"inner", "inner% = 9"},
                     {"speed", "speed! = 2.5"},
+                    // kids%, last and empty, lies where a value could end the record.
                     {"head", "head = Node\n"
+                             "  kids% = (array)\n"
                              "  link = Node\n"
+                             "    kids% = (array)\n"
                              "    link = Null\n"
                              "    name$ = \"\"\n"
                              "    value% = 2\n"
@@ -409,13 +413,13 @@ TEST_F(GeneratedProgram, ShowsNestedValuesAndStepsOutOfOneOfTwoCallsOnALine) {
                     {"total", "total% = 0"}});
 
     Send(ZavikBasicDebugCommandKind::StepOver);
-    ExpectStop(ZavikBasicDebugStopReason::Step, source, 28, 1, 1);
+    ExpectStop(ZavikBasicDebugStopReason::Step, source, 29, 1, 1);
     EXPECT_EQ(Display(QStringLiteral("inner")), QString());  // its block is left
     Send(ZavikBasicDebugCommandKind::StepInto);
-    ExpectStop(ZavikBasicDebugStopReason::Step, source, 7, 5, 2);
+    ExpectStop(ZavikBasicDebugStopReason::Step, source, 8, 5, 2);
     EXPECT_EQ(Display(QStringLiteral("n")), QStringLiteral("n% = 3"));
     Send(ZavikBasicDebugCommandKind::StepOut);
-    ExpectStop(ZavikBasicDebugStopReason::Step, source, 29, 1, 1);
+    ExpectStop(ZavikBasicDebugStopReason::Step, source, 30, 1, 1);
     EXPECT_EQ(Display(QStringLiteral("total")), QStringLiteral("total% = 16"));
     ContinueToTheEnd(0);
     EXPECT_EQ(child->Output(), "nine\n16\n");
