@@ -87,19 +87,22 @@ static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_Vec =
 {
     "Vec",
     ZavikBasicDebugFields_Vec,
-    2
+    2,
+    sizeof(Vec)
 };
 static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_Node =
 {
     "Node",
     ZavikBasicDebugFields_Node,
-    5
+    5,
+    sizeof(Node)
 };
 static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_Holder =
 {
     "Holder",
     ZavikBasicDebugFields_Holder,
-    4
+    4,
+    sizeof(Holder)
 };
 
 static const char* scenario = "run";
