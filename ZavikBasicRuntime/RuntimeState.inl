@@ -197,6 +197,9 @@ static void zbrt_InitializeMemory(void)
     GC_register_has_static_roots_callback(zbrt_IsRootSegment);
     /* No collection at start-up: the heap is empty then, and it doubled the peak memory. */
     GC_set_dont_precollect(1);
+    /* The collector's own warnings (out of memory, large blocks) are not for users: a
+     * failed allocation is reported by our own error. */
+    GC_set_warn_proc(GC_ignore_warn_proc);
     GC_INIT();
 #endif
 }

@@ -33,6 +33,16 @@ TEST(RuntimeProgram, RuntimeErrorsPrintOneLineAndExitWithOne) {
     }
 }
 
+// The collector honours a heap limit from the environment: an array beyond it fails
+// without using the machine's memory, and only our message is printed.
+TEST(RuntimeProgram, RunningOutOfMemoryPrintsOnlyTheRuntimeError) {
+    const ProcessResult result =
+        RunProcess({ZB_RUNTIME_SAMPLE_PROGRAM, "memory"}, {"GC_MAXIMUM_HEAP_SIZE=33554432"});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Errors,
+              "/src/game.zb:24:5: runtime error: out of memory: array 'huge%' needs 800000000 bytes\n");
+}
+
 TEST(RuntimeProgram, TerminateEndsWithItsCode) {
     const ProcessResult result = RunSample("terminate");
     EXPECT_EQ(result.ExitCode, 7);

@@ -98,7 +98,9 @@ inline std::string ReadAll(int fd) {
 
 // Runs a program with arguments; standard output and error go to files so that neither
 // pipe can fill up and block the child.
-inline ProcessResult RunProcess(const std::vector<std::string>& arguments) {
+// environment: settings added to the test's own ("NAME=value").
+inline ProcessResult RunProcess(const std::vector<std::string>& arguments,
+                                const std::vector<std::string>& environment = {}) {
     ScratchFolder folder;
     const std::string outPath = folder.File("out"), errPath = folder.File("err");
     posix_spawn_file_actions_t actions;
@@ -110,7 +112,11 @@ inline ProcessResult RunProcess(const std::vector<std::string>& arguments) {
     argv.push_back(nullptr);
     pid_t pid = 0;
     ProcessResult result;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::vector<char*> envp(environment.size());
+    for (std::size_t i = 0; i < environment.size(); ++i) envp[i] = const_cast<char*>(environment[i].c_str());
+    for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
         posix_spawn_file_actions_destroy(&actions);
         return result;
     }

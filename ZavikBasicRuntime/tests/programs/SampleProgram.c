@@ -68,6 +68,12 @@ static int ZavikBasicProgram_Main(void)
     }
     if (strcmp(scenario, "recursion") == 0)
         ZavikBasicRuntime_DebugPrint(ZavikBasicRuntime_Str((double)Recurse(0)));
+    if (strcmp(scenario, "memory") == 0)
+    {
+        long long* huge = NULL;
+        long long __zavik_basic_len_huge = 0;
+        ZavikBasicRuntime_ResizeArray((void**)&huge, sizeof(long long), &__zavik_basic_len_huge, 100000000, "huge%", "/src/game.zb", 24, 5);
+    }
     if (strcmp(scenario, "terminate") == 0)
     {
         ZavikBasicRuntime_DebugPrint("bye");
