@@ -4,6 +4,7 @@
 
 #include "AboutWindow.h"
 #include "GridSplitter.h"
+#include "WorkerTask.h"
 #include "ide/shell/App.h"
 
 #include <QFutureWatcher>
@@ -15,23 +16,9 @@
 
 namespace ZavikBasic::Ide {
 
-namespace {
-
-QString ErrorMessage(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error.");
-    }
-}
-
-}  // namespace
-
 QFuture<void> MainWindow::RunUiGuardedAsync(std::function<QFuture<void>()> action) {
     const auto report = [this](const std::exception_ptr& error) {
-        AppendOutput(QStringLiteral("Operation failed: ") + ErrorMessage(error));
+        AppendOutput(QStringLiteral("Operation failed: ") + ExceptionMessage(error));
         SetStatus(QStringLiteral("Operation failed."));
     };
     QFuture<void> task;

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "HelpPageControl.h"
+#include "WorkerTask.h"
 #include "ide/help/HelpPageLoader.h"
 #include "common/Errors.h"
 #include "ide/shell/AppVersion.h"
@@ -30,16 +31,6 @@ const QString& AppVersionText() {
     return text;
 }
 
-QString ErrorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error.");
-    }
-}
-
 }  // namespace
 
 HelpFolder MainWindow::GetHelpFolder() {
@@ -54,7 +45,7 @@ void MainWindow::OpenWelcomePage() {
         OpenHelpPage(HelpHomeUri.toString());
         SetStatus(QStringLiteral("Welcome page opened."));
     } catch (...) {
-        AppendOutput(QStringLiteral("Welcome page failed: ") + ErrorText(std::current_exception()));
+        AppendOutput(QStringLiteral("Welcome page failed: ") + ExceptionMessage(std::current_exception()));
         SetStatus(QStringLiteral("Welcome page failed."));
     }
 }
@@ -275,7 +266,7 @@ void MainWindow::OpenHyperlink(const QString& target, const std::function<void(c
         }
         SetStatus(QStringLiteral("Link opened."));
     } catch (...) {
-        AppendOutput(QStringLiteral("Link failed: ") + ErrorText(std::current_exception()));
+        AppendOutput(QStringLiteral("Link failed: ") + ExceptionMessage(std::current_exception()));
         SetStatus(QStringLiteral("Link failed."));
     }
 }
