@@ -1,6 +1,7 @@
 #include "EditorAnalysisBuilder.h"
 
 #include "EditorAnalysisDiagnostics.h"
+#include "EditorText.h"
 #include "common/Paths.h"
 #include "compiler/codegen/ProgramCheck.h"
 #include "compiler/semantic/Binder.h"
@@ -146,18 +147,10 @@ std::int32_t EditorAnalysisBuilder::GetInvocationSpanLength(const QStringList& l
     while (i < line.size() && line[i].isSpace()) ++i;
     if (i >= line.size() || line[i] != u'(') return nameLength;
     int depth = 0;
-    bool inString = false;
     for (; i < line.size(); ++i) {
         const QChar c = line[i];
-        if (inString) {
-            if (c != u'"') continue;
-            if (i + 1 < line.size() && line[i + 1] == u'"') {
-                ++i;  // a doubled quote stays inside the string
-            } else {
-                inString = false;
-            }
-        } else if (c == u'"') {
-            inString = true;
+        if (c == u'"') {
+            i = FindStringLiteralEnd(line, i);
         } else if (c == u'(') {
             ++depth;
         } else if (c == u')') {

@@ -58,24 +58,30 @@ bool IsBlockCommentOpener(QStringView trimmed) { return NamesEqual(trimmed, u"Re
 
 bool IsBlockCommentCloser(QStringView trimmed) { return NamesEqual(trimmed, u"End Rem"); }
 
+qsizetype FindStringLiteralEnd(QStringView line, qsizetype open) {
+    for (qsizetype i = open + 1; i < line.size(); ++i) {
+        if (line[i] != u'"') continue;
+        if (i + 1 < line.size() && line[i + 1] == u'"') {
+            ++i;
+            continue;
+        }
+        return i;
+    }
+    return line.size();
+}
+
 bool IsInsideStringLiteralOrComment(const QString& text, qsizetype offset) {
     offset = std::clamp<qsizetype>(offset, 0, text.size());
-    qsizetype i = offset;
-    while (i > 0 && text[i - 1] != u'\n' && text[i - 1] != u'\r') --i;
-    bool inString = false;
-    for (; i < offset; ++i) {
-        const QChar c = text[i];
-        if (c == u'"') {
-            if (inString && i + 1 < offset && text[i + 1] == u'"') {
-                ++i;
-                continue;
-            }
-            inString = !inString;
-        } else if (c == u'\'' && !inString) {
-            return true;
-        }
+    qsizetype start = offset;
+    while (start > 0 && text[start - 1] != u'\n' && text[start - 1] != u'\r') --start;
+    const QStringView before = QStringView(text).mid(start, offset - start);
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (before[i] == u'\'') return true;
+        if (before[i] != u'"') continue;
+        i = FindStringLiteralEnd(before, i);
+        if (i == before.size()) return true;  // the string is still open at offset
     }
-    return inString;
+    return false;
 }
 
 }  // namespace ZavikBasic::Ide

@@ -34,6 +34,10 @@ QString LeadingWhiteSpace(QStringView line);
 bool IsBlockCommentOpener(QStringView trimmed);
 bool IsBlockCommentCloser(QStringView trimmed);
 
+// The index of the quote that closes the string literal whose opening quote stands at open
+// (a doubled quote inside is an escaped quote), or line.size() when the line ends first.
+qsizetype FindStringLiteralEnd(QStringView line, qsizetype open);
+
 // Whether offset lies inside a string literal or an apostrophe comment of its line.
 // Strings never span lines in this language, so only the offset's own line is scanned.
 bool IsInsideStringLiteralOrComment(const QString& text, qsizetype offset);

@@ -22,17 +22,11 @@ struct QuoteScan {
 QuoteScan ScanQuotes(QStringView text, bool stopAtComment) {
     QuoteScan scan;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (scan.OpenStringStart >= 0) {
-            if (c != u'"') continue;
-            if (i + 1 < text.size() && text[i + 1] == u'"') {
-                ++i;
-            } else {
-                scan.OpenStringStart = -1;
-            }
-        } else if (c == u'"') {
-            scan.OpenStringStart = i;
-        } else if (c == u'\'' && stopAtComment) {
+        if (text[i] == u'"') {
+            const qsizetype end = FindStringLiteralEnd(text, i);
+            if (end == text.size()) scan.OpenStringStart = i;
+            i = end;
+        } else if (text[i] == u'\'' && stopAtComment) {
             scan.CommentStart = i;
             return scan;
         }

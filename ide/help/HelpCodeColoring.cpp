@@ -5,6 +5,7 @@
 #include "common/Errors.h"
 #include "compiler/semantic/RuntimeConstants.h"
 #include "compiler/syntax/Tokenizer.h"
+#include "ide/editor/EditorText.h"
 #include "ide/editor/RuntimeHelperFacts.h"
 
 #include <QStringList>
@@ -102,19 +103,10 @@ void AddTokenRuns(std::vector<HelpCodeRun>& runs, const QString& part) {
 }  // namespace
 
 qsizetype HelpPageRenderer::FindHelpCodeCommentStart(QStringView line) {
-    bool inString = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (inString) {
-            if (c != u'"') continue;
-            if (i + 1 < line.size() && line[i + 1] == u'"') {
-                ++i;  // a doubled quote stays inside the string
-            } else {
-                inString = false;
-            }
-        } else if (c == u'"') {
-            inString = true;
-        } else if (c == u'\'') {
+        if (line[i] == u'"') {
+            i = FindStringLiteralEnd(line, i);
+        } else if (line[i] == u'\'') {
             return i;
         }
     }
