@@ -34,7 +34,7 @@ TEST(EditorText, InsideAStringOrCommentLooksOnlyAtTheOffsetsLine) {
     const Case cases[] = {
         {R"(a = "x)", 6, true},
         {R"(a = "x" + b)", 9, false},
-        {R"(a = "it''s" ' it's)", 9, true},    // apostrophes inside a string start no comment
+        {R"(a = "it's" + b)", 12, false},  // an apostrophe inside a string starts no comment
         {R"(a = "say ""x)", 12, true},
         {R"(a = "say ""x"" now" + b)", 20, false},
         {"b = 1 ' note", 10, true},
