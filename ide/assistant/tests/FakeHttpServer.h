@@ -19,6 +19,9 @@ namespace ZavikBasic::Ide::Assistant::Testing {
 // The network clients need an application object for their event loops.
 void EnsureCoreApplication();
 
+// "text"_q: a QString from UTF-8, for the many texts of requests and replies.
+inline QString operator""_q(const char* text, size_t size) { return QString::fromUtf8(text, qsizetype(size)); }
+
 struct FakeReply {
     int Status = 200;
     QByteArray Body;

@@ -16,8 +16,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString operator""_q(const char* text, size_t size) { return QString::fromUtf8(text, qsizetype(size)); }
-
 const QString ClientId = "Hq84neWx2KPZ5ajcDsRf"_q;
 const QByteArray Token = "gho_SENTINEL_7d2b9a";
 

@@ -14,8 +14,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString operator""_q(const char* text, size_t size) { return QString::fromUtf8(text, qsizetype(size)); }
-
 using Provider = OpenAiCompatibleAssistantProvider;
 const QString ApiKey = QStringLiteral("sk-SENTINEL-4f1c9e");
 

@@ -26,6 +26,20 @@ std::pair<QString, std::int32_t> Caret(const char* marked) {
     return {text, caret};
 }
 
+// An aid's edit of text against the marked expected text ("|" is the caret after the edit;
+// null: no edit).
+void ExpectEdit(const std::optional<EditorTextEdit>& edit, const QString& text, const char* expected,
+                const char* marked) {
+    if (!expected) {
+        EXPECT_FALSE(edit) << marked;
+        return;
+    }
+    ASSERT_TRUE(edit) << marked;
+    const auto [expectedText, expectedCaret] = Caret(expected);
+    EXPECT_EQ(Apply(text, *edit), expectedText) << marked;
+    EXPECT_EQ(edit->CaretOffset, expectedCaret) << marked;
+}
+
 }  // namespace
 
 TEST(AutoCloseBlockAnalyzer, FindsTheCloserOfAnUnclosedOpener) {
@@ -117,15 +131,7 @@ TEST(AutoIndent, FollowsTheLineAboveAndGoesDeeperAfterAnOpener) {
     };
     for (const Case& c : cases) {
         const auto [text, caret] = Caret(c.marked);
-        const auto edit = ComputeAutoIndent(text, caret, Q(c.unit));
-        if (!c.expected) {
-            EXPECT_FALSE(edit) << c.marked;
-            continue;
-        }
-        ASSERT_TRUE(edit) << c.marked;
-        const auto [expected, expectedCaret] = Caret(c.expected);
-        EXPECT_EQ(Apply(text, *edit), expected) << c.marked;
-        EXPECT_EQ(edit->CaretOffset, expectedCaret) << c.marked;
+        ExpectEdit(ComputeAutoIndent(text, caret, Q(c.unit)), text, c.expected, c.marked);
     }
 }
 
@@ -166,15 +172,7 @@ TEST(ReservedWordCasing, RecasesTheWordBeforeTheTypedText) {
     };
     for (const Case& c : cases) {
         const auto [text, caret] = Caret(c.marked);
-        const auto edit = ComputeReservedWordCasing(text, caret, c.typed);
-        if (!c.expected) {
-            EXPECT_FALSE(edit) << c.marked;
-            continue;
-        }
-        ASSERT_TRUE(edit) << c.marked;
-        const auto [expected, expectedCaret] = Caret(c.expected);
-        EXPECT_EQ(Apply(text, *edit), expected) << c.marked;
-        EXPECT_EQ(edit->CaretOffset, expectedCaret) << c.marked;
+        ExpectEdit(ComputeReservedWordCasing(text, caret, c.typed), text, c.expected, c.marked);
     }
 }
 
