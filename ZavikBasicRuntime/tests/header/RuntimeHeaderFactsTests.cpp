@@ -121,7 +121,7 @@ TEST(RuntimeHeaderFacts, PrototypesAreGroupedOnePerLine) {
             EXPECT_TRUE(i > 0 && lines[i - 1].isEmpty()) << "a group starts after an empty line: " << lines[i].toStdString();
         }
     }
-    EXPECT_EQ(prototypes, 288);
+    EXPECT_EQ(prototypes, 289);
     EXPECT_EQ(comments, 16);
     const QStringList whole = HeaderLines();
     EXPECT_EQ(whole.first(), QStringLiteral("#ifndef ZAVIKBASIC_RUNTIME_H"));
