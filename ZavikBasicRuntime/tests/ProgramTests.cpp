@@ -40,7 +40,7 @@ TEST(RuntimeProgram, RunningOutOfMemoryPrintsOnlyTheRuntimeError) {
         RunProcess({ZB_RUNTIME_SAMPLE_PROGRAM, "memory"}, {"GC_MAXIMUM_HEAP_SIZE=33554432"});
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Errors,
-              "/src/game.zb:24:5: runtime error: out of memory: array 'huge%' needs 800000000 bytes\n");
+              "/src/game.zb:24:5: runtime error: out of memory (800000000 bytes requested)\n");
 }
 
 TEST(RuntimeProgram, TerminateEndsWithItsCode) {

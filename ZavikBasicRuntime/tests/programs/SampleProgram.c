@@ -72,6 +72,7 @@ static int ZavikBasicProgram_Main(void)
     {
         long long* huge = NULL;
         long long __zavik_basic_len_huge = 0;
+        ZavikBasicRuntime_DebugStatement("/src/game.zb", 24, 5);
         ZavikBasicRuntime_ResizeArray((void**)&huge, sizeof(long long), &__zavik_basic_len_huge, 100000000, "huge%", "/src/game.zb", 24, 5);
     }
     if (strcmp(scenario, "terminate") == 0)
