@@ -97,9 +97,9 @@ int RunCommand(const std::string& command, std::string& output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(AllFunctionsTest, HeaderHas288Prototypes) {
+TEST(AllFunctionsTest, HeaderHas289Prototypes) {
     std::vector<Prototype> prototypes = ReadPrototypes(ReadText(ZB_RUNTIME_DIR "/ZavikBasicRuntime.h"));
-    EXPECT_EQ(prototypes.size(), 288u);
+    EXPECT_EQ(prototypes.size(), 289u);
     std::set<std::string> names;
     for (const Prototype& prototype : prototypes) EXPECT_TRUE(names.insert(prototype.name).second) << prototype.name;
 }
