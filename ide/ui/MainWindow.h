@@ -61,6 +61,7 @@ class HelpFolder;
 struct HelpPageControlOptions;
 class NativeDebugSession;
 class ProgramProcess;
+class MainWindowAssistant;
 
 class MainWindow : public QMainWindow {
 public:
@@ -265,6 +266,9 @@ public:
     void PushBreakpointsToDebugSessionAsync();
     // The paused value of the expression under the pointer, as the tool tip shows it.
     bool TryGetPausedValueToolTip(CodeEditor* editor, QPointF position, QString& text) const;
+
+    // --- Assistant panel: its state, transcript and the agent's pending file changes ---
+    MainWindowAssistant* AssistantPanel() const { return m_assistantPanel; }
 
     // --- Keys and tabs ---
     // Selects the previous (-1) or next (+1) document or help tab, wrapping at both ends.
@@ -477,6 +481,8 @@ private:
     bool m_isMessagesPaneCollapsed = false;
     std::optional<double> m_messagesPaneRestoreHeight = MessagesPaneDefaultHeight;
     MessagesPaneRows m_messagesRows;
+
+    MainWindowAssistant* m_assistantPanel = nullptr;  // a child of the window
 };
 
 }  // namespace ZavikBasic::Ide

@@ -1,0 +1,157 @@
+#pragma once
+// The assistant panel of the main window: provider choice, sign-in, options and model
+// menu, sending prompts to the agent session, the transcript with streamed replies, and
+// accepting or undoing the agent's file changes. One per window, on the UI thread; the
+// window's Assistant*_Click handlers forward here.
+
+#include "ide/assistant/AgentUndoEntry.h"
+#include "ide/assistant/AssistantProviderChoice.h"
+#include "ide/assistant/AssistantStreamHandOver.h"
+#include "ide/assistant/GitHubSignInService.h"
+#include "ide/assistant/IdeAssistantSession.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QWidget;
+
+namespace ZavikBasic::Ide {
+
+class MainWindow;
+class MainWindowAssistantOperations;
+struct DocumentTab;
+
+class MainWindowAssistant : public QObject {
+public:
+    // The Copilot provider and its model listing; empty until that provider is part of the
+    // IDE (then a signed-in account alone gets no provider).
+    struct CopilotHooks {
+        std::function<std::shared_ptr<Assistant::IAssistantProvider>(const QString& token, std::optional<QString> model,
+                                                                     const QString& workingDirectory)>
+            CreateProvider;
+        std::function<QFuture<QStringList>(const QString& token, const QString& workingDirectory)> FetchModels;
+    };
+    static CopilotHooks& Copilot();
+
+    // The OAuth App client identifier of the device flow.
+    static const QString GitHubClientId;
+
+    explicit MainWindowAssistant(MainWindow* window);
+    ~MainWindowAssistant() override;
+
+    // --- Panel and provider choice ---
+    void InitializeAssistant();
+    void RecreateAssistantSession();
+    std::shared_ptr<Assistant::IAssistantProvider> CreateAssistantProviderFromEnvironment();
+    void ConfigureAssistantModelChoices();
+    void UpdateAssistantAuthUiState();
+    void SaveAssistantPreferences();
+    void HandleAssistantDisconnected();
+    QMenu* BuildAssistantModelContextMenu();
+    void SelectAssistantModel(const QString& model);
+    QFuture<void> FetchAndRefreshModelsAsync();
+    void ShowAssistantActionMessage(const QString& text);
+    void OnSignInProgress(const QString& text);
+
+    QFuture<void> SignInAsync();
+    void SignOut();
+    QFuture<void> SendAsync();
+    void Stop();
+    void Clear();
+    void OpenModelMenu();
+
+    // --- Transcript and streaming ---
+    void AppendAssistantMessage(const QString& role, const QString& text);
+    QWidget* CreateAssistantMessageItem(const QString& role, QWidget* content);
+    QWidget* CreateAssistantMessageItem(const QString& role, const QString& text, QLabel** textBlock);
+    void BeginAssistantStreamingMessage();
+    void EndAssistantStreamingMessage();
+    void ClearAssistantActionMessage();
+    // Any thread.
+    void QueueAssistantStreamUpdate(const Assistant::AssistantStreamUpdate& update);
+    void FlushAssistantStreamUpdates();
+    QLabel* StreamingMessageText() const { return m_streamingMessageText; }
+
+    // --- Agent file changes ---
+    QList<Assistant::AgentUndoEntry>& AgentUndoEntries() { return m_undoEntries; }
+    bool HasUndoEntry(const QString& path) const;
+    void UpdateAssistantChangeButtons();
+    QFuture<void> ApplyAssistantFileChangeAsync(const Assistant::AssistantStreamUpdate& update);
+    QFuture<void> AcceptAsync();
+    QFuture<void> UndoAsync();
+    // Shown and selected, dirty, with the lists refreshed (after the agent wrote the file).
+    void ShowAgentChange(const std::shared_ptr<DocumentTab>& document, const QString& text);
+
+    QString GetAssistantWorkspaceRoot() const;
+
+    // --- State (the window's; tests read and set it) ---
+    std::shared_ptr<Assistant::IdeAssistantSession> AssistantSession() const { return m_session; }
+    std::optional<Assistant::GitHubAuthSession> GitHubSession;
+    bool IsAssistantSigningIn = false;
+    bool AssistantAgentMode = true;
+    bool AssistantAllowEdits = true;
+    bool AssistantAllowCommands = true;
+    QString SelectedAssistantModel = QStringLiteral("auto");
+    std::optional<QStringList> AvailableAssistantModels;
+    // Tests point the sign-in at a local server.
+    void SetSignInService(std::shared_ptr<Assistant::GitHubSignInService> service) { m_signIn = std::move(service); }
+    // Tests shorten the agent's pause between rounds.
+    void SetSessionWaiter(Assistant::IdeAssistantSession::Waiter waiter) { m_sessionWaiter = std::move(waiter); }
+    const std::shared_ptr<Assistant::AssistantShellCommands>& ShellCommands() const { return m_commands; }
+
+protected:
+    // Enter sends the prompt; Shift+Enter reaches the box as a line break.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetRunning(bool running);
+    void ScrollTranscriptToEnd();
+    QWidget* FindControl(const char* name) const;
+    void RefreshDocumentViews();
+    std::optional<QString> FindConflict(const QMap<QString, std::optional<QString>>& diskTexts);
+    QFuture<QMap<QString, std::optional<QString>>> ReadEntryFilesAsync();
+
+    QPointer<MainWindow> m_window;
+    std::shared_ptr<Assistant::IdeAssistantSession> m_session;
+    std::shared_ptr<MainWindowAssistantOperations> m_operations;
+    std::shared_ptr<Assistant::AssistantShellCommands> m_commands;
+    std::shared_ptr<Assistant::GitHubSignInService> m_signIn;
+    Assistant::IdeAssistantSession::Waiter m_sessionWaiter;
+    std::unique_ptr<CancellationSource> m_requestCancellation;
+    Assistant::AssistantStreamHandOver m_stream;
+    QList<Assistant::AgentUndoEntry> m_undoEntries;
+
+    QScrollArea* m_transcriptScroll = nullptr;
+    QWidget* m_transcriptPanel = nullptr;
+    QPlainTextEdit* m_promptBox = nullptr;
+    QLabel* m_authInfoLabel = nullptr;
+    QLabel* m_authCodeLabel = nullptr;
+    QWidget* m_unauthorizedPanel = nullptr;
+    QWidget* m_authorizedPanel = nullptr;
+    QPushButton* m_modelMenuButton = nullptr;
+    QPushButton* m_sendButton = nullptr;
+    QPushButton* m_signInButton = nullptr;
+    QPushButton* m_signOutButton = nullptr;
+    QPushButton* m_clearButton = nullptr;
+    QPushButton* m_undoButton = nullptr;
+    QPushButton* m_acceptButton = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    QMenu* m_modelMenu = nullptr;
+
+    QPointer<QWidget> m_streamingMessageItem;
+    QPointer<QLabel> m_streamingMessageText;
+    QString m_streamedText;
+    bool m_streamHasContent = false;
+};
+
+}  // namespace ZavikBasic::Ide
