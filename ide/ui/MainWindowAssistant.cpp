@@ -160,7 +160,7 @@ void MainWindowAssistant::OnSignInProgress(const QString& text) {
 }
 
 QFuture<void> MainWindowAssistant::SignInAsync() {
-    if (IsAssistantSigningIn) return QtFuture::makeReadyVoidFuture();
+    if (IsAssistantSigningIn) return QtFuture::makeReadyFuture();
     IsAssistantSigningIn = true;
     UpdateAssistantAuthUiState();
     m_window->SetStatus(QStringLiteral("Signing in to GitHub..."));
@@ -294,7 +294,7 @@ QFuture<void> MainWindowAssistant::FetchAndRefreshModelsAsync() {
     else if (GitHubSession && Copilot().FetchModels)
         listing = Copilot().FetchModels(GitHubSession->AccessToken, GetAssistantWorkspaceRoot());
     else
-        return QtFuture::makeReadyVoidFuture();
+        return QtFuture::makeReadyFuture();
     return listing.then(this, [this](QFuture<QStringList> done) {
         QStringList models;
         try {
@@ -337,7 +337,7 @@ void MainWindowAssistant::SetRunning(bool running) {
 
 QFuture<void> MainWindowAssistant::SendAsync() {
     const QString prompt = m_promptBox ? m_promptBox->toPlainText() : QString();
-    if (prompt.trimmed().isEmpty()) return QtFuture::makeReadyVoidFuture();
+    if (prompt.trimmed().isEmpty()) return QtFuture::makeReadyFuture();
     AppendAssistantMessage(QStringLiteral("You"), prompt.trimmed());
     if (m_promptBox) m_promptBox->clear();
     if (!SelectedAssistantModel.trimmed().isEmpty())

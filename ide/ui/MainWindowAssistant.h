@@ -6,11 +6,13 @@
 
 #include "ide/assistant/AgentUndoEntry.h"
 #include "ide/assistant/AssistantProviderChoice.h"
+#include "ide/assistant/AssistantShellCommand.h"
 #include "ide/assistant/AssistantStreamHandOver.h"
 #include "ide/assistant/GitHubSignInService.h"
 #include "ide/assistant/IdeAssistantSession.h"
 
 #include <QFuture>
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 
@@ -18,7 +20,6 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;

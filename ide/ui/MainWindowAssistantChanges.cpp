@@ -76,7 +76,7 @@ QFuture<void> MainWindowAssistant::ApplyAssistantFileChangeAsync(const Assistant
             if (!text) {
                 m_window->SetStatus(QStringLiteral("Assistant removed ") + QFileInfo(path).fileName() +
                                     QStringLiteral(". Accept or undo the change."));
-                return QtFuture::makeReadyVoidFuture();
+                return QtFuture::makeReadyFuture();
             }
             const auto show = [this, text = *text](const std::shared_ptr<DocumentTab>& document) {
                 if (!document) return;  // the opening reported its own failure
@@ -89,10 +89,10 @@ QFuture<void> MainWindowAssistant::ApplyAssistantFileChangeAsync(const Assistant
                 if (original && document->Text != ToEditorText(*original) && document->Text != ToEditorText(*text)) {
                     m_window->SetStatus(QStringLiteral("Assistant changed ") + document->DisplayName +
                                         QStringLiteral(" on disk; its tab has unsaved edits and was not overwritten."));
-                    return QtFuture::makeReadyVoidFuture();
+                    return QtFuture::makeReadyFuture();
                 }
                 show(document);
-                return QtFuture::makeReadyVoidFuture();
+                return QtFuture::makeReadyFuture();
             }
             return m_window->OpenDocumentByPathAsync(path).then(this, show);
         })
@@ -122,7 +122,7 @@ std::optional<QString> MainWindowAssistant::FindConflict(const DiskTexts& diskTe
 }
 
 QFuture<void> MainWindowAssistant::AcceptAsync() {
-    if (m_undoEntries.isEmpty()) return QtFuture::makeReadyVoidFuture();
+    if (m_undoEntries.isEmpty()) return QtFuture::makeReadyFuture();
     return ReadEntryFilesAsync().then(this, [this](const DiskTexts& disk) {
         if (const auto conflict = FindConflict(disk)) {
             m_window->SetStatus(QStringLiteral("Cannot accept while ") + *conflict + QStringLiteral(" has unsaved edits."));
@@ -151,12 +151,12 @@ QFuture<void> MainWindowAssistant::AcceptAsync() {
 }
 
 QFuture<void> MainWindowAssistant::UndoAsync() {
-    if (m_undoEntries.isEmpty()) return QtFuture::makeReadyVoidFuture();
+    if (m_undoEntries.isEmpty()) return QtFuture::makeReadyFuture();
     return ReadEntryFilesAsync()
         .then(this, [this](const DiskTexts& disk) {
             if (const auto conflict = FindConflict(disk)) {
                 m_window->SetStatus(QStringLiteral("Cannot undo while ") + *conflict + QStringLiteral(" has unsaved edits."));
-                return QtFuture::makeReadyVoidFuture();
+                return QtFuture::makeReadyFuture();
             }
             if (m_undoButton) m_undoButton->setEnabled(false);
             if (m_acceptButton) m_acceptButton->setEnabled(false);

@@ -132,7 +132,7 @@ void MainWindowAssistant::QueueAssistantStreamUpdate(const AssistantStreamUpdate
         post([self, update] {
             if (self)
                 self->m_window->RunUiGuardedAsync(std::function<QFuture<void>()>([self, update] {
-                    return self ? self->ApplyAssistantFileChangeAsync(update) : QtFuture::makeReadyVoidFuture();
+                    return self ? self->ApplyAssistantFileChangeAsync(update) : QtFuture::makeReadyFuture();
                 }));
         });
         return;

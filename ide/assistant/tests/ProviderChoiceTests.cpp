@@ -6,6 +6,12 @@
 namespace ZavikBasic::Ide::Assistant {
 namespace {
 
+QStringList L(std::initializer_list<const char*> items) {
+    QStringList list;
+    for (const char* item : items) list << QString::fromUtf8(item);
+    return list;
+}
+
 const QString Url = QStringLiteral("http://127.0.0.1:1/v1/chat/completions");
 
 TEST(AssistantProviderChoiceMatrix, EndpointAccountOrNeither) {
@@ -18,7 +24,7 @@ TEST(AssistantProviderChoiceMatrix, EndpointAccountOrNeither) {
         bool signedIn;
         QString selected;
         AssistantProviderKind kind;
-        QString model;
+        const char* model;
     };
     for (const Case& c : {
              Case{"all three set, signed out", full, false, QStringLiteral("m1"), AssistantProviderKind::OpenAiCompatible, "m1"},
@@ -32,7 +38,7 @@ TEST(AssistantProviderChoiceMatrix, EndpointAccountOrNeither) {
          }) {
         const AssistantProviderChoice choice = ChooseAssistantProvider(c.environment, c.signedIn, c.selected, std::nullopt);
         EXPECT_EQ(choice.Kind, c.kind) << c.name;
-        EXPECT_EQ(choice.Model, c.model) << c.name;
+        EXPECT_EQ(choice.Model, QString::fromUtf8(c.model)) << c.name;
         if (c.kind == AssistantProviderKind::OpenAiCompatible) {
             EXPECT_EQ(choice.Endpoint, Url);
             EXPECT_EQ(choice.ApiKey, QStringLiteral("key"));
@@ -72,14 +78,14 @@ TEST(AssistantModelMenu, GroupsByVendor) {
 }
 
 TEST(AssistantModelMenu, GroupsAreOrderedAndFreeOfAutoAndDuplicates) {
-    const QStringList models{"qwen3-coder", "gpt-5", "Auto", "claude-opus-4", "o4-mini", "grok-code-fast-1",
-                             "GPT-5", "gemini-2.5-pro", "kimi-k2", "mai-ds-r1", "auto", "claude-haiku"};
+    const QStringList models = L({"qwen3-coder", "gpt-5", "Auto", "claude-opus-4", "o4-mini", "grok-code-fast-1",
+                                  "GPT-5", "gemini-2.5-pro", "kimi-k2", "mai-ds-r1", "auto", "claude-haiku"});
     const QList<AssistantModelGroup> groups = GroupAssistantModels(models);
     QStringList names;
     for (const AssistantModelGroup& g : groups) names << g.Name;
-    EXPECT_EQ(names, (QStringList{"Anthropic", "Google", "Microsoft", "Moonshot AI", "OpenAI", "Qwen3", "xAI"}));
-    EXPECT_EQ(groups[0].Models, (QStringList{"claude-haiku", "claude-opus-4"}));
-    EXPECT_EQ(groups[4].Models, (QStringList{"gpt-5", "o4-mini"}));
+    EXPECT_EQ(names, L({"Anthropic", "Google", "Microsoft", "Moonshot AI", "OpenAI", "Qwen3", "xAI"}));
+    EXPECT_EQ(groups[0].Models, L({"claude-haiku", "claude-opus-4"}));
+    EXPECT_EQ(groups[4].Models, L({"gpt-5", "o4-mini"}));
     EXPECT_TRUE(GroupAssistantModels(std::nullopt).isEmpty());
 }
 

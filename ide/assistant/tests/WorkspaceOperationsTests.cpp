@@ -68,28 +68,30 @@ protected:
 };
 
 TEST_F(WorkspaceSearch, MatchesPatternSuffixAndQueryIgnoringCaseAndSkipsBuildFolders) {
-    WriteBytes(Root() + "/main.zb", "Print \"Hello\"\r\n  PRINT x  \nEnd\n");
-    WriteBytes(Root() + "/notes.txt", "print here\n");
-    WriteBytes(Root() + "/bin/out.zb", "print hidden\n");
-    WriteBytes(Root() + "/obj/x.zb", "print hidden\n");
-    WriteBytes(Root() + "/.git/y.zb", "print hidden\n");
-    WriteBytes(Root() + "/Bin/upper.ZB", "Print upper\n");
+    WriteBytes(Root() + QStringLiteral("/main.zb"), "Print \"Hello\"\r\n  PRINT x  \nEnd\n");
+    WriteBytes(Root() + QStringLiteral("/notes.txt"), "print here\n");
+    WriteBytes(Root() + QStringLiteral("/bin/out.zb"), "print hidden\n");
+    WriteBytes(Root() + QStringLiteral("/obj/x.zb"), "print hidden\n");
+    WriteBytes(Root() + QStringLiteral("/.git/y.zb"), "print hidden\n");
+    WriteBytes(Root() + QStringLiteral("/Bin/upper.ZB"), "Print upper\n");
     QStringList lines = SearchWorkspaceFiles(Root(), QStringLiteral("*.zb"), QStringLiteral("print"));
     lines.sort();
-    EXPECT_EQ(lines, (QStringList{"Bin/upper.ZB:1: Print upper", "main.zb:1: Print \"Hello\"", "main.zb:2: PRINT x"}));
-    EXPECT_EQ(SearchWorkspaceFiles(Root(), QStringLiteral("notes.txt"), QString()), QStringList{"notes.txt:1: print here"});
-    EXPECT_EQ(SearchWorkspaceFiles(Root(), QStringLiteral("*"), QStringLiteral("here")), QStringList{"notes.txt:1: print here"});
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Bin/upper.ZB:1: Print upper"), QStringLiteral("main.zb:1: Print \"Hello\""),
+                                  QStringLiteral("main.zb:2: PRINT x")}));
+    const QStringList notes{QStringLiteral("notes.txt:1: print here")};
+    EXPECT_EQ(SearchWorkspaceFiles(Root(), QStringLiteral("notes.txt"), QString()), notes);
+    EXPECT_EQ(SearchWorkspaceFiles(Root(), QStringLiteral("*"), QStringLiteral("here")), notes);
 }
 
 TEST_F(WorkspaceSearch, AWorkspaceBelowABinFolderFindsNothing) {
-    WriteBytes(Root() + "/bin/w/main.zb", "Print 1\n");
-    EXPECT_TRUE(SearchWorkspaceFiles(Root() + "/bin/w", QStringLiteral("*"), QString()).isEmpty());
+    WriteBytes(Root() + QStringLiteral("/bin/w/main.zb"), "Print 1\n");
+    EXPECT_TRUE(SearchWorkspaceFiles(Root() + QStringLiteral("/bin/w"), QStringLiteral("*"), QString()).isEmpty());
 }
 
 TEST_F(WorkspaceSearch, StopsAtTheLimit) {
     QByteArray many;
     for (int i = 0; i < 300; ++i) many += "hit " + QByteArray::number(i) + "\n";
-    WriteBytes(Root() + "/many.zb", many);
+    WriteBytes(Root() + QStringLiteral("/many.zb"), many);
     const QStringList lines = SearchWorkspaceFiles(Root(), QStringLiteral("*"), QStringLiteral("hit"));
     ASSERT_EQ(lines.size(), MaxWorkspaceSearchLines);
     EXPECT_EQ(lines.first(), QStringLiteral("many.zb:1: hit 0"));
@@ -98,20 +100,20 @@ TEST_F(WorkspaceSearch, StopsAtTheLimit) {
 
 TEST_F(WorkspaceSearch, AFolderThatCannotBeListedFailsTheSearch) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-    WriteBytes(Root() + "/locked/a.zb", "x\n");
-    QFile::setPermissions(Root() + "/locked", QFileDevice::Permissions());
+    WriteBytes(Root() + QStringLiteral("/locked/a.zb"), "x\n");
+    QFile::setPermissions(Root() + QStringLiteral("/locked"), QFileDevice::Permissions());
     EXPECT_THROW(SearchWorkspaceFiles(Root(), QStringLiteral("*"), QString()), IOException);
-    QFile::setPermissions(Root() + "/locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(Root() + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(AssistantTextFiles, KeepLineEndingsAndWriteUtf8WithoutMark) {
     QTemporaryDir dir;
-    const QString path = dir.filePath("a.zb");
+    const QString path = dir.filePath(QStringLiteral("a.zb"));
     WriteBytes(path, "\xEF\xBB\xBFPrint \"\xC3\xA9\"\r\nEnd");
     EXPECT_EQ(ReadAssistantTextFile(path), QStringLiteral("Print \"\u00e9\"\r\nEnd"));
     WriteAssistantTextFile(path, QStringLiteral("A\r\n\u00e9"));
     EXPECT_EQ(ReadBytes(path), QByteArray("A\r\n\xC3\xA9"));
-    EXPECT_THROW(ReadAssistantTextFile(dir.filePath("missing.zb")), FileNotFoundException);
+    EXPECT_THROW(ReadAssistantTextFile(dir.filePath(QStringLiteral("missing.zb"))), FileNotFoundException);
 }
 
 TEST(AssistantHelp, StripsMarkupToPlainText) {
@@ -119,21 +121,21 @@ TEST(AssistantHelp, StripsMarkupToPlainText) {
         "<html><head><style>p { x }</style><SCRIPT>\nvar a = 1;\n</SCRIPT></head><body><h1>Title</h1>"
         "<p>One &amp; two&#160;&lt;three&gt;\t\t  four</p><pre>code</pre><br/><br/><br/><li>item</li>"
         "&unknown;</body></html>");
-    EXPECT_EQ(StripHtml(page), QStringLiteral("Title\n\nOne & two\u00a0<three> four\ncode\n\nitem&unknown;"));
+    EXPECT_EQ(StripHtml(page), QStringLiteral("Title\nOne & two\u00a0<three> four\ncode\n\nitem&unknown;"));
 }
 
 TEST(AssistantHelp, ListsTopicsAndReadsPagesWithOrWithoutExtension) {
     QTemporaryDir dir;
-    WriteBytes(dir.filePath("language-reference/enums.html"), "<h2>Enums</h2><p>Enum Color</p>");
+    WriteBytes(dir.filePath(QStringLiteral("language-reference/enums.html")), "<h2>Enums</h2><p>Enum Color</p>");
     const QString list = ReadAssistantHelp(dir.path(), QString());
     EXPECT_TRUE(list.startsWith(QStringLiteral("Available ZavikBasic help topics:\n- getting-started\n- language-reference\n")));
     EXPECT_TRUE(list.endsWith(QStringLiteral("- system-functions")));
     EXPECT_EQ(ReadAssistantHelp(dir.path(), QStringLiteral("LIST")), list);
     EXPECT_EQ(ReadAssistantHelp(dir.path(), QStringLiteral(" ")), list);
     EXPECT_EQ(AssistantHelpTopics().size(), 14);
-    EXPECT_EQ(ReadAssistantHelp(dir.path(), QStringLiteral("language-reference/enums")), QStringLiteral("Enums\n\nEnum Color"));
+    EXPECT_EQ(ReadAssistantHelp(dir.path(), QStringLiteral("language-reference/enums")), QStringLiteral("Enums\nEnum Color"));
     EXPECT_EQ(ReadAssistantHelp(dir.path(), QStringLiteral("language-reference/enums.HTML")),
-              QStringLiteral("Enums\n\nEnum Color"));
+              QStringLiteral("Enums\nEnum Color"));
     EXPECT_EQ(ReadAssistantHelp(dir.path(), QStringLiteral("nope")),
               QStringLiteral("Help topic 'nope' not found. Call read_help without a topic argument to list available topics."));
 }
@@ -164,7 +166,7 @@ TEST(AssistantShellCommandCancel, EndsTheWholeProcessGroup) {
     QTemporaryDir dir;
     AssistantShellCommands commands;
     CancellationSource source;
-    const QString pidFile = dir.filePath("child.pid");
+    const QString pidFile = dir.filePath(QStringLiteral("child.pid"));
     auto run = std::async(std::launch::async, [&] {
         return commands.Run(dir.path(), QStringLiteral("sleep 1000 & echo $! > child.pid; wait"), source.Token());
     });

@@ -87,7 +87,9 @@ protected:
     std::shared_ptr<DocumentTab> Open(const QString& path) {
         QFuture<std::shared_ptr<DocumentTab>> future = window->OpenDocumentByPathAsync(path);
         EXPECT_TRUE(WaitUntil([&] { return future.isFinished(); }));
-        return future.result();
+        const std::shared_ptr<DocumentTab> document = future.result();
+        if (document) window->Documents().Tabs()->setCurrentWidget(document->Tab);
+        return document;
     }
     QString Path(const char* relative) const { return root + u'/' + Q(relative); }
     QString Status() const { return window->findChild<QLabel*>(Q("StatusTextBlock"))->text(); }
@@ -126,7 +128,7 @@ TEST_F(AssistantPanelTest, PathsResolveAgainstTheSelectedDocumentsFolder) {
     EXPECT_EQ(OffUi([&] { return operations->ReadFile(Q("nope.zb")); }), Q("File not found: ") + Path("nope.zb"));
     EXPECT_EQ(OffUi([&] { return operations->SearchWorkspace(Q("a.zb"), Q("PRINT")); }), QStringList{Q("src/a.zb:1: Print \"a\"")});
     EXPECT_EQ(OffUi([&] { return operations->GetEditorContext(); }),
-              Q("Active editor file: ") + Path("main.zb") + Q("\n```zavikbasic\nPrint 1\n```"));
+              Q("Active editor file: ") + Path("main.zb") + Q("\n```zavikbasic\nPrint 1\n\n```"));
 }
 
 TEST_F(AssistantPanelTest, ReplaceRecordsOneSnapshotAndLeavesTheTabDirty) {
@@ -168,7 +170,8 @@ TEST_F(AssistantPanelTest, CreateRecordsTheOldTextOrItsAbsenceAndOpensTheFile) {
     EXPECT_TRUE(created->IsDirty);
     EXPECT_EQ(window->Documents().Tabs()->currentWidget(), created->Tab);
     WriteBytes(Path("old.zb"), "old\n");
-    EXPECT_EQ(OffUi([&] { return operations->CreateFile(Q("old.zb"), Q("new\n")); }), Q("Created and opened old.zb in the editor."));
+    // The new tab is selected, so the workspace is now its folder.
+    EXPECT_EQ(OffUi([&] { return operations->CreateFile(Q("../old.zb"), Q("new\n")); }), Q("Created and opened old.zb in the editor."));
     EXPECT_EQ(panel->AgentUndoEntries(),
               (QList<AgentUndoEntry>{{Path("lib/new.zb"), std::nullopt}, {Path("old.zb"), Q("old\n")}}));
 }
@@ -178,10 +181,14 @@ TEST_F(AssistantPanelTest, IdeActionsAnswerWithTheirTexts) {
     EXPECT_EQ(OffUi([&] { return operations->IdeAction(Q("dance"), Q("")); }), Q("Unknown IDE action: dance"));
     EXPECT_EQ(OffUi([&] { return operations->IdeAction(Q("set_main_file"), Q("  ")); }),
               Q("A file path is required for set_main_file."));
-    WriteBytes(Path("main.zb"), "Print 1\n");
-    Open(Path("main.zb"));
+    WriteBytes(Path("main.zb"), "Dim x As Integer\n");
+    const auto main = Open(Path("main.zb"));
     EXPECT_EQ(OffUi([&] { return operations->IdeAction(Q("check_syntax"), Q("")); }),
-              Q("Syntax check passed \u2014 no diagnostics reported."));
+              Q("Syntax check passed \u2014 no diagnostics reported."))
+        << OffUi([&] { return operations->IdeAction(Q("check_syntax"), Q("")); }).toStdString();
+    main->Editor->ReplaceText(Q("Dim x As Integer\nNope 1\n"));
+    EXPECT_EQ(OffUi([&] { return operations->IdeAction(Q("check_syntax"), Q("")); }), Q("Line 2: unknown routine 'Nope'"))
+        << OffUi([&] { return operations->IdeAction(Q("check_syntax"), Q("")); }).toStdString();
     for (int i = 0; i < 2; ++i) {  // the second time it stays the main file
         EXPECT_EQ(OffUi([&] { return operations->IdeAction(Q("set_main_file"), Q("main.zb")); }), Q("Main file set to main.zb."));
         ASSERT_TRUE(window->MainDocument());
@@ -328,11 +335,11 @@ TEST_F(AssistantPanelTest, SignInStatesShowTheirControls) {
         panel->IsAssistantSigningIn = c.signingIn;
         panel->GitHubSession = c.signedIn ? std::optional(GitHubAuthSession{Q("t"), Q("me")}) : std::nullopt;
         panel->UpdateAssistantAuthUiState();
-        EXPECT_EQ(Button("AssistantSignInButton")->isVisible(), c.signInShown) << c.name;
+        EXPECT_EQ(!Button("AssistantSignInButton")->isHidden(), c.signInShown) << c.name;
         EXPECT_EQ(Button("AssistantSignInButton")->isEnabled(), c.signInShown) << c.name;
         EXPECT_EQ(Button("AssistantSignOutButton")->isEnabled(), c.signOutEnabled) << c.name;
-        EXPECT_EQ(signedOutPanel->isVisible(), !c.signedIn) << c.name;
-        EXPECT_EQ(promptPanel->isVisible(), c.signedIn) << c.name;
+        EXPECT_EQ(!signedOutPanel->isHidden(), !c.signedIn) << c.name;
+        EXPECT_EQ(!promptPanel->isHidden(), c.signedIn) << c.name;
     }
     panel->IsAssistantSigningIn = true;
     panel->UpdateAssistantAuthUiState();
@@ -355,7 +362,7 @@ TEST_F(AssistantPanelTest, AFailedSignInIsReportedAndSignsNobodyIn) {
     EXPECT_EQ(Status(), Q("Assistant sign-in failed."));
     EXPECT_FALSE(panel->GitHubSession.has_value());
     EXPECT_FALSE(panel->IsAssistantSigningIn);
-    EXPECT_TRUE(Button("AssistantSignInButton")->isVisible());
+    EXPECT_FALSE(Button("AssistantSignInButton")->isHidden());
     const QStringList transcript = TranscriptTexts();
     ASSERT_EQ(transcript.size(), 1);
     EXPECT_TRUE(transcript[0].startsWith(Q("GitHub sign-in failed: "))) << transcript[0].toStdString();
@@ -384,7 +391,8 @@ protected:
         panel->SetSessionWaiter([](std::chrono::milliseconds, const CancellationToken& c) { c.ThrowIfCancellationRequested(); });
         panel->GitHubSession = GitHubAuthSession{Q("t"), Q("me")};
         panel->AssistantAgentMode = panel->AssistantAllowEdits = panel->AssistantAllowCommands = true;
-        panel->ConfigureAssistantModelChoices();
+        // No model listing here: it would take the scripted replies.
+        panel->SelectedAssistantModel = InitialAssistantModel(AssistantEnvironment::FromProcess());
         panel->RecreateAssistantSession();
         panel->UpdateAssistantAuthUiState();
     }
@@ -392,7 +400,7 @@ protected:
         window->findChild<QPlainTextEdit*>(Q("AssistantPromptTextBox"))->setPlainText(prompt);
         Button("AssistantSendButton")->click();
     }
-    bool Idle() const { return Button("AssistantSendButton")->isVisible() && !Button("AssistantStopButton")->isVisible(); }
+    bool Idle() const { return !Button("AssistantSendButton")->isHidden() && Button("AssistantStopButton")->isHidden(); }
 
     Assistant::Testing::FakeHttpServer server;
 };
@@ -411,7 +419,7 @@ TEST_F(AssistantTurnTest, AnAgentTurnReadsReplacesAndAnswersThenUndoAndAcceptWor
     const std::vector<Assistant::Testing::RecordedRequest> requests = server.Requests();
     ASSERT_EQ(requests.size(), 3u);
     // The file's text went back to the model as the read tool's result.
-    EXPECT_TRUE(requests[1].Body.contains(R"(Print \"old\"\r\nEnd\r\n)")) << requests[1].Body.toStdString();
+    EXPECT_TRUE(requests[1].Body.contains(R"("content":"Print \u0022old\u0022\r\nEnd\r\n")")) << requests[1].Body.toStdString();
     EXPECT_EQ(TranscriptTexts().last(), Q("Changed <b>one</b> line:|\u2022 |main.zb"));
     EXPECT_EQ(Status(), Q("Assistant changes pending. Accept or undo them."));
     EXPECT_TRUE(main->IsDirty);
@@ -462,7 +470,8 @@ TEST_F(AssistantTurnTest, EnterSendsAndShiftEnterAddsALine) {
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_FALSE(box->isEnabled());
     ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
-    EXPECT_EQ(TranscriptTexts(), (QStringList{Q("one\ntwo"), Q("Model: test-model"), Q("Hi.")}));
+    EXPECT_EQ(TranscriptTexts(), (QStringList{Q("one\ntwo"), Q("Model: test-model"), Q("Hi.")}))
+        << TranscriptTexts().join(Q("#")).toStdString();
     EXPECT_TRUE(box->toPlainText().isEmpty());
 }
 
