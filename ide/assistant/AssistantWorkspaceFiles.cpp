@@ -159,7 +159,9 @@ QString ReadAssistantHelp(const QString& helpRoot, const QString& topic) {
         return QStringLiteral("Available ZavikBasic help topics:\n") + lines.join(u'\n');
     }
     QString path = QDir(helpRoot).filePath(topic);
-    if (!path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive)) path += QStringLiteral(".html");
+    // The pages' files end in lower case; a topic may name the extension in any case.
+    if (path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive)) path.chop(5);
+    path += QStringLiteral(".html");
     if (!QFileInfo(path).isFile())
         return QStringLiteral("Help topic '") + topic +
                QStringLiteral("' not found. Call read_help without a topic argument to list available topics.");

@@ -114,6 +114,8 @@ QWidget* CreateCodeBlockControl(const QString& code, const QString& language, co
         editor->setObjectName(QStringLiteral("AssistantCodeBlockEditor"));
         editor->SetText(code);
         editor->setReadOnly(true);
+        editor->SetShowLineNumbers(false);
+        editor->SetCurrentLineColors(Qt::transparent, Qt::transparent);
         editor->setFont(CodeFont(13));
         editor->setLineWrapMode(QPlainTextEdit::NoWrap);
         editor->setFrameShape(QFrame::NoFrame);

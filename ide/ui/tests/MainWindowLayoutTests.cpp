@@ -86,7 +86,7 @@ TEST_F(MainWindowLayoutTest, EveryNamedControlHasItsKindClassesStateAndTexts) {
         {"AssistantSendButton", "QPushButton", none, true, true, "", "Send"},
         {"AssistantStopButton", "QPushButton", none, true, false, "", "Stop request"},
         {"AssistantModelMenuButton", "QPushButton", none, true, true, "", "Assistant options"},
-        {"AssistantSignOutButton", "QPushButton", none, true, true, "", "Sign out"},
+        {"AssistantSignOutButton", "QPushButton", none, false, true, "", "Sign out"},  // nobody is signed in
         {"AssistantClearButton", "QPushButton", none, false, true, "", "Clear conversation"},
         {"AssistantUndoButton", "QPushButton", none, false, true, "", "Undo last agent changes"},
         {"AssistantAcceptButton", "QPushButton", none, false, true, "", "Accept agent changes"},
