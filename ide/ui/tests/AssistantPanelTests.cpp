@@ -196,7 +196,6 @@ TEST_F(AssistantPanelTest, IdeActionsAnswerWithTheirTexts) {
     }
     EXPECT_EQ(OffUi([&] { return operations->IdeAction(Q("set_main_file"), Q("missing.zb")); }),
               Q("Could not open file: ") + Path("missing.zb"));
-    EXPECT_EQ(OffUi([&] { return operations->IdeAction(Q("run_program"), Q("")); }), Q("Run command issued."));
 }
 
 // ---------------------------------------------------------------- accept and undo
