@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "MainWindowAssistantOperations.h"
 #include "ide/assistant/AssistantSystemPrompt.h"
+#include "ide/assistant/CopilotAssistantProvider.h"
 #include "ide/assistant/OpenAiCompatibleAssistantProvider.h"
 #include "ide/shell/App.h"
 #include "ide/shell/UserPreferences.h"
@@ -32,7 +33,15 @@ using namespace Assistant;
 const QString MainWindowAssistant::GitHubClientId = QStringLiteral("Hq84neWx2KPZ5ajcDsRf");
 
 MainWindowAssistant::CopilotHooks& MainWindowAssistant::Copilot() {
-    static CopilotHooks hooks;
+    static CopilotHooks hooks{
+        [](const QString& token, std::optional<QString> model,
+           const QString& workingDirectory) -> std::shared_ptr<IAssistantProvider> {
+            return std::make_shared<CopilotAssistantProvider>(token, std::move(model), workingDirectory,
+                                                              AssistantSystemPrompt());
+        },
+        [](const QString& token, const QString& workingDirectory) {
+            return CopilotAssistantProvider::FetchAvailableModelsAsync(token, workingDirectory, CancellationToken{});
+        }};
     return hooks;
 }
 

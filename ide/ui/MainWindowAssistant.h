@@ -34,8 +34,7 @@ struct DocumentTab;
 
 class MainWindowAssistant : public QObject {
 public:
-    // The Copilot provider and its model listing; empty until that provider is part of the
-    // IDE (then a signed-in account alone gets no provider).
+    // The Copilot provider and its model listing; tests put stand-ins in their place.
     struct CopilotHooks {
         std::function<std::shared_ptr<Assistant::IAssistantProvider>(const QString& token, std::optional<QString> model,
                                                                      const QString& workingDirectory)>
