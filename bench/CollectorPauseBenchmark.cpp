@@ -64,7 +64,8 @@ void BM_GameFrames(benchmark::State& state) {
     if (!started) {
         started = true;
         if (const char* incremental = std::getenv("ZB_BENCH_GC_INCREMENTAL"); incremental && incremental[0] == '1') {
-            if (const char* limit = std::getenv("ZB_BENCH_GC_TIME_LIMIT_MS")) GC_set_time_limit(std::strtoul(limit, nullptr, 10));
+            if (const char* limit = std::getenv("ZB_BENCH_GC_TIME_LIMIT_MS"))
+                GC_set_time_limit(std::strtoul(limit, nullptr, 10));
             ZavikBasicRuntime_Initialize();
             GC_enable_incremental();
         }
@@ -85,7 +86,8 @@ void BM_GameFrames(benchmark::State& state) {
         // Text drawn this frame: built and dropped.
         long long length = 0;
         for (int i = 0; i < 3000; ++i)
-            length += ZavikBasicRuntime_StringLen(ZavikBasicRuntime_Concat("score: ", ZavikBasicRuntime_Str(double(i + frame))));
+            length += ZavikBasicRuntime_StringLen(
+                ZavikBasicRuntime_Concat("score: ", ZavikBasicRuntime_Str(double(i + frame))));
         // Short-lived objects (bullets, particles) and a tenth of the long-lived set renewed.
         Entity* last = nullptr;
         for (int i = 0; i < 1000; ++i) last = NewEntity(i, last);
@@ -93,7 +95,8 @@ void BM_GameFrames(benchmark::State& state) {
         benchmark::DoNotOptimize(length);
         benchmark::DoNotOptimize(last);
         ++frame;
-        longestFrameMs = std::max(longestFrameMs, std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+        longestFrameMs =
+            std::max(longestFrameMs, std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
     }
     GC_set_on_collection_event(nullptr);
     state.counters["longest_collection_ms"] = Pauses.LongestMs;

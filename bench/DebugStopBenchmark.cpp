@@ -172,7 +172,8 @@ void Step(benchmark::State& state) {
     const std::string self = "/proc/self/exe";
     const std::string countText = std::to_string(state.range(0));
     const std::string pipeVariable = "ZAVIKBASIC_DEBUG_PIPE=" + pipeName.toStdString();
-    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(ChildFlag), const_cast<char*>(countText.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(ChildFlag), const_cast<char*>(countText.c_str()),
+                    nullptr};
     char* envp[] = {const_cast<char*>(pipeVariable.c_str()), nullptr};
     pid_t child = 0;
     if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp) != 0) {

@@ -57,7 +57,8 @@ static void BM_ColorizeUncachedLine(benchmark::State& state) {
     bool inBlockComment = false;
     for (auto _ : state) {
         const ColorizerLine line = lines(n);
-        const LineColorizationState colours = CreateLineColorizationState(line.Text, line.Offset, inBlockComment, names);
+        const LineColorizationState colours =
+            CreateLineColorizationState(line.Text, line.Offset, inBlockComment, names);
         inBlockComment = colours.EndsInBlockComment;
         benchmark::DoNotOptimize(colours.Spans.data());
         n = n % lineCount + 1;

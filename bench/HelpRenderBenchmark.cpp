@@ -26,18 +26,23 @@ QByteArray GeneratePage(qsizetype size) {
     QByteArray page = "<html><head><title>Large page</title></head><body>\n";
     for (int section = 0; page.size() < size; ++section) {
         page += "<h2>Section " + QByteArray::number(section) + "</h2>\n";
-        page += "<p>This paragraph explains a part of the language with a <a href=\"enums.html\">link</a>, some "
-                "<b>bold</b> and <i>italic</i> words and a call such as <code>LoadImage(path$)</code> written "
-                "inline, long enough to wrap over two lines of the viewer.</p>\n";
-        page += "<p>A plain paragraph of text without any markup, the most common kind on a reference page, "
-                "with enough words to fill a line and a half of a help viewer at its usual width.</p>\n";
-        page += "<ul><li>First point of the list</li><li>Second point with <code>x%</code></li>"
-                "<li>Third point</li></ul>\n";
-        page += "<table><tr><th>Name</th><th>Type</th><th>Meaning</th></tr>"
-                "<tr><td>x%</td><td>Integer</td><td>The column</td></tr>"
-                "<tr><td>name$</td><td>String</td><td>The label shown</td></tr></table>\n";
-        page += "<pre>Dim scores%(9)\nFor i% = 0 To 9\n    scores%(i%) = i% * 10 ' fill\nNext\n"
-                "Print \"Total: \" + Str(scores%(9))</pre>\n";
+        page +=
+            "<p>This paragraph explains a part of the language with a <a href=\"enums.html\">link</a>, some "
+            "<b>bold</b> and <i>italic</i> words and a call such as <code>LoadImage(path$)</code> written "
+            "inline, long enough to wrap over two lines of the viewer.</p>\n";
+        page +=
+            "<p>A plain paragraph of text without any markup, the most common kind on a reference page, "
+            "with enough words to fill a line and a half of a help viewer at its usual width.</p>\n";
+        page +=
+            "<ul><li>First point of the list</li><li>Second point with <code>x%</code></li>"
+            "<li>Third point</li></ul>\n";
+        page +=
+            "<table><tr><th>Name</th><th>Type</th><th>Meaning</th></tr>"
+            "<tr><td>x%</td><td>Integer</td><td>The column</td></tr>"
+            "<tr><td>name$</td><td>String</td><td>The label shown</td></tr></table>\n";
+        page +=
+            "<pre>Dim scores%(9)\nFor i% = 0 To 9\n    scores%(i%) = i% * 10 ' fill\nNext\n"
+            "Print \"Total: \" + Str(scores%(9))</pre>\n";
     }
     return page + "</body></html>\n";
 }

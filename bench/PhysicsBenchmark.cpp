@@ -27,7 +27,15 @@ void OverlappingBodies(benchmark::State& state) {
     }
     state.SetLabel(std::to_string(count) + " bodies");
 }
-BENCHMARK(OverlappingBodies)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Arg(1600)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OverlappingBodies)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(800)
+    ->Arg(1600)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

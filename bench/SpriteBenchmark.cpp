@@ -40,7 +40,9 @@ std::string WriteSpriteSheet(int size) {
                 pixel[2] = (unsigned char)(x * 255 / size);
                 pixel[3] = (unsigned char)alpha;
             }
-    std::string path = (std::filesystem::temp_directory_path() / ("zb-sprite-bench-" + std::to_string(getpid()) + "-" + std::to_string(size) + ".png")).string();
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("zb-sprite-bench-" + std::to_string(getpid()) + "-" + std::to_string(size) + ".png"))
+                           .string();
     stbi_write_png(path.c_str(), size * 4, size, 4, rgba.data(), size * 4 * 4);
     return path;
 }
@@ -57,7 +59,9 @@ std::vector<Placement> Placements(int count) {
         state = state * 1664525u + 1013904223u;
         return state >> 8;
     };
-    for (int i = 0; i < count; ++i) placements.push_back({(long long)(next() % ScreenWidth), (long long)(next() % ScreenHeight), (long long)(next() % 4)});
+    for (int i = 0; i < count; ++i)
+        placements.push_back(
+            {(long long)(next() % ScreenWidth), (long long)(next() % ScreenHeight), (long long)(next() % 4)});
     return placements;
 }
 
@@ -85,7 +89,8 @@ void RunSprites(benchmark::State& state, Kind kind) {
     for (auto _ : state) {
         ZavikBasicRuntime_Cls();
         if (kind == Kind::Rotated) {
-            for (const Placement& p : placements) ZavikBasicRuntime_DrawSpriteEx(sprite, p.Frame, p.X, p.Y, angle + double(p.X), 1.0);
+            for (const Placement& p : placements)
+                ZavikBasicRuntime_DrawSpriteEx(sprite, p.Frame, p.X, p.Y, angle + double(p.X), 1.0);
             angle += 1;
         } else {
             for (const Placement& p : placements) ZavikBasicRuntime_DrawSprite(sprite, p.Frame, p.X, p.Y);
@@ -102,7 +107,13 @@ void BM_DrawSpriteTinted(benchmark::State& state) { RunSprites(state, Kind::Tint
 void BM_DrawSpriteRotated(benchmark::State& state) { RunSprites(state, Kind::Rotated); }
 
 // Arguments: sprites per frame, sprite side in pixels.
-BENCHMARK(BM_DrawSprite)->Args({10000, 16})->Args({10000, 32})->Args({10000, 8})->Args({0, 16})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawSprite)
+    ->Args({10000, 16})
+    ->Args({10000, 32})
+    ->Args({10000, 8})
+    ->Args({0, 16})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_DrawSpriteTinted)->Args({10000, 16})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawSpriteRotated)->Args({10000, 16})->Args({1000, 16})->Unit(benchmark::kMillisecond)->UseRealTime();
 

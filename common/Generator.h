@@ -67,7 +67,10 @@ public:
         iterator() = default;
         explicit iterator(Generator* g) : m_gen(g) { advance(); }
         T& operator*() const { return m_gen->Current(); }
-        iterator& operator++() { advance(); return *this; }
+        iterator& operator++() {
+            advance();
+            return *this;
+        }
         void operator++(int) { advance(); }
         bool operator==(std::default_sentinel_t) const { return !m_gen; }
 

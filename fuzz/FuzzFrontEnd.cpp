@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         try {
             for (const Token& token : Tokenizer::Tokenize(line, QStringLiteral("<editor>"), 1)) (void)token;
-        } catch (const Exception&) {
-        }
+        } catch (const Exception&) {}
     }
 
     ProgramPtr program, again;
@@ -56,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (++dumped > 20000) throw DumpLimit();
             },
             program);
-    } catch (const DumpLimit&) {
-    }
+    } catch (const DumpLimit&) {}
 
     // Two parses of one text: equal statements (those without lists) hash alike.
     const auto& first = *program->Statements();
@@ -82,7 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         StringWriter c;
         CEmitter::Emit(&c, bound, QStringLiteral("/fuzz/main.zb"));
-    } catch (const SemanticErrorException&) {
-    }
+    } catch (const SemanticErrorException&) {}
     return 0;
 }

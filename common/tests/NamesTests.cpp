@@ -9,9 +9,9 @@ namespace {
 
 TEST(Names, CompareOrdinallyIgnoringCase) {
     EXPECT_TRUE(NamesEqual(u"Count", u"COUNT"));
-    EXPECT_TRUE(NamesEqual(u"\u00e4bc", u"\u00c4BC"));       // a-umlaut
-    EXPECT_TRUE(NamesEqual(u"\u03c3", u"\u03a3"));           // sigma
-    EXPECT_FALSE(NamesEqual(u"stra\u00dfe", u"STRASSE"));   // no full case folding
+    EXPECT_TRUE(NamesEqual(u"\u00e4bc", u"\u00c4BC"));     // a-umlaut
+    EXPECT_TRUE(NamesEqual(u"\u03c3", u"\u03a3"));         // sigma
+    EXPECT_FALSE(NamesEqual(u"stra\u00dfe", u"STRASSE"));  // no full case folding
     EXPECT_FALSE(NamesEqual(u"a$", u"a%"));
     EXPECT_FALSE(NamesEqual(u"ab", u"abc"));
     EXPECT_LT(CompareNames(u"apple", u"Banana"), 0);

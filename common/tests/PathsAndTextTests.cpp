@@ -65,7 +65,9 @@ TEST(SourceText, ByteOrderMarksSelectTheEncoding) {
 }
 
 TEST(SourceText, InvalidBytesBecomeReplacementCharacters) {
-    EXPECT_EQ(Decode(QByteArray("a\xFF" "b")), QStringLiteral("a\uFFFDb"));
+    EXPECT_EQ(Decode(QByteArray("a\xFF"
+                                "b")),
+              QStringLiteral("a\uFFFDb"));
     EXPECT_EQ(Decode(QByteArray("\xC3")), QStringLiteral("\uFFFD"));
 }
 
@@ -74,7 +76,10 @@ TEST(SourceText, ReadsFilesAndReportsMissingOnes) {
     const QString path = dir.path() + QStringLiteral("/a.zb");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\xFF\xFE" "a\0b\0", 6);
+    file.write(
+        "\xFF\xFE"
+        "a\0b\0",
+        6);
     file.close();
     EXPECT_EQ(ReadSourceText(path), QStringLiteral("ab"));
     EXPECT_THROW(ReadSourceText(dir.path() + QStringLiteral("/missing.zb")), FileNotFoundException);
@@ -90,7 +95,8 @@ TEST(SourceText, ADeviceOrPipeIsNotAFileAndIsNotRead) {
         } catch (const FileNotFoundException&) {
             ADD_FAILURE() << device << " was reported as missing";
         } catch (const IOException& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("'") + QString::fromLatin1(device) + QStringLiteral("' is not a regular file."));
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("'") + QString::fromLatin1(device) + QStringLiteral("' is not a regular file."));
         }
     }
 }

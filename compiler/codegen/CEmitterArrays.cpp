@@ -41,7 +41,8 @@ bool CEmitter::State::TryGetIndexedArrayRoot(const BoundExpressionPtr& expressio
         root.ElementTypeName = symbol.UserDefinedTypeName;
         leadingIndices = 0;
         if (symbol.Kind == eDeclaredSymbolKind::Parameter) {
-            for (int d = 0; d < root.Rank; ++d) root.LengthExpressions.push_back(GetArrayParameterLengthName(root.Expression, d));
+            for (int d = 0; d < root.Rank; ++d)
+                root.LengthExpressions.push_back(GetArrayParameterLengthName(root.Expression, d));
             root.IsParameterArray = true;
         } else if (IsResizableVariable(symbol)) {
             const QString length = GetResizableArrayLengthVariableName(root.Expression);
@@ -104,7 +105,8 @@ QString CEmitter::State::EmitSpecificArrayDimensionLengthExpression(const ArrayR
 QString CEmitter::State::EmitTotalArrayLengthExpression(const ArrayRootInfo& root) const {
     if (!root.LengthExpressions.isEmpty()) {
         QStringList parts;
-        for (const QString& length : root.LengthExpressions) parts.push_back(QLatin1Char('(') + length + QLatin1Char(')'));
+        for (const QString& length : root.LengthExpressions)
+            parts.push_back(QLatin1Char('(') + length + QLatin1Char(')'));
         return parts.join(QStringLiteral(" * "));
     }
     return QStringLiteral("((long long)(sizeof(") + root.Expression + QStringLiteral(") / sizeof(") +
@@ -122,9 +124,9 @@ QString CEmitter::State::EmitCheckedArrayIndexExpression(const ArrayRootInfo& ro
                                                          int dimension) {
     return QStringLiteral("ZavikBasicRuntime_IndexInRange(") +
            EmitCoercedExpression(index, eSemanticType::Integer, std::nullopt) + QStringLiteral(", ") +
-           EmitSpecificArrayDimensionLengthExpression(root, dimension) + QStringLiteral(", ") + StringLiteral(root.Name) +
-           QStringLiteral(", ") + QString::number(dimension) + QStringLiteral(", ") + CurrentLocationText() +
-           QLatin1Char(')');
+           EmitSpecificArrayDimensionLengthExpression(root, dimension) + QStringLiteral(", ") +
+           StringLiteral(root.Name) + QStringLiteral(", ") + QString::number(dimension) + QStringLiteral(", ") +
+           CurrentLocationText() + QLatin1Char(')');
 }
 
 QString CEmitter::State::EmitLinearArrayOffsetExpression(const ArrayRootInfo& root,
@@ -137,7 +139,8 @@ QString CEmitter::State::EmitLinearArrayOffsetExpression(const ArrayRootInfo& ro
         if (dimension == root.Rank - 1)
             terms.push_back(checked);
         else
-            terms.push_back(QLatin1Char('(') + checked + QStringLiteral(") * ") + EmitArrayStrideExpression(root, dimension + 1));
+            terms.push_back(QLatin1Char('(') + checked + QStringLiteral(") * ") +
+                            EmitArrayStrideExpression(root, dimension + 1));
     }
     return terms.isEmpty() ? QStringLiteral("0") : terms.join(QStringLiteral(" + "));
 }
@@ -190,8 +193,8 @@ QString CEmitter::State::EmitFirstArrayElementAddress(const ArrayRootInfo& root)
     return QLatin1Char('&') + EmitArrayElementExpression(root.Expression, root.Rank - 1) + QStringLiteral("[0]");
 }
 
-QString CEmitter::State::EmitArrayArgumentStorageExpression(const BoundExpressionPtr& argument, const ArrayRootInfo& root,
-                                                            int leadingIndices) {
+QString CEmitter::State::EmitArrayArgumentStorageExpression(const BoundExpressionPtr& argument,
+                                                            const ArrayRootInfo& root, int leadingIndices) {
     if (root.IsParameterArray) {
         if (leadingIndices == 0) return root.Expression;
         std::vector<BoundExpressionPtr> indices;
@@ -221,15 +224,17 @@ QStringList CEmitter::State::EmitArrayArgument(const BoundExpressionPtr& argumen
     const int open = root.Rank - leading;
     if (open != expectedRank)
         throw InvalidOperationException(QStringLiteral("Array argument rank ") + QString::number(open) +
-                                        QStringLiteral(" does not match expected rank ") + QString::number(expectedRank));
+                                        QStringLiteral(" does not match expected rank ") +
+                                        QString::number(expectedRank));
     // The callee reads the storage as its own element type: the C types must agree.
-    if (parameter && MapType(root.ElementType, root.ElementTypeName) !=
-                         MapType(parameter->Type, parameter->UserDefinedTypeName)) {
+    if (parameter &&
+        MapType(root.ElementType, root.ElementTypeName) != MapType(parameter->Type, parameter->UserDefinedTypeName)) {
         const QString typeName = parameter->Type == eSemanticType::Enum || parameter->Type == eSemanticType::UserDefined
                                      ? parameter->UserDefinedTypeName.value_or(QStringLiteral("Object"))
                                      : SemanticTypeName(parameter->Type);
-        ThrowSemanticErrorAt(*argument, QStringLiteral("argument array element type does not match expected parameter type '") +
-                           typeName + QLatin1Char('\''));
+        ThrowSemanticErrorAt(*argument,
+                             QStringLiteral("argument array element type does not match expected parameter type '") +
+                                 typeName + QLatin1Char('\''));
     }
     QStringList texts{EmitArrayArgumentStorageExpression(argument, root, leading)};
     for (int d = leading; d < root.Rank; ++d) texts.push_back(EmitSpecificArrayDimensionLengthExpression(root, d));
@@ -253,13 +258,15 @@ QString CEmitter::State::EmitResizeCall(const BoundSystemFunctionCallExpression&
     ArrayRootInfo root;
     int leading = 0;
     if (call.Arguments->size() < 2 || !TryGetIndexedArrayRoot(call.Arguments->at(0), root, leading) || leading != 0)
-        throw InvalidOperationException(QStringLiteral("System function 'Resize' requires an array variable or field reference"));
+        throw InvalidOperationException(
+            QStringLiteral("System function 'Resize' requires an array variable or field reference"));
     if (!root.StorageAddress || !root.LengthAddress)
         throw InvalidOperationException(QStringLiteral("System function 'Resize' target is not runtime-managed"));
-    return GetSystemFunctionName(call.Function) + QStringLiteral("((void**)") + *root.StorageAddress + QStringLiteral(", sizeof(") +
-           MapType(root.ElementType, root.ElementTypeName) + QStringLiteral("), ") + *root.LengthAddress +
-           QStringLiteral(", ") + EmitCoercedExpression(call.Arguments->at(1), eSemanticType::Integer, std::nullopt) +
-           QStringLiteral(", ") + StringLiteral(root.Name) + QStringLiteral(", ") + CurrentLocationText() + QLatin1Char(')');
+    return GetSystemFunctionName(call.Function) + QStringLiteral("((void**)") + *root.StorageAddress +
+           QStringLiteral(", sizeof(") + MapType(root.ElementType, root.ElementTypeName) + QStringLiteral("), ") +
+           *root.LengthAddress + QStringLiteral(", ") +
+           EmitCoercedExpression(call.Arguments->at(1), eSemanticType::Integer, std::nullopt) + QStringLiteral(", ") +
+           StringLiteral(root.Name) + QStringLiteral(", ") + CurrentLocationText() + QLatin1Char(')');
 }
 
 QString CEmitter::State::EmitLoadImagePixelsCall(const BoundSystemFunctionCallExpression& call) {
@@ -273,7 +280,8 @@ QString CEmitter::State::EmitLoadImagePixelsCall(const BoundSystemFunctionCallEx
     return GetSystemFunctionName(call.Function) + QLatin1Char('(') +
            EmitCoercedExpression(call.Arguments->at(0), eSemanticType::Integer, std::nullopt) +
            QStringLiteral(", (void**)") + *root.StorageAddress + QStringLiteral(", ") + *root.LengthAddress +
-           QStringLiteral(", ") + StringLiteral(root.Name) + QStringLiteral(", ") + CurrentLocationText() + QLatin1Char(')');
+           QStringLiteral(", ") + StringLiteral(root.Name) + QStringLiteral(", ") + CurrentLocationText() +
+           QLatin1Char(')');
 }
 
 QString CEmitter::State::EmitUpdateImagePixelsCall(const BoundSystemFunctionCallExpression& call) {
@@ -313,7 +321,8 @@ void CEmitter::State::EmitVariableDeclaration(const BoundVariableDeclaration& de
     for (const auto& dimension : *declaration.Dimensions) {
         const auto folded = FoldCoerced(*dimension, eSemanticType::Integer);
         if (folded && folded->Known && folded->Integer < 0)
-            ThrowSemanticErrorAt(*dimension, QStringLiteral("the size of array '") + symbol.Name + QStringLiteral("' must not be negative"));
+            ThrowSemanticErrorAt(*dimension, QStringLiteral("the size of array '") + symbol.Name +
+                                                 QStringLiteral("' must not be negative"));
     }
     if (symbol.ArrayRank > 0 && !declaration.Dimensions->empty() && IsHeapArray(declaration)) {
         CheckFixedArraySize(symbol, declaration.Dimensions);
@@ -326,15 +335,16 @@ void CEmitter::State::EmitVariableDeclaration(const BoundVariableDeclaration& de
             QStringList texts, sizes;
             for (int d = 0; d < int(declaration.Dimensions->size()); ++d) {
                 texts.push_back(EmitDimensionExpression(declaration.Dimensions->at(d)));
-                sizes.push_back(QLatin1Char('[') + lengths + QLatin1Char('[') + QString::number(d) + QStringLiteral("]]"));
+                sizes.push_back(QLatin1Char('[') + lengths + QLatin1Char('[') + QString::number(d) +
+                                QStringLiteral("]]"));
             }
             WriteLine(level, QStringLiteral("long long ") + lengths + QLatin1Char('[') + QString::number(texts.size()) +
                                  QStringLiteral("] = { ") + texts.join(QStringLiteral(", ")) + QStringLiteral(" };"));
             WriteLine(level, QStringLiteral("void* __zavik_basic_storage_") + name + QStringLiteral(" = ") +
                                  EmitFixedArrayAllocation(symbol, lengths) + QLatin1Char(';'));
             WriteLine(level, MapType(symbol.Type, symbol.UserDefinedTypeName) + QStringLiteral(" (*") + name +
-                                 QLatin1Char(')') + sizes.join(QString()) + QStringLiteral(" = __zavik_basic_storage_") +
-                                 name + QLatin1Char(';'));
+                                 QLatin1Char(')') + sizes.join(QString()) +
+                                 QStringLiteral(" = __zavik_basic_storage_") + name + QLatin1Char(';'));
             return;
         }
         WriteLine(level, EmitHeapArrayDeclarator(symbol, declaration.Dimensions) + QStringLiteral(" = ") +
@@ -374,11 +384,13 @@ QString CEmitter::State::ArrayStorageName(const DeclaredSymbol& symbol) const {
 }
 
 // A pointer to the whole array, so that indexing and sizeof read it as they read an array.
-QString CEmitter::State::EmitHeapArrayDeclarator(const DeclaredSymbol& symbol, const BoundList<BoundExpression>& dimensions) {
+QString CEmitter::State::EmitHeapArrayDeclarator(const DeclaredSymbol& symbol,
+                                                 const BoundList<BoundExpression>& dimensions) {
     CheckFixedArraySize(symbol, dimensions);
     QString text = MapType(symbol.Type, symbol.UserDefinedTypeName) + QStringLiteral(" (*") + VariableName(symbol) +
                    QLatin1Char(')');
-    for (const auto& dimension : *dimensions) text += QLatin1Char('[') + EmitDimensionExpression(dimension) + QLatin1Char(']');
+    for (const auto& dimension : *dimensions)
+        text += QLatin1Char('[') + EmitDimensionExpression(dimension) + QLatin1Char(']');
     return text;
 }
 
@@ -390,8 +402,9 @@ QString CEmitter::State::EmitConstantLengths(const BoundList<BoundExpression>& d
 
 QString CEmitter::State::EmitFixedArrayAllocation(const DeclaredSymbol& symbol, const QString& lengths) {
     const bool references = symbol.Type == eSemanticType::String || symbol.Type == eSemanticType::UserDefined;
-    return QStringLiteral("ZavikBasicRuntime_AllocateFixedArray(sizeof(") + MapType(symbol.Type, symbol.UserDefinedTypeName) +
-           QStringLiteral("), ") + QString::number(symbol.ArrayRank) + QStringLiteral(", ") + lengths +
+    return QStringLiteral("ZavikBasicRuntime_AllocateFixedArray(sizeof(") +
+           MapType(symbol.Type, symbol.UserDefinedTypeName) + QStringLiteral("), ") +
+           QString::number(symbol.ArrayRank) + QStringLiteral(", ") + lengths +
            (references ? QStringLiteral(", true, ") : QStringLiteral(", false, ")) + StringLiteral(symbol.Name) +
            QStringLiteral(", ") + StringLiteral(symbol.FileName) + QStringLiteral(", ") +
            QString::number(symbol.LineNumber) + QStringLiteral(", ") + QString::number(symbol.ColumnNumber) +

@@ -54,8 +54,8 @@ std::optional<CEmitter::State::FoldedValue> CEmitter::State::FoldConstant(const 
             // An integral value is written without a point, so C reads an integer constant.
             const QString text = FormatDoubleLiteral(*d, literal.HasDecimalPoint);
             std::int64_t v = 0;
-            if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('E')) && !text.contains(QLatin1Char('_')) &&
-                ToInteger(*d, v))
+            if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('E')) &&
+                !text.contains(QLatin1Char('_')) && ToInteger(*d, v))
                 return integer(v);
             if (!std::isfinite(*d)) return std::nullopt;
             return floating(*d);
@@ -150,14 +150,13 @@ std::optional<CEmitter::State::FoldedValue> CEmitter::State::FoldConstant(const 
         default: return std::nullopt;
         }
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
 // The folded value after the conversion that coercion to target writes.
 std::optional<CEmitter::State::FoldedValue> CEmitter::State::FoldCoerced(const BoundExpression& expression,
-                                                                        eSemanticType target) const {
+                                                                         eSemanticType target) const {
     auto value = FoldConstant(expression);
     if (!value || !value->Known) return value;
     switch (target) {
@@ -184,8 +183,7 @@ std::optional<CEmitter::State::FoldedValue> CEmitter::State::FoldCoerced(const B
             value->Floating = double(value->Integer);
         }
         return value;
-    default:
-        return value;
+    default: return value;
     }
 }
 
@@ -196,16 +194,19 @@ bool CEmitter::State::IsFileScopeConstant(const BoundExpression& expression, eSe
 void CEmitter::State::CheckGlobalArrayDimension(const DeclaredSymbol& symbol, const BoundExpression& dimension) const {
     const auto value = FoldCoerced(dimension, eSemanticType::Integer);
     if (!value)
-        ThrowSemanticErrorAt(dimension, QStringLiteral("the size of array '") + symbol.Name +
-                           QStringLiteral("' must be a constant value at the top level; use Resize for a size "
-                                          "computed at run time"));
+        ThrowSemanticErrorAt(dimension,
+                             QStringLiteral("the size of array '") + symbol.Name +
+                                 QStringLiteral("' must be a constant value at the top level; use Resize for a size "
+                                                "computed at run time"));
     if (value->Known && value->Integer < 0)
-        ThrowSemanticErrorAt(dimension, QStringLiteral("the size of array '") + symbol.Name + QStringLiteral("' must not be negative"));
+        ThrowSemanticErrorAt(
+            dimension, QStringLiteral("the size of array '") + symbol.Name + QStringLiteral("' must not be negative"));
 }
 
 // Constant sizes that C could not lay out (negative, or over the size limit) are refused at
 // the size that passes the limit.
-void CEmitter::State::CheckFixedArraySize(const DeclaredSymbol& symbol, const BoundList<BoundExpression>& dimensions) const {
+void CEmitter::State::CheckFixedArraySize(const DeclaredSymbol& symbol,
+                                          const BoundList<BoundExpression>& dimensions) const {
     std::vector<std::optional<std::int64_t>> sizes;
     for (const auto& dimension : *dimensions) {
         const auto folded = FoldCoerced(*dimension, eSemanticType::Integer);
@@ -215,8 +216,10 @@ void CEmitter::State::CheckFixedArraySize(const DeclaredSymbol& symbol, const Bo
     if (!over) return;
     const BoundExpression& at = *dimensions->at(*over);
     if (*sizes[*over] < 0)
-        ThrowSemanticErrorAt(at, QStringLiteral("the size of array '") + symbol.Name + QStringLiteral("' must not be negative"));
-    ThrowSemanticErrorAt(at, QStringLiteral("array '") + symbol.Name + QStringLiteral("' is too large; an array may hold at most ") +
+        ThrowSemanticErrorAt(
+            at, QStringLiteral("the size of array '") + symbol.Name + QStringLiteral("' must not be negative"));
+    ThrowSemanticErrorAt(at, QStringLiteral("array '") + symbol.Name +
+                                 QStringLiteral("' is too large; an array may hold at most ") +
                                  QString::number(ArraySizeLimit::MaximumBytes) + QStringLiteral(" bytes"));
 }
 

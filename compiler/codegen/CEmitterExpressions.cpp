@@ -31,15 +31,14 @@ void CEmitter::State::CheckNotArray(const BoundExpression& expression) const {
     if (const auto* variable = expression.As<BoundVariableExpression>()) name = variable->Symbol->Name;
     if (const auto* member = expression.As<BoundMemberAccessExpression>()) name = member->Field->Name;
     ThrowSemanticErrorAt(expression, name.isEmpty() ? QStringLiteral("cannot use an array as a value; index it")
-                                      : QStringLiteral("cannot use the array '") + name +
-                                            QStringLiteral("' as a value; index it"));
+                                                    : QStringLiteral("cannot use the array '") + name +
+                                                          QStringLiteral("' as a value; index it"));
 }
 
 QString CEmitter::State::EmitExpression(const BoundExpressionPtr& expression) {
     const BoundExpression& e = *expression;
     switch (e.Kind()) {
-    case eBoundKind::BoundLiteralExpression:
-    {
+    case eBoundKind::BoundLiteralExpression: {
         const auto& literal = static_cast<const BoundLiteralExpression&>(e);
         return EmitLiteral(literal.Value, literal.HasDecimalPoint);
     }
@@ -59,18 +58,14 @@ QString CEmitter::State::EmitExpression(const BoundExpressionPtr& expression) {
     }
     case eBoundKind::BoundMemberAccessExpression:
         return EmitMemberAccessExpression(static_cast<const BoundMemberAccessExpression&>(e));
-    case eBoundKind::BoundIndexExpression:
-        return EmitIndexExpression(static_cast<const BoundIndexExpression&>(e));
-    case eBoundKind::BoundNewExpression:
-        return EmitNewExpression(static_cast<const BoundNewExpression&>(e));
+    case eBoundKind::BoundIndexExpression: return EmitIndexExpression(static_cast<const BoundIndexExpression&>(e));
+    case eBoundKind::BoundNewExpression: return EmitNewExpression(static_cast<const BoundNewExpression&>(e));
     case eBoundKind::BoundInvocationExpression:
         return EmitInvocationExpression(static_cast<const BoundInvocationExpression&>(e));
     case eBoundKind::BoundSystemFunctionCallExpression:
         return EmitSystemFunctionCall(static_cast<const BoundSystemFunctionCallExpression&>(e));
-    case eBoundKind::BoundUnaryExpression:
-        return EmitUnaryExpression(static_cast<const BoundUnaryExpression&>(e));
-    case eBoundKind::BoundBinaryExpression:
-        return EmitBinaryExpression(static_cast<const BoundBinaryExpression&>(e));
+    case eBoundKind::BoundUnaryExpression: return EmitUnaryExpression(static_cast<const BoundUnaryExpression&>(e));
+    case eBoundKind::BoundBinaryExpression: return EmitBinaryExpression(static_cast<const BoundBinaryExpression&>(e));
     default:
         throw InvalidOperationException(QStringLiteral("Unsupported bound expression '") + e.RecordName() +
                                         QLatin1Char('\''));
@@ -133,9 +128,8 @@ QString CEmitter::State::EmitBinaryExpression(const BoundBinaryExpression& expre
         CheckArithmeticOperand(right, op);
         return EmitIntegerDivision(expression, QStringLiteral("%"), QStringLiteral("ZavikBasicRuntime_ModInteger"));
     }
-    if (op == eBinaryOperator::Add &&
-        (expression.Type == eSemanticType::String || left.Type == eSemanticType::String ||
-         right.Type == eSemanticType::String)) {
+    if (op == eBinaryOperator::Add && (expression.Type == eSemanticType::String || left.Type == eSemanticType::String ||
+                                       right.Type == eSemanticType::String)) {
         CheckNotArray(left);
         CheckNotArray(right);
         CheckStringOperand(left, QStringLiteral("join"));
@@ -159,10 +153,12 @@ QString CEmitter::State::EmitBinaryExpression(const BoundBinaryExpression& expre
             switch (op) {
             case eBinaryOperator::Equal: return QStringLiteral("ZavikBasicRuntime_StringEquals(") + args;
             case eBinaryOperator::NotEqual: return QStringLiteral("!ZavikBasicRuntime_StringEquals(") + args;
-            case eBinaryOperator::Less: return QStringLiteral("(ZavikBasicRuntime_StringCompare(") + args + QStringLiteral(" < 0)");
+            case eBinaryOperator::Less:
+                return QStringLiteral("(ZavikBasicRuntime_StringCompare(") + args + QStringLiteral(" < 0)");
             case eBinaryOperator::LessOrEqual:
                 return QStringLiteral("(ZavikBasicRuntime_StringCompare(") + args + QStringLiteral(" <= 0)");
-            case eBinaryOperator::Greater: return QStringLiteral("(ZavikBasicRuntime_StringCompare(") + args + QStringLiteral(" > 0)");
+            case eBinaryOperator::Greater:
+                return QStringLiteral("(ZavikBasicRuntime_StringCompare(") + args + QStringLiteral(" > 0)");
             default: return QStringLiteral("(ZavikBasicRuntime_StringCompare(") + args + QStringLiteral(" >= 0)");
             }
         }
@@ -213,7 +209,7 @@ QString CEmitter::State::EmitMemberAccessExpression(const BoundMemberAccessExpre
         return EmitRequiredObjectExpression(expression.Target) + QStringLiteral("->") + FieldName(*expression.Field);
     if (expression.Target->Type == eSemanticType::Unknown)
         ThrowSemanticErrorAt(expression, QStringLiteral("cannot access member '") + expression.Field->Name +
-                           QStringLiteral("' on a value of unknown type"));
+                                             QStringLiteral("' on a value of unknown type"));
     throw InvalidOperationException(QStringLiteral("Unsupported member access target type '") +
                                     SemanticTypeName(expression.Target->Type) + QLatin1Char('\''));
 }
@@ -223,7 +219,8 @@ QString CEmitter::State::EmitNewExpression(const BoundNewExpression& expression)
     const QString allocation = QLatin1Char('(') + type + QStringLiteral("*)ZavikBasicRuntime_AllocateObject(sizeof(") +
                                type + QStringLiteral("))");
     if (m_lowered.TypesWithResizedFields.count(expression.TypeName) != 0)
-        return QStringLiteral("ZavikBasicRuntime_InitializeObject_") + type + QLatin1Char('(') + allocation + QLatin1Char(')');
+        return QStringLiteral("ZavikBasicRuntime_InitializeObject_") + type + QLatin1Char('(') + allocation +
+               QLatin1Char(')');
     return allocation;
 }
 
@@ -232,12 +229,14 @@ QString CEmitter::State::EmitAddressOfExpression(const BoundExpressionPtr& expre
         return QLatin1Char('&') + VariableName(*variable->Symbol);
     if (const auto* member = expression->As<BoundMemberAccessExpression>()) {
         const bool object = member->Target->Type == eSemanticType::UserDefined;
-        return QLatin1Char('&') + (object ? EmitRequiredObjectExpression(member->Target) : EmitExpression(member->Target)) +
+        return QLatin1Char('&') +
+               (object ? EmitRequiredObjectExpression(member->Target) : EmitExpression(member->Target)) +
                (object ? QStringLiteral("->") : QStringLiteral(".")) + FieldName(*member->Field);
     }
     if (expression->Is<BoundIndexExpression>()) return QLatin1Char('&') + EmitExpression(expression);
     throw InvalidOperationException(
-        QStringLiteral("System function 'Free' requires a variable, field, or indexed object reference target, but found '") +
+        QStringLiteral(
+            "System function 'Free' requires a variable, field, or indexed object reference target, but found '") +
         expression->RecordName() + QLatin1Char('\''));
 }
 
@@ -250,9 +249,10 @@ QString CEmitter::State::EmitFreeObjectCall(const BoundSystemFunctionCallExpress
     if (typeName && NamesEqual(*typeName, u"TiledMap"))
         return QStringLiteral("ZavikBasicRuntime_FreeLoadedTiledMap((TiledMap**)") + EmitAddressOfExpression(target) +
                QLatin1Char(')');
-    const QString release = GetSystemFunctionName(call.Function) + QStringLiteral("((void**)") + EmitAddressOfExpression(target) +
-                            QStringLiteral(", ") + StringLiteral(typeName.value_or(QStringLiteral("Object"))) +
-                            QStringLiteral(", ") + CurrentLocationText() + QLatin1Char(')');
+    const QString release = GetSystemFunctionName(call.Function) + QStringLiteral("((void**)") +
+                            EmitAddressOfExpression(target) + QStringLiteral(", ") +
+                            StringLiteral(typeName.value_or(QStringLiteral("Object"))) + QStringLiteral(", ") +
+                            CurrentLocationText() + QLatin1Char(')');
     if (typeName && m_lowered.TypesWithResizedFields.count(*typeName) != 0 &&
         (target->Is<BoundVariableExpression>() || target->Is<BoundMemberAccessExpression>()))
         // The release function skips a Null object itself: Free of Null is no error.

@@ -87,7 +87,8 @@ private:
         if (!reference) return;
         const RoutineSymbol& routine = *reference->Symbol;
         eSystemFunction function;
-        if (m_result.DefinedRoutines.count(routine.Name) != 0 || SystemFunctionFacts::TryGetFunction(routine.Name, function))
+        if (m_result.DefinedRoutines.count(routine.Name) != 0 ||
+            SystemFunctionFacts::TryGetFunction(routine.Name, function))
             return;
         CEmitter::ExternalRoutinePrototype prototype;
         prototype.Name = routine.Name;
@@ -99,14 +100,15 @@ private:
         for (const auto& argument : *call.Arguments) {
             CEmitter::ExternalRoutineParameterPrototype parameter;
             parameter.Type = argument->Type == eSemanticType::Void ? eSemanticType::Unknown : argument->Type;
-            if (argument->Type == eSemanticType::UserDefined) parameter.UserDefinedTypeName = argument->UserDefinedTypeName;
+            if (argument->Type == eSemanticType::UserDefined)
+                parameter.UserDefinedTypeName = argument->UserDefinedTypeName;
             parameter.ArrayRank = IndexableArrayRank(*argument);
             parameters->push_back(std::move(parameter));
         }
         prototype.Parameters = std::move(parameters);
         m_prototypes.insert_or_assign(routine.Name, std::move(prototype));
-        m_result.ExternalLocations.emplace(routine.Name,
-                                           BoundSourceLocation{routine.FileName, routine.LineNumber, routine.ColumnNumber});
+        m_result.ExternalLocations.emplace(
+            routine.Name, BoundSourceLocation{routine.FileName, routine.LineNumber, routine.ColumnNumber});
     }
 
     const BoundProgram& m_program;

@@ -23,12 +23,11 @@ namespace {
 bool IsCIdentifierCharacter(char16_t u) {
     if (u < 0x80) return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
     static const std::pair<char16_t, char16_t> ranges[] = {
-        {0x00A8, 0x00A8}, {0x00AA, 0x00AA}, {0x00AF, 0x00AF}, {0x00B2, 0x00B5}, {0x00B7, 0x00BA},
-        {0x00BC, 0x00BE}, {0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x00FF}, {0x0100, 0x167F},
-        {0x1681, 0x180D}, {0x180F, 0x1FFF}, {0x203F, 0x2040}, {0x2054, 0x2054}, {0x2070, 0x218F},
-        {0x2460, 0x24FF}, {0x2776, 0x2793}, {0x2C00, 0x2DFF}, {0x2E80, 0x2FFF}, {0x3004, 0x3007},
-        {0x3021, 0x302F}, {0x3031, 0x303F}, {0x3040, 0xD7FF}, {0xF900, 0xFD3D}, {0xFD40, 0xFDCF},
-        {0xFDF0, 0xFE44}, {0xFE47, 0xFFFD},
+        {0x00A8, 0x00A8}, {0x00AA, 0x00AA}, {0x00AF, 0x00AF}, {0x00B2, 0x00B5}, {0x00B7, 0x00BA}, {0x00BC, 0x00BE},
+        {0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x00FF}, {0x0100, 0x167F}, {0x1681, 0x180D}, {0x180F, 0x1FFF},
+        {0x203F, 0x2040}, {0x2054, 0x2054}, {0x2070, 0x218F}, {0x2460, 0x24FF}, {0x2776, 0x2793}, {0x2C00, 0x2DFF},
+        {0x2E80, 0x2FFF}, {0x3004, 0x3007}, {0x3021, 0x302F}, {0x3031, 0x303F}, {0x3040, 0xD7FF}, {0xF900, 0xFD3D},
+        {0xFD40, 0xFDCF}, {0xFDF0, 0xFE44}, {0xFE47, 0xFFFD},
     };
     for (const auto& [first, last] : ranges)
         if (u >= first && u <= last) return true;
@@ -49,15 +48,66 @@ const std::unordered_set<QString>& ReservedCNames() {
         std::unordered_set<QString> set;
         const char* const words[] = {
             // C17 keywords, and words that later standards or common extensions reserve
-            "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum", "extern",
-            "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return", "short",
-            "signed", "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void", "volatile",
-            "while", "asm", "typeof", "alignas", "alignof", "static_assert", "thread_local", "nullptr",
-            "constexpr", "noreturn",
+            "auto",
+            "break",
+            "case",
+            "char",
+            "const",
+            "continue",
+            "default",
+            "do",
+            "double",
+            "else",
+            "enum",
+            "extern",
+            "float",
+            "for",
+            "goto",
+            "if",
+            "inline",
+            "int",
+            "long",
+            "register",
+            "restrict",
+            "return",
+            "short",
+            "signed",
+            "sizeof",
+            "static",
+            "struct",
+            "switch",
+            "typedef",
+            "union",
+            "unsigned",
+            "void",
+            "volatile",
+            "while",
+            "asm",
+            "typeof",
+            "alignas",
+            "alignof",
+            "static_assert",
+            "thread_local",
+            "nullptr",
+            "constexpr",
+            "noreturn",
             // stdbool.h and stddef.h
-            "bool", "true", "false", "NULL", "offsetof", "size_t", "ptrdiff_t", "wchar_t", "max_align_t",
+            "bool",
+            "true",
+            "false",
+            "NULL",
+            "offsetof",
+            "size_t",
+            "ptrdiff_t",
+            "wchar_t",
+            "max_align_t",
             // the entry point and the built-in record types of the header
-            "main", "TiledProperty", "TiledObject", "TiledLayer", "TiledTileset", "TiledMap",
+            "main",
+            "TiledProperty",
+            "TiledObject",
+            "TiledLayer",
+            "TiledTileset",
+            "TiledMap",
         };
         for (const char* word : words) set.insert(QString::fromLatin1(word));
         for (const QString& name : RuntimeConstants::Names()) set.insert(name);
@@ -77,7 +127,8 @@ bool HasReservedPrefix(const QString& name) {
 }  // namespace
 
 QString CEmitter::State::SanitizeIdentifier(const QString& name) {
-    if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.isSpace(); })) return QStringLiteral("zb_generated");
+    if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.isSpace(); }))
+        return QStringLiteral("zb_generated");
     QString result;
     result.reserve(name.size() + 3);
     if (name[0] != QLatin1Char('_') && (!IsIdentifierLetter(name[0]) || IsCombiningMark(name[0].unicode())))
@@ -100,7 +151,8 @@ QString CEmitter::State::EscapeString(const QString& text) {
     QChar before;
     const bool plain = std::none_of(text.begin(), text.end(), [&before](QChar c) {
         const char16_t u = c.unicode();
-        const bool escaped = u == u'\\' || u == u'"' || u < 0x20 || u == 0x7F || (u == u'?' && before == QLatin1Char('?'));
+        const bool escaped =
+            u == u'\\' || u == u'"' || u < 0x20 || u == 0x7F || (u == u'?' && before == QLatin1Char('?'));
         before = c;
         return escaped;
     });
@@ -213,8 +265,8 @@ void CEmitter::State::AssignFileScopeNames() {
     if (m_model.Enums) {
         for (const EnumSymbol& enumSymbol : *m_model.Enums) {
             for (const EnumMemberSymbol& member : *enumSymbol.Members) {
-                const QString natural = SanitizeIdentifier(enumSymbol.Name) + QLatin1Char('_') +
-                                        SanitizeIdentifier(member.Name);
+                const QString natural =
+                    SanitizeIdentifier(enumSymbol.Name) + QLatin1Char('_') + SanitizeIdentifier(member.Name);
                 const QString name = ClaimFileScopeName(natural, QString(), false);
                 m_macroNames.insert(name);
                 m_enumMemberNames[enumSymbol.Name].emplace(member.Name, name);

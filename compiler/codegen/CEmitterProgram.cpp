@@ -16,7 +16,8 @@ void CEmitter::Emit(TextWriter* writer, const std::shared_ptr<const BoundProgram
     if (!writer) throw ArgumentNullException(QStringLiteral("writer"));
     if (!program) throw ArgumentNullException(QStringLiteral("program"));
     if (sourceFile.trimmed().isEmpty())
-        throw ArgumentException(QStringLiteral("sourceFile"), QStringLiteral("The source file path must not be empty."));
+        throw ArgumentException(QStringLiteral("sourceFile"),
+                                QStringLiteral("The source file path must not be empty."));
     State state(*writer, program, LowerProgram(*program), sourceFile);
     state.EmitProgram();
 }
@@ -38,9 +39,8 @@ private:
 };
 
 void SortByName(std::vector<DeclaredSymbol>& symbols) {
-    std::stable_sort(symbols.begin(), symbols.end(), [](const DeclaredSymbol& a, const DeclaredSymbol& b) {
-        return CompareNames(a.Name, b.Name) < 0;
-    });
+    std::stable_sort(symbols.begin(), symbols.end(),
+                     [](const DeclaredSymbol& a, const DeclaredSymbol& b) { return CompareNames(a.Name, b.Name) < 0; });
 }
 
 void AppendUnique(std::vector<DeclaredSymbol>& list, DeclaredSymbolSet& seen, const DeclaredSymbol& symbol) {
@@ -233,9 +233,12 @@ void CEmitter::State::EmitTypeDefinitions() {
             QString line = MapType(field.Type, field.UserDefinedTypeName) +
                            (resizable ? QStringLiteral("* ") : QStringLiteral(" ")) + name;
             if (!resizable && field.ArrayDimensions)
-                for (std::int64_t size : *field.ArrayDimensions) line += QLatin1Char('[') + QString::number(size) + QLatin1Char(']');
+                for (std::int64_t size : *field.ArrayDimensions)
+                    line += QLatin1Char('[') + QString::number(size) + QLatin1Char(']');
             WriteLine(1, line + QLatin1Char(';'));
-            if (resizable) WriteLine(1, QStringLiteral("long long ") + GetResizableArrayLengthVariableName(name) + QLatin1Char(';'));
+            if (resizable)
+                WriteLine(1,
+                          QStringLiteral("long long ") + GetResizableArrayLengthVariableName(name) + QLatin1Char(';'));
         }
         m_writer.WriteLine(QStringLiteral("};"));
         m_writer.WriteLine();
@@ -428,7 +431,8 @@ void CEmitter::State::EmitGlobalVariable(const DeclaredSymbol& symbol, const Bou
         if (IsHeapArray(declaration)) {
             m_heapArrays.insert(symbol);
             m_heapGlobals.emplace_back(symbol, dimensions);
-            m_writer.WriteLine(QStringLiteral("static ") + EmitHeapArrayDeclarator(symbol, dimensions) + QLatin1Char(';'));
+            m_writer.WriteLine(QStringLiteral("static ") + EmitHeapArrayDeclarator(symbol, dimensions) +
+                               QLatin1Char(';'));
             return;
         }
     }
@@ -446,7 +450,8 @@ QString CEmitter::State::EmitVariableDeclarator(const DeclaredSymbol& symbol,
                    (resizable ? QStringLiteral("* ") : QStringLiteral(" ")) + VariableName(symbol);
     if (!resizable) {
         CheckFixedArraySize(symbol, dimensions);
-        for (const auto& dimension : *dimensions) text += QLatin1Char('[') + EmitDimensionExpression(dimension) + QLatin1Char(']');
+        for (const auto& dimension : *dimensions)
+            text += QLatin1Char('[') + EmitDimensionExpression(dimension) + QLatin1Char(']');
     }
     return text;
 }
@@ -461,7 +466,8 @@ void CEmitter::State::EmitParameterList(const std::vector<DeclaredSymbol>& param
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         if (i > 0) m_writer.Write(QStringLiteral(", "));
         const DeclaredSymbol& parameter = parameters[i];
-        EmitSingleParameter(parameter.Type, parameter.UserDefinedTypeName, parameter.ArrayRank, VariableName(parameter));
+        EmitSingleParameter(parameter.Type, parameter.UserDefinedTypeName, parameter.ArrayRank,
+                            VariableName(parameter));
     }
 }
 
@@ -483,8 +489,8 @@ QString CEmitter::State::GetArrayParameterLengthName(const QString& parameterNam
 
 // Routines are static: a program's routine never takes over a library or runtime symbol.
 QString CEmitter::State::EmitRoutineSignature(const RoutineSymbol& routine) {
-    return QStringLiteral("static ") + MapType(routine.ReturnType, routine.ReturnUserDefinedTypeName) + QLatin1Char(' ') +
-           RoutineName(routine.Name) + QLatin1Char('(');
+    return QStringLiteral("static ") + MapType(routine.ReturnType, routine.ReturnUserDefinedTypeName) +
+           QLatin1Char(' ') + RoutineName(routine.Name) + QLatin1Char('(');
 }
 
 void CEmitter::State::EmitRoutinePrototypes() {
@@ -597,9 +603,10 @@ void CEmitter::State::EmitMainFunction() {
     for (const DeferredConstant& constant : m_deferredConstants) {
         Restore<BoundSourceLocation> restore(m_location);
         m_location = constant.Location;
-        WriteLine(1, VariableName(constant.Symbol) + QStringLiteral(" = ") +
-                         EmitCoercedExpression(constant.Value, constant.Symbol.Type, constant.Symbol.UserDefinedTypeName) +
-                         QLatin1Char(';'));
+        WriteLine(1,
+                  VariableName(constant.Symbol) + QStringLiteral(" = ") +
+                      EmitCoercedExpression(constant.Value, constant.Symbol.Type, constant.Symbol.UserDefinedTypeName) +
+                      QLatin1Char(';'));
     }
     EmitDebugVariableRegistrations(CollectGlobalDebugSymbols(), 1);
     WriteLine(1, QStringLiteral("ZavikBasicRuntime_EnterFrame();"));

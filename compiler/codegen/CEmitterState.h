@@ -67,7 +67,7 @@ private:
     // C names of one C function (a routine or the main program function).
     struct FunctionNames {
         DeclaredSymbolMap<QString> Locals;
-        LanguageNameMap<QString> Labels;          // label as written at its declaration -> C name
+        LanguageNameMap<QString> Labels;              // label as written at its declaration -> C name
         std::unordered_map<QString, QString> UsedBy;  // C name -> language name of its variable
     };
 
@@ -77,7 +77,7 @@ private:
     struct FunctionState {
         const FunctionNames* Names = nullptr;
         const std::vector<DeclaredSymbol>* ImplicitLocals = nullptr;  // a routine's undeclared locals
-        DeclaredSymbolSet Hoisted;  // locals declared at their block's start
+        DeclaredSymbolSet Hoisted;                                    // locals declared at their block's start
         QString ExitLabel;
         std::optional<QString> ResultVariable;
         QString ReturnText;
@@ -98,7 +98,8 @@ private:
     };
 
     // ---- Names prepared before writing (CEmitterProgram.cpp) ----
-    std::vector<DeclaredSymbol> CollectImplicitSymbols(const LoweredFunction& function, const DeclaredSymbolSet& globals,
+    std::vector<DeclaredSymbol> CollectImplicitSymbols(const LoweredFunction& function,
+                                                       const DeclaredSymbolSet& globals,
                                                        const DeclaredSymbolSet& alsoDeclared) const;
     std::vector<DeclaredSymbol> CollectGlobalDebugSymbols() const;
 
@@ -231,8 +232,7 @@ private:
     QString EmitTotalArrayLengthExpression(const ArrayRootInfo& root) const;
     QString EmitArrayStrideExpression(const ArrayRootInfo& root, int dimension) const;
     static QString EmitArrayElementExpression(const QString& expression, int count);
-    QString EmitCheckedArrayIndexExpression(const ArrayRootInfo& root, const BoundExpressionPtr& index,
-                                            int dimension);
+    QString EmitCheckedArrayIndexExpression(const ArrayRootInfo& root, const BoundExpressionPtr& index, int dimension);
     QString EmitLinearArrayOffsetExpression(const ArrayRootInfo& root, const std::vector<BoundExpressionPtr>& indices,
                                             int startDimension);
     QString EmitIndexExpression(const BoundIndexExpression& expression);
@@ -289,18 +289,18 @@ private:
     std::vector<DeclaredSymbol> m_implicitGlobals;
 
     // C names.
-    std::unordered_set<QString> m_allNames;                   // every name in use or wanted
-    std::unordered_map<QString, int> m_freshNameCounters;     // stem -> last number FreshName gave it
+    std::unordered_set<QString> m_allNames;                    // every name in use or wanted
+    std::unordered_map<QString, int> m_freshNameCounters;      // stem -> last number FreshName gave it
     std::unordered_map<QString, QString> m_fileScopeEntities;  // C name -> language name ("" for non-variables)
-    std::unordered_set<QString> m_fileScopeVariableNames;     // C names of global variables and constants
+    std::unordered_set<QString> m_fileScopeVariableNames;      // C names of global variables and constants
     std::unordered_set<QString> m_macroNames;
-    LanguageNameMap<QString> m_typeNames;                      // type -> C name
+    LanguageNameMap<QString> m_typeNames;  // type -> C name
     LanguageNameMap<const TypeSymbol*> m_types;
     LanguageNameMap<QString> m_routineNames;
     LanguageNameMap<LanguageNameMap<QString>> m_enumMemberNames;  // enum -> member -> C name
     std::unordered_map<FieldSymbol, QString, FieldSymbolHash> m_fieldNames;
     DeclaredSymbolMap<QString> m_globalNames;
-    LanguageNameMap<QString> m_runtimeConstantNames;           // any case -> header spelling
+    LanguageNameMap<QString> m_runtimeConstantNames;  // any case -> header spelling
 
     // A routine's C function: its names and the locals that its body uses undeclared.
     struct RoutineFunction {

@@ -57,8 +57,8 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
         const auto& s = static_cast<const BoundExpressionStatement&>(statement);
         EmitDebugStatementHook(statement, level);
         const auto* call = s.Expression->As<BoundSystemFunctionCallExpression>();
-        const QString text = call && call->Function == eSystemFunction::Resize ? EmitResizeCall(*call)
-                                                                                : EmitExpression(s.Expression);
+        const QString text =
+            call && call->Function == eSystemFunction::Resize ? EmitResizeCall(*call) : EmitExpression(s.Expression);
         WriteLine(level, text + QLatin1Char(';'));
         break;
     }
@@ -67,7 +67,8 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
         EmitDebugStatementHook(statement, level);
         if (IsRuntimeConstantExpression(*s.Target))
             ThrowSemanticErrorAt(*s.Target, QStringLiteral("cannot assign to runtime constant '") +
-                               s.Target->As<BoundVariableExpression>()->Symbol->Name + QLatin1Char('\''));
+                                                s.Target->As<BoundVariableExpression>()->Symbol->Name +
+                                                QLatin1Char('\''));
         if (IsNullExpression(*s.Target)) ThrowSemanticErrorAt(*s.Target, QStringLiteral("cannot assign to 'Null'"));
         CheckNotArray(*s.Target);
         const QString target = EmitExpression(s.Target);
@@ -96,9 +97,10 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
             for (const auto& constant : *s.Constants) {
                 const DeclaredSymbol& symbol = *constant->Symbol;
                 if (m_function.Hoisted.count(symbol) != 0) {
-                    WriteLine(level, VariableName(symbol) + QStringLiteral(" = ") +
-                                         EmitCoercedExpression(constant->Value, symbol.Type, symbol.UserDefinedTypeName) +
-                                         QLatin1Char(';'));
+                    WriteLine(level,
+                              VariableName(symbol) + QStringLiteral(" = ") +
+                                  EmitCoercedExpression(constant->Value, symbol.Type, symbol.UserDefinedTypeName) +
+                                  QLatin1Char(';'));
                     continue;
                 }
                 WriteLine(level, MapConstantType(symbol.Type, symbol.UserDefinedTypeName) + QLatin1Char(' ') +
@@ -184,9 +186,7 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
         WriteLine(level, QStringLiteral("goto ") + m_function.ExitLabel + QLatin1Char(';'));
         break;
     }
-    case eBoundKind::BoundBlockStatement:
-        EmitBlock(static_cast<const BoundBlockStatement&>(statement), level);
-        break;
+    case eBoundKind::BoundBlockStatement: EmitBlock(static_cast<const BoundBlockStatement&>(statement), level); break;
     default:
         throw InvalidOperationException(QStringLiteral("Unsupported bound statement '") + statement.RecordName() +
                                         QLatin1Char('\''));
@@ -222,16 +222,18 @@ void CEmitter::State::EmitForStatement(const BoundForStatement& statement, int l
     const DeclaredSymbol& variable = *statement.Variable;
     const eSemanticType type = variable.Type;
     if (type == eSemanticType::String || type == eSemanticType::UserDefined || type == eSemanticType::Boolean)
-        ThrowSemanticError(QStringLiteral("'For' loop variable '") + variable.Name + QStringLiteral("' must be numeric"));
+        ThrowSemanticError(QStringLiteral("'For' loop variable '") + variable.Name +
+                           QStringLiteral("' must be numeric"));
     const QString v = VariableName(variable);
     const QString start = EmitCoercedExpression(statement.StartValue, type, variable.UserDefinedTypeName);
     const QString end = EmitCoercedExpression(statement.EndValue, type, variable.UserDefinedTypeName, true);
     const QString step = statement.StepValue
                              ? EmitCoercedExpression(statement.StepValue, type, variable.UserDefinedTypeName, true)
                              : QStringLiteral("1");
-    const QString condition = QStringLiteral("((") + step + QStringLiteral(") >= 0 ? ") + v + QStringLiteral(" <= ") + end +
-                              QStringLiteral(" : ") + v + QStringLiteral(" >= ") + end + QLatin1Char(')');
-    QString declaration = MapType(type, variable.UserDefinedTypeName) + QLatin1Char(' ') + v + QStringLiteral(" = ") + start;
+    const QString condition = QStringLiteral("((") + step + QStringLiteral(") >= 0 ? ") + v + QStringLiteral(" <= ") +
+                              end + QStringLiteral(" : ") + v + QStringLiteral(" >= ") + end + QLatin1Char(')');
+    QString declaration =
+        MapType(type, variable.UserDefinedTypeName) + QLatin1Char(' ') + v + QStringLiteral(" = ") + start;
     QString header = QStringLiteral("for (; ") + condition + QStringLiteral("; ") + v + QStringLiteral(" += ") + step +
                      QLatin1Char(')');
     if (type == eSemanticType::Integer || type == eSemanticType::Enum) {
@@ -240,8 +242,8 @@ void CEmitter::State::EmitForStatement(const BoundForStatement& statement, int l
         declaration = QStringLiteral("long long ") + v + QStringLiteral(" = ") + start + QStringLiteral(", ") + done +
                       QStringLiteral(" = 0");
         header = QStringLiteral("for (; !") + done + QStringLiteral(" && ") + condition + QStringLiteral("; ") + done +
-                 QStringLiteral(" = __builtin_add_overflow(") + v + QStringLiteral(", ") + step + QStringLiteral(", &") + v +
-                 QStringLiteral("))");
+                 QStringLiteral(" = __builtin_add_overflow(") + v + QStringLiteral(", ") + step +
+                 QStringLiteral(", &") + v + QStringLiteral("))");
     }
     // The loop variable lives in a scope around the loop, so that the debugger is told of it
     // once per loop rather than at every iteration.
@@ -458,7 +460,8 @@ int CEmitter::State::EmitHoistedDeclarations(const BoundList<BoundStatement>& st
                 if (m_function.Hoisted.count(symbol) == 0) continue;
                 if (IsResizableVariable(symbol)) {
                     WriteLine(level, EmitVariableDeclarator(symbol, variable->Dimensions) + QStringLiteral(" = NULL;"));
-                    WriteLine(level, QStringLiteral("long long ") + GetResizableArrayLengthVariableName(VariableName(symbol)) +
+                    WriteLine(level, QStringLiteral("long long ") +
+                                         GetResizableArrayLengthVariableName(VariableName(symbol)) +
                                          QStringLiteral(" = 0;"));
                     continue;
                 }
@@ -480,8 +483,9 @@ int CEmitter::State::EmitHoistedDeclarations(const BoundList<BoundStatement>& st
             for (const auto& declaration : *constant->Constants) {
                 const DeclaredSymbol& symbol = *declaration->Symbol;
                 if (m_function.Hoisted.count(symbol) == 0) continue;
-                WriteLine(level, MapType(symbol.Type, symbol.UserDefinedTypeName) + QLatin1Char(' ') + VariableName(symbol) +
-                                     QStringLiteral(" = ") + GetDefaultValueExpression(symbol.Type) + QLatin1Char(';'));
+                WriteLine(level, MapType(symbol.Type, symbol.UserDefinedTypeName) + QLatin1Char(' ') +
+                                     VariableName(symbol) + QStringLiteral(" = ") +
+                                     GetDefaultValueExpression(symbol.Type) + QLatin1Char(';'));
                 if (EmitDebugVariableRegistration(symbol, level)) ++count;
             }
         }

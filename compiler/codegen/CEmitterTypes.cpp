@@ -81,7 +81,8 @@ QString CEmitter::State::FormatDoubleLiteral(double value, bool asFloating) {
         return std::signbit(value) ? QLatin1Char('-') + zero : zero;
     }
     QString text = FormatDouble(value);
-    const bool floating = text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('E')) || text.contains(QLatin1Char('e'));
+    const bool floating =
+        text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('E')) || text.contains(QLatin1Char('e'));
     const bool inRange = value >= -9223372036854775808.0 && value < 9223372036854775808.0;
     if (!floating && (asFloating || !inRange)) text += QStringLiteral(".0");
     return text;
@@ -146,8 +147,7 @@ QString CEmitter::State::ValueTypeDisplayName(const BoundExpression& expression)
         variable && expression.Type == eSemanticType::Unknown)
         return QStringLiteral("the untyped variable '") + variable->Symbol->Name + QStringLiteral("' (a number)");
     switch (expression.Type) {
-    case eSemanticType::Enum:
-        return expression.UserDefinedTypeName.value_or(QStringLiteral("Object"));
+    case eSemanticType::Enum: return expression.UserDefinedTypeName.value_or(QStringLiteral("Object"));
     case eSemanticType::UserDefined: return TypeDisplayName(expression.UserDefinedTypeName);
     default: return SemanticTypeName(expression.Type);
     }
@@ -171,9 +171,7 @@ void CEmitter::State::CheckConversion(const BoundExpression& expression, eSemant
     QString hint;
     bool refused = false;
     switch (target) {
-    case eSemanticType::Boolean:
-        refused = source == eCValue::Void;
-        break;
+    case eSemanticType::Boolean: refused = source == eCValue::Void; break;
     case eSemanticType::Enum:
     case eSemanticType::Integer:
         refused = source == eCValue::String || source == eCValue::Void;
@@ -190,8 +188,7 @@ void CEmitter::State::CheckConversion(const BoundExpression& expression, eSemant
     case eSemanticType::UserDefined:
         refused = source == eCValue::Floating || source == eCValue::String || source == eCValue::Void;
         break;
-    case eSemanticType::Void:
-        break;
+    case eSemanticType::Void: break;
     default:  // Double and Unknown are C doubles
         refused = !IsNumeric(source);
         if (source == eCValue::String) hint = QStringLiteral("; use ToDouble()");
@@ -216,11 +213,14 @@ void CEmitter::State::CheckUntypedAssignment(const BoundExpression& target, cons
     const QString name = variable->Symbol->Name;
     const eCValue kind = ValueKind(value, IsNullExpression(value), IsRuntimeConstantExpression(value));
     const QString text = QStringLiteral("cannot assign ") + ValueTypeDisplayName(value) +
-                         QStringLiteral(" to the untyped variable '") + name + QStringLiteral("', which holds a number");
+                         QStringLiteral(" to the untyped variable '") + name +
+                         QStringLiteral("', which holds a number");
     if (kind == eCValue::String)
-        ThrowSemanticErrorAt(value, text + QStringLiteral("; name it ") + name + QStringLiteral("$ or declare it As String"));
+        ThrowSemanticErrorAt(value,
+                             text + QStringLiteral("; name it ") + name + QStringLiteral("$ or declare it As String"));
     if (kind == eCValue::Object)
-        ThrowSemanticErrorAt(value, text + QStringLiteral("; declare it As ") + TypeDisplayName(value.UserDefinedTypeName));
+        ThrowSemanticErrorAt(value,
+                             text + QStringLiteral("; declare it As ") + TypeDisplayName(value.UserDefinedTypeName));
     if (kind == eCValue::Null) ThrowSemanticErrorAt(value, text + QStringLiteral("; declare it As an object type"));
 }
 
@@ -256,7 +256,8 @@ void CEmitter::State::CheckComparisonOperands(const BoundExpression& left, const
         const BoundExpression& number = lPointer ? right : left;
         if (!TryGetIntegerLiteral(number, value) || value != 0) refuse();
     } else if (l == eCValue::Object && r == eCValue::Object &&
-               !NamesEqual(left.UserDefinedTypeName.value_or(QString()), right.UserDefinedTypeName.value_or(QString()))) {
+               !NamesEqual(left.UserDefinedTypeName.value_or(QString()),
+                           right.UserDefinedTypeName.value_or(QString()))) {
         refuse();
     }
 }

@@ -15,8 +15,7 @@
 
 namespace ZavikBasic::Compiler::NativeBuildPlatform {
 
-ToolRun RunTool(const QString& program, const QStringList& arguments,
-                const std::optional<QByteArray>& standardInput) {
+ToolRun RunTool(const QString& program, const QStringList& arguments, const std::optional<QByteArray>& standardInput) {
     ToolRun run;
     QProcess process;
     process.setProgram(program);
@@ -51,7 +50,9 @@ QString ApplicationDirectory() {
 bool LooksLikeExecutable(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    return file.read(4) == QByteArrayLiteral("\x7f" "ELF");
+    return file.read(4) == QByteArrayLiteral(
+                               "\x7f"
+                               "ELF");
 }
 
 FileLock::FileLock(const QString& path) {

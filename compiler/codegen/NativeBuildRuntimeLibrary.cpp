@@ -37,8 +37,9 @@ bool RuntimeLibraryCanBeRebuilt(const QString& headerPath, const QString& runtim
 bool RuntimeLibraryNeedsRebuild(const QString& libraryPath, const QStringList& inputPaths) {
     for (const QString& input : inputPaths) {
         if (IsBlank(input))
-            throw ArgumentException(QStringLiteral("runtimeInputPath"),
-                                    QStringLiteral("The value cannot be an empty string or composed entirely of whitespace."));
+            throw ArgumentException(
+                QStringLiteral("runtimeInputPath"),
+                QStringLiteral("The value cannot be an empty string or composed entirely of whitespace."));
     }
     if (!QFileInfo(libraryPath).isFile()) return true;
     for (const QString& input : inputPaths) {
@@ -86,10 +87,10 @@ void EnsureRuntimeLibraryForLinux(const QString& clangPath, const QString& archi
                                 environment, output);
 }
 
-void BuildRuntimeLibraryForLinux(const QString& clangPath, const QString& archiverPath,
-                                 const QString& runtimeDirectory, const QString& runtimeSourcePath,
-                                 const QString& libraryPath, const QStringList& inputPaths,
-                                 const NativeBuildEnvironment& environment, TextWriter* output) {
+void BuildRuntimeLibraryForLinux(const QString& clangPath, const QString& archiverPath, const QString& runtimeDirectory,
+                                 const QString& runtimeSourcePath, const QString& libraryPath,
+                                 const QStringList& inputPaths, const NativeBuildEnvironment& environment,
+                                 TextWriter* output) {
     const QFileInfo library(libraryPath);
     // Removed first: a failing step leaves no library, and the stale fingerprint makes the
     // next build try again.

@@ -60,7 +60,8 @@ void DeleteFileIfPresent(const QString& path) {
 
 void CreateFolder(const QString& path) {
     if (path.isEmpty() || QFileInfo(path).isDir()) return;
-    if (!QDir().mkpath(path)) throw IOException(QStringLiteral("Could not create the folder '") + path + QStringLiteral("'."));
+    if (!QDir().mkpath(path))
+        throw IOException(QStringLiteral("Could not create the folder '") + path + QStringLiteral("'."));
 }
 
 void BuildForLinux(const QString& cSource, const QString& executableFile, TextWriter* output,
@@ -72,14 +73,15 @@ void BuildForLinux(const QString& cSource, const QString& executableFile, TextWr
     const std::optional<QString> workspaceRoot = TryFindWorkspaceRoot(EnumerateSearchRoots(environment));
     const QString toolchainRoot = ResolveToolchainRoot(environment, workspaceRoot);
 
-    const QString clangPath = ResolveToolPath(toolchainRoot, QStringLiteral("clang"),
-                                              {QStringLiteral("clang-14"), QStringLiteral("clang")}, environment.SearchPath);
+    const QString clangPath =
+        ResolveToolPath(toolchainRoot, QStringLiteral("clang"), {QStringLiteral("clang-14"), QStringLiteral("clang")},
+                        environment.SearchPath);
     const QString archiverPath = ResolveToolPath(
         toolchainRoot, QStringLiteral("llvm-ar"),
         {QStringLiteral("llvm-ar-14"), QStringLiteral("llvm-ar"), QStringLiteral("ar")}, environment.SearchPath);
-    const QString stripPath = ResolveToolPath(toolchainRoot, QStringLiteral("llvm-strip"),
-                                              {QStringLiteral("llvm-strip-14"), QStringLiteral("llvm-strip")},
-                                              environment.SearchPath);
+    const QString stripPath =
+        ResolveToolPath(toolchainRoot, QStringLiteral("llvm-strip"),
+                        {QStringLiteral("llvm-strip-14"), QStringLiteral("llvm-strip")}, environment.SearchPath);
 
     const QString runtimeSourcePath = ResolveRuntimeSourcePath(environment, workspaceRoot);
     const std::optional<QString> workspaceHeaderPath = ResolveRuntimeHeaderPath(workspaceRoot);
@@ -90,8 +92,9 @@ void BuildForLinux(const QString& cSource, const QString& executableFile, TextWr
     EnsureFileExists(clangPath, QStringLiteral("clang toolset executable was not found"));
     EnsureFileExists(archiverPath, QStringLiteral("llvm-ar toolset executable was not found"));
     if (!headerText) {
-        const QString expected = workspaceRoot ? Combine(Combine(*workspaceRoot, kRuntimeFolderName), kRuntimeHeaderName)
-                                               : QStringLiteral("ZavikBasicRuntime.ZavikBasicRuntime.h");
+        const QString expected = workspaceRoot
+                                     ? Combine(Combine(*workspaceRoot, kRuntimeFolderName), kRuntimeHeaderName)
+                                     : QStringLiteral("ZavikBasicRuntime.ZavikBasicRuntime.h");
         throw NativeBuildFileNotFoundException(QStringLiteral("ZavikBasic runtime header was not found."), expected);
     }
 
@@ -116,11 +119,11 @@ void BuildForLinux(const QString& cSource, const QString& executableFile, TextWr
         NativeBuildPlatform::RunTool(clangPath, arguments, PrepareCompilationSource(cSource, *headerText).toUtf8());
     if (!run.Started) {
         throw NativeBuildException(QStringLiteral("Failed to start clang toolset process.") +
-                                        (run.StartError.isEmpty() ? QString() : QLatin1Char('\n') + run.StartError));
+                                   (run.StartError.isEmpty() ? QString() : QLatin1Char('\n') + run.StartError));
     }
     if (run.ExitCode != 0 || !QFileInfo(executableFile).isFile()) {
         throw NativeBuildException(QStringLiteral("clang failed to build '") + executableFile + QStringLiteral("'.") +
-                                        FailureDetails(run.Output, run.Error));
+                                   FailureDetails(run.Output, run.Error));
     }
     WriteProcessOutput(output, run.Output, run.Error);
     TryStripBinary(stripPath, executableFile, output);
@@ -153,7 +156,8 @@ std::optional<QString> TryFindWorkspaceRoot(const QStringList& searchRoots) {
 
 QString RuntimeLibraryNotFoundMessage(const QString& libraryPath, const QStringList& searchRoots,
                                       const std::optional<QString>& workspaceRoot) {
-    QString message = QStringLiteral("ZavikBasic runtime library was not found at '") + libraryPath + QStringLiteral("'.");
+    QString message =
+        QStringLiteral("ZavikBasic runtime library was not found at '") + libraryPath + QStringLiteral("'.");
     if (workspaceRoot) {
         message += QStringLiteral(" The workspace '") + *workspaceRoot +
                    QStringLiteral("' has no runtime sources to build it from (") + kRuntimeFolderName +
@@ -166,22 +170,22 @@ QString RuntimeLibraryNotFoundMessage(const QString& libraryPath, const QStringL
                    (quoted.isEmpty() ? QStringLiteral("any folder") : quoted.join(QStringLiteral(", "))) +
                    QLatin1Char('.');
     }
-    message += QStringLiteral(" Run scripts/setup.sh in the repository to create its Toolchain folder, or choose a "
-                              "toolchain folder that holds lib/") +
+    message += QStringLiteral(
+                   " Run scripts/setup.sh in the repository to create its Toolchain folder, or choose a "
+                   "toolchain folder that holds lib/") +
                kRuntimeLibraryName + QLatin1Char('.');
     return message;
 }
 
-QString ResolveToolchainRoot(const NativeBuildEnvironment& environment,
-                             const std::optional<QString>& workspaceRoot) {
+QString ResolveToolchainRoot(const NativeBuildEnvironment& environment, const std::optional<QString>& workspaceRoot) {
     if (!IsBlank(environment.ToolchainRootOverride))
         return Paths::GetFullPath(environment.ToolchainRootOverride, environment.CurrentDirectory);
     const QString base = workspaceRoot ? *workspaceRoot : environment.ApplicationDirectory;
     return Combine(Combine(base, QStringLiteral("Toolchain")), kToolchainFolderName);
 }
 
-QString ResolveToolPath(const QString& toolchainRoot, const QString& name,
-                        const QStringList& fallbackNames, const QStringList& searchPath) {
+QString ResolveToolPath(const QString& toolchainRoot, const QString& name, const QStringList& fallbackNames,
+                        const QStringList& searchPath) {
     const QString candidate = Combine(Combine(toolchainRoot, QStringLiteral("bin")), name);
     if (QFileInfo(candidate).isFile()) return candidate;
     if (const std::optional<QString> found = TryResolvePathToolPath(fallbackNames, searchPath)) return *found;
@@ -189,8 +193,7 @@ QString ResolveToolPath(const QString& toolchainRoot, const QString& name,
     return candidate;
 }
 
-std::optional<QString> TryResolvePathToolPath(const QStringList& names,
-                                              const QStringList& searchPath) {
+std::optional<QString> TryResolvePathToolPath(const QStringList& names, const QStringList& searchPath) {
     // An empty list would make the lookup fall back to the process's PATH.
     if (searchPath.isEmpty()) return std::nullopt;
     for (const QString& name : names) {
@@ -225,7 +228,8 @@ QStringList GetRuntimeInputPaths(const QString& runtimeDirectory) {
             name.endsWith(QLatin1String(".inl")) || name == kCompileFlagsName)
             names << name;
     }
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return QString::compare(a, b) < 0; });
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b) < 0; });
     QStringList paths;
     for (const QString& name : names) paths << Combine(runtimeDirectory, name);
     return paths;
@@ -291,7 +295,8 @@ QString RemoveRuntimeHeaderInclude(const QString& cSource) {
         // generated text.
         if (trimmed != quoted && trimmed != angled) result += line;
         result += QLatin1Char('\n');
-        if (end < length && cSource[end] == QLatin1Char('\r') && end + 1 < length && cSource[end + 1] == QLatin1Char('\n'))
+        if (end < length && cSource[end] == QLatin1Char('\r') && end + 1 < length &&
+            cSource[end + 1] == QLatin1Char('\n'))
             ++end;
         start = end + 1;
     }
@@ -306,8 +311,7 @@ void AddLinuxClangCompilationArguments(QStringList& arguments) {
               << QStringLiteral("-Wno-gnu-folding-constant");
 }
 
-QStringList BuildLinkArguments(const QString& runtimeLibraryPath,
-                               const QStringList& linkLibraries,
+QStringList BuildLinkArguments(const QString& runtimeLibraryPath, const QStringList& linkLibraries,
                                const QString& executableFile, BuildMode mode) {
     QStringList arguments;
     AddLinuxClangCompilationArguments(arguments);
@@ -322,17 +326,15 @@ QStringList BuildLinkArguments(const QString& runtimeLibraryPath,
     return arguments;
 }
 
-void RunTool(const QString& toolPath, const QStringList& arguments, const QString& outputPath,
-             TextWriter* output) {
+void RunTool(const QString& toolPath, const QStringList& arguments, const QString& outputPath, TextWriter* output) {
     const NativeBuildPlatform::ToolRun run = NativeBuildPlatform::RunTool(toolPath, arguments);
     if (!run.Started) {
-        throw NativeBuildException(QStringLiteral("Failed to start '") + ToolFileName(toolPath) +
-                                        QStringLiteral("'.") +
-                                        (run.StartError.isEmpty() ? QString() : QLatin1Char('\n') + run.StartError));
+        throw NativeBuildException(QStringLiteral("Failed to start '") + ToolFileName(toolPath) + QStringLiteral("'.") +
+                                   (run.StartError.isEmpty() ? QString() : QLatin1Char('\n') + run.StartError));
     }
     if (run.ExitCode != 0) {
         throw NativeBuildException(ToolFileName(toolPath) + QStringLiteral(" failed while producing '") + outputPath +
-                                        QStringLiteral("'.") + FailureDetails(run.Output, run.Error));
+                                   QStringLiteral("'.") + FailureDetails(run.Output, run.Error));
     }
     WriteProcessOutput(output, run.Output, run.Error);
 }
@@ -354,15 +356,13 @@ void EnsureExecutablePathIsFree(const QString& executableFile) {
                                                    ".zb) so that its executable gets a name of its own."));
 }
 
-void TryStripBinary(const QString& stripPath, const QString& executableFile,
-                    TextWriter* output) {
+void TryStripBinary(const QString& stripPath, const QString& executableFile, TextWriter* output) {
     if (!QFileInfo(stripPath).isFile() || !QFileInfo(executableFile).isFile()) return;
     Report(output, QStringLiteral("Stripping '") + executableFile + QStringLiteral("'."));
     RunTool(stripPath, {QStringLiteral("--strip-all"), executableFile}, executableFile, output);
 }
 
-void WriteProcessOutput(TextWriter* output, const QString& standardOutput,
-                        const QString& standardError) {
+void WriteProcessOutput(TextWriter* output, const QString& standardOutput, const QString& standardError) {
     if (!IsBlank(standardOutput)) Report(output, standardOutput.trimmed());
     if (!IsBlank(standardError)) Report(output, standardError.trimmed());
 }

@@ -39,7 +39,8 @@ QString ResolveToolPath(const QString& toolchainRoot, const QString& name, const
                         const QStringList& searchPath);
 std::optional<QString> TryResolvePathToolPath(const QStringList& names, const QStringList& searchPath);
 std::optional<QString> ResolveRuntimeHeaderPath(const std::optional<QString>& workspaceRoot);
-QString ResolveRuntimeSourcePath(const NativeBuildEnvironment& environment, const std::optional<QString>& workspaceRoot);
+QString ResolveRuntimeSourcePath(const NativeBuildEnvironment& environment,
+                                 const std::optional<QString>& workspaceRoot);
 
 // The runtime's files.
 QStringList GetRuntimeInputPaths(const QString& runtimeDirectory);
@@ -66,10 +67,10 @@ void EnsureRuntimeLibraryForLinux(const QString& clangPath, const QString& archi
                                   const QString& runtimeDirectory, const QString& runtimeSourcePath,
                                   const QString& libraryPath, const NativeBuildEnvironment& environment,
                                   TextWriter* output);
-void BuildRuntimeLibraryForLinux(const QString& clangPath, const QString& archiverPath,
-                                 const QString& runtimeDirectory, const QString& runtimeSourcePath,
-                                 const QString& libraryPath, const QStringList& inputPaths,
-                                 const NativeBuildEnvironment& environment, TextWriter* output);
+void BuildRuntimeLibraryForLinux(const QString& clangPath, const QString& archiverPath, const QString& runtimeDirectory,
+                                 const QString& runtimeSourcePath, const QString& libraryPath,
+                                 const QStringList& inputPaths, const NativeBuildEnvironment& environment,
+                                 TextWriter* output);
 // What a build says when it has no runtime library: where it looked and how to get one.
 QString RuntimeLibraryNotFoundMessage(const QString& libraryPath, const QStringList& searchRoots,
                                       const std::optional<QString>& workspaceRoot);

@@ -16,7 +16,8 @@ namespace {
 void CheckNotBlank(const QString& value, const QString& name) {
     if (value.isNull()) throw ArgumentNullException(name);
     if (NativeBuildSteps::IsBlank(value))
-        throw ArgumentException(name, QStringLiteral("The value cannot be an empty string or composed entirely of whitespace."));
+        throw ArgumentException(
+            name, QStringLiteral("The value cannot be an empty string or composed entirely of whitespace."));
 }
 
 QMutex& OverrideMutex() {

@@ -171,8 +171,7 @@ private:
         case eBoundKind::BoundReturnStatement:
             Expression(static_cast<const BoundReturnStatement&>(statement).Expression);
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -213,8 +212,7 @@ private:
             Visit(*e.Right);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -237,17 +235,16 @@ private:
         if (target.Type == eSemanticType::UserDefined && target.UserDefinedTypeName) {
             const TypeSymbol* type = FindType(*target.UserDefinedTypeName);
             if (type && !FindField(*type, member))
-                Fail(access.Location, QStringLiteral("type ") + Quoted(type->Name) + QStringLiteral(" has no field ") +
-                                          Quoted(member));
+                Fail(access.Location,
+                     QStringLiteral("type ") + Quoted(type->Name) + QStringLiteral(" has no field ") + Quoted(member));
             return;
         }
         if (target.Type != eSemanticType::Unknown && target.Type != eSemanticType::UserDefined)
             Fail(access.Location, QStringLiteral("cannot access member ") + Quoted(member) + QStringLiteral(" of ") +
                                       CallText(target) + QStringLiteral(", which is ") +
-                                      (target.Type == eSemanticType::Enum
-                                           ? QStringLiteral("an enumeration value")
-                                           : Article(SemanticTypeName(target.Type)) +
-                                                 QStringLiteral(", not an object")));
+                                      (target.Type == eSemanticType::Enum ? QStringLiteral("an enumeration value")
+                                                                          : Article(SemanticTypeName(target.Type)) +
+                                                                                QStringLiteral(", not an object")));
     }
 
     static QString Article(const QString& typeName) {

@@ -110,7 +110,8 @@ std::unordered_set<QString> ReadRuntimeHeaderNames(const QByteArray& headerText)
         } else if (IsNameStart(token[0])) {
             if (token == "enum") enumPending = true;
             const bool inEnum = !braces.empty() && braces.back() == 'e' && depth == 1;
-            if (inEnum && parentheses == 0 && (previous == "{" || previous == ",")) names.insert(QString::fromLatin1(token));
+            if (inEnum && parentheses == 0 && (previous == "{" || previous == ","))
+                names.insert(QString::fromLatin1(token));
             if (depth == 0 && parentheses == 0 &&
                 (next == "(" || next == ";" || next == "," || next == "{" || next == "=" || next == "[" ||
                  previous == "struct" || previous == "enum" || previous == "union"))

@@ -70,8 +70,8 @@ public:
                     FindInScopeLevel(name, [scope](QStringView variant) { return scope->FindHere(variant); }))
                 return *symbol;
             if (scope->m_globals && scope->m_globalsLevel == eGlobals::OuterLevel)
-                if (const SymbolPtr* symbol =
-                        FindInScopeLevel(name, [scope](QStringView variant) { return Find(*scope->m_globals, variant); }))
+                if (const SymbolPtr* symbol = FindInScopeLevel(
+                        name, [scope](QStringView variant) { return Find(*scope->m_globals, variant); }))
                     return *symbol;
             if (!scope->m_parent) {
                 auto implicit = std::make_shared<const DeclaredSymbol>(DeclaredSymbol{
@@ -183,7 +183,8 @@ private:
                                 std::int32_t column) const {
         auto it = m_declared.find(SymbolKey{name, kind, file, line, column});
         if (it == m_declared.end())
-            throw InvalidOperationException(QStringLiteral("Missing symbol '") + name + QStringLiteral("' in semantic model"));
+            throw InvalidOperationException(QStringLiteral("Missing symbol '") + name +
+                                            QStringLiteral("' in semantic model"));
         return it->second;
     }
 
@@ -222,11 +223,13 @@ private:
     }
     SymbolPtr ConstantSymbol(const ConstantDeclaratorSyntax& d, eContext context) {
         if (context == eContext::TopLevelBlock) return BlockSymbol(d, [&] { return MakeBlockConstant(d); });
-        return GetDeclaredSymbol(d.Name(), eDeclaredSymbolKind::Constant, d.FileName(), d.LineNumber(), d.ColumnNumber());
+        return GetDeclaredSymbol(d.Name(), eDeclaredSymbolKind::Constant, d.FileName(), d.LineNumber(),
+                                 d.ColumnNumber());
     }
     SymbolPtr VariableSymbol(const VariableDeclaratorSyntax& d, eContext context) {
         if (context == eContext::TopLevelBlock) return BlockSymbol(d, [&] { return MakeBlockVariable(d); });
-        return GetDeclaredSymbol(d.Name(), eDeclaredSymbolKind::Variable, d.FileName(), d.LineNumber(), d.ColumnNumber());
+        return GetDeclaredSymbol(d.Name(), eDeclaredSymbolKind::Variable, d.FileName(), d.LineNumber(),
+                                 d.ColumnNumber());
     }
     // One symbol per declarator, shared by its declaration and its statement.
     template <class Make>
@@ -242,7 +245,8 @@ private:
                                        const BlockSyntax& body) {
         auto it = m_routines.find(name);
         if (it == m_routines.end())
-            throw InvalidOperationException(QStringLiteral("Missing routine '") + name + QStringLiteral("' in semantic model"));
+            throw InvalidOperationException(QStringLiteral("Missing routine '") + name +
+                                            QStringLiteral("' in semantic model"));
         const RoutinePtr& routine = it->second;
         Scope root(m_globals, Scope::eGlobals::OuterLevel);
         for (const auto& p : parameters)
@@ -255,7 +259,8 @@ private:
                                QLatin1String(""), 0, 0, routine->ReturnUserDefinedTypeName, 0}));
         }
         DeclareStatementSymbols(*body.Statements(), root, eContext::Routine);
-        return std::make_shared<const BoundRoutine>(routine, BindBlockStatements(*body.Statements(), root, eContext::Routine));
+        return std::make_shared<const BoundRoutine>(routine,
+                                                    BindBlockStatements(*body.Statements(), root, eContext::Routine));
     }
 
     // Binds a list as a block in the given scope (its symbols already declared).
@@ -263,7 +268,8 @@ private:
         std::vector<BoundStatementPtr> bound;
         bound.reserve(statements.size());
         for (const StatementPtr& statement : statements) bound.push_back(BindStatement(*statement, scope, context));
-        BoundSourceLocation location = statements.empty() ? BoundSourceLocation::Empty() : LocationOf(*statements.front());
+        BoundSourceLocation location =
+            statements.empty() ? BoundSourceLocation::Empty() : LocationOf(*statements.front());
         return std::make_shared<const BoundBlockStatement>(std::move(location), MakeBoundList(std::move(bound)));
     }
 
@@ -293,29 +299,33 @@ private:
             const auto& s = static_cast<const AssignmentStatementSyntax&>(statement);
             BoundExpressionPtr target = BindExpression(*s.Target(), scope);
             BoundExpressionPtr value = BindExpression(*s.Value(), scope);
-            return std::make_shared<const BoundAssignmentStatement>(std::move(location), std::move(target), std::move(value));
+            return std::make_shared<const BoundAssignmentStatement>(std::move(location), std::move(target),
+                                                                    std::move(value));
         }
         case eSyntaxKind::LabelStatementSyntax:
-            return std::make_shared<const BoundLabelStatement>(std::move(location),
-                                                               static_cast<const LabelStatementSyntax&>(statement).Name());
+            return std::make_shared<const BoundLabelStatement>(
+                std::move(location), static_cast<const LabelStatementSyntax&>(statement).Name());
         case eSyntaxKind::GotoStatementSyntax:
-            return std::make_shared<const BoundGotoStatement>(std::move(location),
-                                                              static_cast<const GotoStatementSyntax&>(statement).LabelName());
+            return std::make_shared<const BoundGotoStatement>(
+                std::move(location), static_cast<const GotoStatementSyntax&>(statement).LabelName());
         case eSyntaxKind::ConstStatementSyntax: {
             const auto& s = static_cast<const ConstStatementSyntax&>(statement);
             std::vector<BoundPtr<BoundConstantDeclaration>> constants;
             for (const auto& d : *s.Constants()) {
                 SymbolPtr symbol = ConstantSymbol(*d, context);
-                constants.push_back(std::make_shared<const BoundConstantDeclaration>(symbol, BindExpression(*d->Value(), scope)));
+                constants.push_back(
+                    std::make_shared<const BoundConstantDeclaration>(symbol, BindExpression(*d->Value(), scope)));
             }
-            return std::make_shared<const BoundConstStatement>(std::move(location), MakeBoundList(std::move(constants)));
+            return std::make_shared<const BoundConstStatement>(std::move(location),
+                                                               MakeBoundList(std::move(constants)));
         }
         case eSyntaxKind::DimStatementSyntax: {
             const auto& s = static_cast<const DimStatementSyntax&>(statement);
             std::vector<BoundPtr<BoundVariableDeclaration>> variables;
             for (const auto& d : *s.Variables()) {
                 SymbolPtr symbol = VariableSymbol(*d, context);
-                variables.push_back(std::make_shared<const BoundVariableDeclaration>(symbol, BindExpressions(*d->Dimensions(), scope)));
+                variables.push_back(
+                    std::make_shared<const BoundVariableDeclaration>(symbol, BindExpressions(*d->Dimensions(), scope)));
             }
             return std::make_shared<const BoundDimStatement>(std::move(location), MakeBoundList(std::move(variables)));
         }
@@ -331,8 +341,9 @@ private:
             BoundExpressionPtr condition = BindExpression(*s.Condition(), scope);
             BoundBlockPtr thenBlock = BindNestedBlock(*s.ThenBlock(), scope, context);
             BoundBlockPtr elseBlock = s.ElseBlock() ? BindNestedBlock(*s.ElseBlock(), scope, context) : nullptr;
-            return std::make_shared<const BoundIfStatement>(std::move(location), std::move(condition), std::move(thenBlock),
-                                                            MakeBoundList(std::move(clauses)), std::move(elseBlock));
+            return std::make_shared<const BoundIfStatement>(std::move(location), std::move(condition),
+                                                            std::move(thenBlock), MakeBoundList(std::move(clauses)),
+                                                            std::move(elseBlock));
         }
         case eSyntaxKind::WhileStatementSyntax: {
             const auto& s = static_cast<const WhileStatementSyntax&>(statement);
@@ -364,8 +375,8 @@ private:
             const auto& s = static_cast<const DoLoopStatementSyntax&>(statement);
             BoundBlockPtr body = BindNestedBlock(*s.Body(), scope, context);
             BoundExpressionPtr condition = s.Condition() ? BindExpression(*s.Condition(), scope) : nullptr;
-            return std::make_shared<const BoundDoLoopStatement>(std::move(location), std::move(body), s.ConditionPlacement(),
-                                                                s.ConditionKind(), std::move(condition));
+            return std::make_shared<const BoundDoLoopStatement>(
+                std::move(location), std::move(body), s.ConditionPlacement(), s.ConditionKind(), std::move(condition));
         }
         case eSyntaxKind::SelectStatementSyntax: {
             const auto& s = static_cast<const SelectStatementSyntax&>(statement);
@@ -373,13 +384,13 @@ private:
             for (const auto& clause : *s.Cases()) {
                 std::vector<BoundPtr<BoundCaseItem>> items;
                 for (const auto& item : *clause->Items()) items.push_back(BindCaseItem(*item, scope));
-                cases.push_back(std::make_shared<const BoundCaseClause>(MakeBoundList(std::move(items)),
-                                                                        BindNestedBlock(*clause->Body(), scope, context)));
+                cases.push_back(std::make_shared<const BoundCaseClause>(
+                    MakeBoundList(std::move(items)), BindNestedBlock(*clause->Body(), scope, context)));
             }
             BoundExpressionPtr selector = BindExpression(*s.Expression(), scope);
             BoundBlockPtr defaultCase = s.DefaultCase() ? BindNestedBlock(*s.DefaultCase(), scope, context) : nullptr;
-            return std::make_shared<const BoundSelectStatement>(std::move(location), std::move(selector),
-                                                                MakeBoundList(std::move(cases)), std::move(defaultCase));
+            return std::make_shared<const BoundSelectStatement>(
+                std::move(location), std::move(selector), MakeBoundList(std::move(cases)), std::move(defaultCase));
         }
         case eSyntaxKind::ReturnStatementSyntax: {
             const auto& s = static_cast<const ReturnStatementSyntax&>(statement);
@@ -390,7 +401,8 @@ private:
         case eSyntaxKind::EnumDeclarationStatementSyntax:
         case eSyntaxKind::FunctionDeclarationStatementSyntax:
         case eSyntaxKind::SubDeclarationStatementSyntax:
-            throw InvalidOperationException(QStringLiteral("Routine declarations must be bound through routine entry points"));
+            throw InvalidOperationException(
+                QStringLiteral("Routine declarations must be bound through routine entry points"));
         default:
             throw InvalidOperationException(QStringLiteral("Unsupported statement '") + statement.RecordName() +
                                             QLatin1Char('\''));
@@ -398,13 +410,12 @@ private:
     }
 
     SymbolPtr GetLoopVariableSymbol(const IdentifierExpressionSyntax& v) const {
-        auto it = m_declared.find(SymbolKey{v.Name(), eDeclaredSymbolKind::Variable, v.FileName(), v.LineNumber(),
-                                            v.ColumnNumber()});
+        auto it = m_declared.find(
+            SymbolKey{v.Name(), eDeclaredSymbolKind::Variable, v.FileName(), v.LineNumber(), v.ColumnNumber()});
         if (it != m_declared.end()) return it->second;
-        return std::make_shared<const DeclaredSymbol>(DeclaredSymbol{v.Name(), eDeclaredSymbolKind::Variable,
-                                                                     IdentifierTypeFacts::GetTypeFromIdentifierSuffix(v.Name()),
-                                                                     v.FileName(), v.LineNumber(), v.ColumnNumber(),
-                                                                     std::nullopt, 0});
+        return std::make_shared<const DeclaredSymbol>(DeclaredSymbol{
+            v.Name(), eDeclaredSymbolKind::Variable, IdentifierTypeFacts::GetTypeFromIdentifierSuffix(v.Name()),
+            v.FileName(), v.LineNumber(), v.ColumnNumber(), std::nullopt, 0});
     }
 
     BoundPtr<BoundCaseItem> BindCaseItem(const CaseItemSyntax& item, Scope& scope) {
@@ -414,7 +425,8 @@ private:
             BoundExpressionPtr start = BindExpression(*range->Start(), scope);
             return std::make_shared<const BoundCaseRange>(std::move(start), BindExpression(*range->End(), scope));
         }
-        throw InvalidOperationException(QStringLiteral("Unsupported case item '") + item.RecordName() + QLatin1Char('\''));
+        throw InvalidOperationException(QStringLiteral("Unsupported case item '") + item.RecordName() +
+                                        QLatin1Char('\''));
     }
 
     BoundList<BoundExpression> BindExpressions(const std::vector<ExpressionPtr>& expressions, Scope& scope) {
@@ -432,14 +444,12 @@ private:
         }
         case eSyntaxKind::IdentifierExpressionSyntax:
             return At<BoundVariableExpression>(
-                expression,
-                scope.Resolve(static_cast<const IdentifierExpressionSyntax&>(expression).Name()));
+                expression, scope.Resolve(static_cast<const IdentifierExpressionSyntax&>(expression).Name()));
         case eSyntaxKind::NewExpressionSyntax:
             return At<BoundNewExpression>(expression, static_cast<const NewExpressionSyntax&>(expression).TypeName());
         case eSyntaxKind::SystemFunctionReferenceExpressionSyntax:
             return At<BoundSystemFunctionReferenceExpression>(
-                expression,
-                static_cast<const SystemFunctionReferenceExpressionSyntax&>(expression).Function());
+                expression, static_cast<const SystemFunctionReferenceExpressionSyntax&>(expression).Function());
         case eSyntaxKind::ParenthesizedExpressionSyntax:
             return BindExpression(*static_cast<const ParenthesizedExpressionSyntax&>(expression).Expression(), scope);
         case eSyntaxKind::MemberAccessExpressionSyntax:
@@ -450,7 +460,8 @@ private:
             BoundList<BoundExpression> indices = BindExpressions(*e.Indices(), scope);
             const eSemanticType type = target->Type;
             std::optional<QString> typeName = target->UserDefinedTypeName;
-            return At<BoundIndexExpression>(expression, std::move(target), std::move(indices), type, std::move(typeName));
+            return At<BoundIndexExpression>(expression, std::move(target), std::move(indices), type,
+                                            std::move(typeName));
         }
         case eSyntaxKind::InvocationExpressionSyntax:
             return BindInvocation(static_cast<const InvocationExpressionSyntax&>(expression), scope, false);
@@ -472,7 +483,7 @@ private:
             BoundExpressionPtr right = BindExpression(*e.Right(), scope);
             const eSemanticType type = BinaryResultType(e.Operator(), left->Type, right->Type);
             return At<BoundBinaryExpression>(expression, std::move(left), e.Operator(), std::move(right), type,
-                                                                 std::nullopt);
+                                             std::nullopt);
         }
         default:
             throw InvalidOperationException(QStringLiteral("Unsupported expression '") + expression.RecordName() +
@@ -502,9 +513,9 @@ private:
             }
         }
         if (!field) {
-            field = std::make_shared<const FieldSymbol>(FieldSymbol{
-                e.MemberName(), eSemanticType::Unknown, e.FileName(), e.LineNumber(), e.ColumnNumber(), std::nullopt, 0,
-                std::make_shared<const std::vector<std::int64_t>>(), false});
+            field = std::make_shared<const FieldSymbol>(
+                FieldSymbol{e.MemberName(), eSemanticType::Unknown, e.FileName(), e.LineNumber(), e.ColumnNumber(),
+                            std::nullopt, 0, std::make_shared<const std::vector<std::int64_t>>(), false});
         }
         return At<BoundMemberAccessExpression>(e, std::move(target), std::move(field));
     }
@@ -522,13 +533,12 @@ private:
             BoundList<BoundExpression> arguments = BindExpressions(*e.Arguments(), scope);
             if (it != m_routines.end()) {
                 const RoutinePtr& routine = it->second;
-                eSemanticType type = (isStatement || routine->Kind == eRoutineKind::Sub) ? eSemanticType::Void
-                                                                                          : routine->ReturnType;
+                eSemanticType type =
+                    (isStatement || routine->Kind == eRoutineKind::Sub) ? eSemanticType::Void : routine->ReturnType;
                 std::optional<QString> typeName;
                 if (type == eSemanticType::UserDefined) typeName = routine->ReturnUserDefinedTypeName;
-                return At<BoundInvocationExpression>(
-                    e, At<BoundRoutineReferenceExpression>(*identifier, routine), std::move(arguments), type,
-                    std::move(typeName));
+                return At<BoundInvocationExpression>(e, At<BoundRoutineReferenceExpression>(*identifier, routine),
+                                                     std::move(arguments), type, std::move(typeName));
             }
             const eSemanticType suffixType = IdentifierTypeFacts::GetTypeFromIdentifierSuffix(name);
             auto external = std::make_shared<const RoutineSymbol>(RoutineSymbol{
@@ -541,8 +551,8 @@ private:
         }
         BoundList<BoundExpression> arguments = BindExpressions(*e.Arguments(), scope);
         BoundExpressionPtr target = BindExpression(*e.Target(), scope);
-        return At<BoundInvocationExpression>(e, std::move(target), std::move(arguments),
-                                                                 eSemanticType::Unknown, std::nullopt);
+        return At<BoundInvocationExpression>(e, std::move(target), std::move(arguments), eSemanticType::Unknown,
+                                             std::nullopt);
     }
 
     BoundExpressionPtr BindSystemFunctionCall(const ExpressionSyntax& call, eSystemFunction function,
@@ -550,9 +560,9 @@ private:
         std::vector<BoundExpressionPtr> arguments;
         for (const ExpressionPtr& e : written) arguments.push_back(BindExpression(*e, scope));
         AddDefaultArguments(function, arguments);
-        return At<BoundSystemFunctionCallExpression>(
-            call, function, MakeBoundList(std::move(arguments)), SystemFunctionFacts::GetResultType(function),
-            SystemFunctionFacts::GetResultUserDefinedTypeName(function));
+        return At<BoundSystemFunctionCallExpression>(call, function, MakeBoundList(std::move(arguments)),
+                                                     SystemFunctionFacts::GetResultType(function),
+                                                     SystemFunctionFacts::GetResultUserDefinedTypeName(function));
     }
 
     // Completes calls of the shorter overloads with the catalogue's defaults, so every call
@@ -563,8 +573,9 @@ private:
         if (completion.empty()) return;
         std::vector<BoundExpressionPtr> completed;
         for (const SystemFunctionArgumentSource& source : completion)
-            completed.push_back(source.WrittenIndex >= 0 ? std::move(arguments[std::size_t(source.WrittenIndex)])
-                                                         : std::make_shared<const BoundLiteralExpression>(source.DefaultValue));
+            completed.push_back(source.WrittenIndex >= 0
+                                    ? std::move(arguments[std::size_t(source.WrittenIndex)])
+                                    : std::make_shared<const BoundLiteralExpression>(source.DefaultValue));
         arguments = std::move(completed);
     }
 

@@ -31,8 +31,10 @@ bool PropertyEquals(const std::shared_ptr<const T>& a, const std::shared_ptr<con
     } else {
         if (!a || !b) return a == b;
         if (a == b) return true;
-        if constexpr (std::is_base_of_v<BoundNode, T>) return BoundEquals(*a, *b);
-        else return *a == *b;
+        if constexpr (std::is_base_of_v<BoundNode, T>)
+            return BoundEquals(*a, *b);
+        else
+            return *a == *b;
     }
 }
 
@@ -43,12 +45,15 @@ std::size_t PropertyHash(const std::optional<QString>& s) { return RecordSupport
 std::size_t PropertyHash(const BoundSourceLocation& l) { return l.Hash(); }
 std::size_t PropertyHash(const LiteralValue& v) {
     return std::visit(
-        [](const auto& x) -> std::size_t {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, QString>) return RecordSupport::HashOf(x);
-            else return std::hash<T>()(x);
-        },
-        v) + v.index();
+               [](const auto& x) -> std::size_t {
+                   using T = std::decay_t<decltype(x)>;
+                   if constexpr (std::is_same_v<T, QString>)
+                       return RecordSupport::HashOf(x);
+                   else
+                       return std::hash<T>()(x);
+               },
+               v) +
+           v.index();
 }
 template <class T>
 std::enable_if_t<std::is_enum_v<T>, std::size_t> PropertyHash(T value) {
@@ -60,8 +65,10 @@ std::size_t PropertyHash(const std::shared_ptr<const T>& p) {
         return std::hash<const void*>()(p.get());
     } else {
         if (!p) return 0;
-        if constexpr (std::is_base_of_v<BoundNode, T>) return BoundHash(*p);
-        else return p->Hash();
+        if constexpr (std::is_base_of_v<BoundNode, T>)
+            return BoundHash(*p);
+        else
+            return p->Hash();
     }
 }
 
@@ -80,10 +87,14 @@ QString PropertyText(const LiteralValue& v) {
     return std::visit(
         [](const auto& x) -> QString {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, QString>) return x;
-            else if constexpr (std::is_same_v<T, bool>) return RecordSupport::TextOf(x);
-            else if constexpr (std::is_same_v<T, double>) return FormatDouble(x);
-            else return QString::number(x);
+            if constexpr (std::is_same_v<T, QString>)
+                return x;
+            else if constexpr (std::is_same_v<T, bool>)
+                return RecordSupport::TextOf(x);
+            else if constexpr (std::is_same_v<T, double>)
+                return FormatDouble(x);
+            else
+                return QString::number(x);
         },
         v);
 }
@@ -126,10 +137,10 @@ std::size_t BoundSourceLocation::Hash() const noexcept {
 }
 
 QString BoundSourceLocation::ToString() const {
-    return RecordSupport::RecordText(QStringLiteral("BoundSourceLocation"),
-                                     {QStringLiteral("FileName = ") + FileName,
-                                      QStringLiteral("LineNumber = ") + QString::number(LineNumber),
-                                      QStringLiteral("ColumnNumber = ") + QString::number(ColumnNumber)});
+    return RecordSupport::RecordText(
+        QStringLiteral("BoundSourceLocation"),
+        {QStringLiteral("FileName = ") + FileName, QStringLiteral("LineNumber = ") + QString::number(LineNumber),
+         QStringLiteral("ColumnNumber = ") + QString::number(ColumnNumber)});
 }
 
 QString BoundNode::RecordName() const {

@@ -32,17 +32,18 @@ struct BoundSourceLocation {
     QString ToString() const;
 };
 
-#define ZB_BOUND_RECORDS(X)                                                                                 \
-    X(BoundProgram) X(BoundRoutine) X(BoundConstantDeclaration) X(BoundVariableDeclaration)                  \
-    X(BoundElseIfClause) X(BoundCaseClause) X(BoundCaseValue) X(BoundCaseRange)                              \
-    X(BoundBlockStatement) X(BoundExpressionStatement) X(BoundAssignmentStatement) X(BoundLabelStatement)     \
-    X(BoundGotoStatement) X(BoundConstStatement) X(BoundDimStatement) X(BoundIfStatement)                     \
-    X(BoundWhileStatement) X(BoundForStatement) X(BoundRepeatStatement) X(BoundDoLoopStatement)               \
-    X(BoundSelectStatement) X(BoundReturnStatement)                                                          \
-    X(BoundLiteralExpression) X(BoundVariableExpression) X(BoundRoutineReferenceExpression)                  \
-    X(BoundSystemFunctionReferenceExpression) X(BoundMemberAccessExpression) X(BoundIndexExpression)          \
-    X(BoundNewExpression) X(BoundEnumMemberExpression) X(BoundInvocationExpression)                          \
-    X(BoundSystemFunctionCallExpression) X(BoundUnaryExpression) X(BoundBinaryExpression)
+#define ZB_BOUND_RECORDS(X)                                                                                         \
+    X(BoundProgram)                                                                                                 \
+    X(BoundRoutine) X(BoundConstantDeclaration) X(BoundVariableDeclaration) X(BoundElseIfClause) X(BoundCaseClause) \
+        X(BoundCaseValue) X(BoundCaseRange) X(BoundBlockStatement) X(BoundExpressionStatement)                      \
+            X(BoundAssignmentStatement) X(BoundLabelStatement) X(BoundGotoStatement) X(BoundConstStatement)         \
+                X(BoundDimStatement) X(BoundIfStatement) X(BoundWhileStatement) X(BoundForStatement)                \
+                    X(BoundRepeatStatement) X(BoundDoLoopStatement) X(BoundSelectStatement) X(BoundReturnStatement) \
+                        X(BoundLiteralExpression) X(BoundVariableExpression) X(BoundRoutineReferenceExpression)     \
+                            X(BoundSystemFunctionReferenceExpression) X(BoundMemberAccessExpression)                \
+                                X(BoundIndexExpression) X(BoundNewExpression) X(BoundEnumMemberExpression)          \
+                                    X(BoundInvocationExpression) X(BoundSystemFunctionCallExpression)               \
+                                        X(BoundUnaryExpression) X(BoundBinaryExpression)
 
 enum class eBoundKind : std::uint8_t {
 #define ZB_BOUND_KIND(Name) Name,
@@ -115,12 +116,12 @@ BoundPtr<T> BoundCast(const BoundPtr<U>& node) noexcept {
 }
 
 // The property list of a record: a tuple of references and the names as one text.
-#define ZB_BOUND_PROPERTIES(...)                                        \
+#define ZB_BOUND_PROPERTIES(...)                                           \
     auto Properties() const { return std::forward_as_tuple(__VA_ARGS__); } \
     static constexpr std::string_view PropertyNames = #__VA_ARGS__;
 
-#define ZB_BOUND_KIND_OF(Name)                                          \
-    static constexpr eBoundKind FirstKind = eBoundKind::Name;           \
+#define ZB_BOUND_KIND_OF(Name)                                \
+    static constexpr eBoundKind FirstKind = eBoundKind::Name; \
     static constexpr eBoundKind LastKind = eBoundKind::Name;
 
 // ---- Program, routines and the parts of statements ----
@@ -424,7 +425,8 @@ class BoundRoutineReferenceExpression final : public BoundExpression {
 public:
     ZB_BOUND_KIND_OF(BoundRoutineReferenceExpression)
     explicit BoundRoutineReferenceExpression(RoutinePtr symbol)
-        : BoundExpression(FirstKind, symbol->ReturnType, symbol->ReturnUserDefinedTypeName), Symbol(std::move(symbol)) {}
+        : BoundExpression(FirstKind, symbol->ReturnType, symbol->ReturnUserDefinedTypeName), Symbol(std::move(symbol)) {
+    }
     RoutinePtr Symbol;
     ZB_BOUND_PROPERTIES(Type, UserDefinedTypeName, Symbol)
 };
@@ -455,8 +457,8 @@ public:
     ZB_BOUND_KIND_OF(BoundIndexExpression)
     BoundIndexExpression(BoundExpressionPtr target, BoundList<BoundExpression> indices, eSemanticType resultType,
                          std::optional<QString> resultTypeName)
-        : BoundExpression(FirstKind, resultType, resultTypeName), Target(std::move(target)), Indices(std::move(indices)),
-          ResultType(resultType), ResultUserDefinedTypeName(std::move(resultTypeName)) {}
+        : BoundExpression(FirstKind, resultType, resultTypeName), Target(std::move(target)),
+          Indices(std::move(indices)), ResultType(resultType), ResultUserDefinedTypeName(std::move(resultTypeName)) {}
     BoundExpressionPtr Target;
     BoundList<BoundExpression> Indices;
     eSemanticType ResultType;
@@ -490,7 +492,8 @@ public:
     BoundInvocationExpression(BoundExpressionPtr target, BoundList<BoundExpression> arguments, eSemanticType resultType,
                               std::optional<QString> resultTypeName)
         : BoundExpression(FirstKind, resultType, resultTypeName), Target(std::move(target)),
-          Arguments(std::move(arguments)), ResultType(resultType), ResultUserDefinedTypeName(std::move(resultTypeName)) {}
+          Arguments(std::move(arguments)), ResultType(resultType),
+          ResultUserDefinedTypeName(std::move(resultTypeName)) {}
     BoundExpressionPtr Target;
     BoundList<BoundExpression> Arguments;
     eSemanticType ResultType;

@@ -22,10 +22,14 @@ eSemanticType GetLiteralType(const LiteralValue& value) {
     return std::visit(
         [](const auto& x) {
             using V = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<V, bool>) return eSemanticType::Boolean;
-            else if constexpr (std::is_same_v<V, double>) return eSemanticType::Double;
-            else if constexpr (std::is_same_v<V, qint64>) return eSemanticType::Integer;
-            else return eSemanticType::String;
+            if constexpr (std::is_same_v<V, bool>)
+                return eSemanticType::Boolean;
+            else if constexpr (std::is_same_v<V, double>)
+                return eSemanticType::Double;
+            else if constexpr (std::is_same_v<V, qint64>)
+                return eSemanticType::Integer;
+            else
+                return eSemanticType::String;
         },
         value);
 }
@@ -35,9 +39,12 @@ DeclaredType GetSystemFunctionResult(eSystemFunction function) {
 }
 
 DeclaredType GetInferredExpressionType(const ExpressionSyntax& value) {
-    if (const auto* literal = value.As<LiteralExpressionSyntax>()) return {GetLiteralType(literal->Value()), std::nullopt};
-    if (const auto* creation = value.As<NewExpressionSyntax>()) return {eSemanticType::UserDefined, creation->TypeName()};
-    if (const auto* call = value.As<SystemFunctionCallExpressionSyntax>()) return GetSystemFunctionResult(call->Function());
+    if (const auto* literal = value.As<LiteralExpressionSyntax>())
+        return {GetLiteralType(literal->Value()), std::nullopt};
+    if (const auto* creation = value.As<NewExpressionSyntax>())
+        return {eSemanticType::UserDefined, creation->TypeName()};
+    if (const auto* call = value.As<SystemFunctionCallExpressionSyntax>())
+        return GetSystemFunctionResult(call->Function());
     return {};
 }
 

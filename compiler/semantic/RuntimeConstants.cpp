@@ -12,10 +12,10 @@ std::vector<QString> BuildNames() {
     };
 
     // ZavikBasicScancode
-    for (const char* name : {"KEY_BACKSPACE", "KEY_TAB", "KEY_ENTER", "KEY_SHIFT", "KEY_CTRL", "KEY_ALT",
-                             "KEY_PAUSE", "KEY_CAPSLOCK", "KEY_ESC", "KEY_SPACE", "KEY_PAGEUP", "KEY_PAGEDOWN",
-                             "KEY_END", "KEY_HOME", "KEY_LEFT", "KEY_UP", "KEY_RIGHT", "KEY_DOWN",
-                             "KEY_PRINTSCREEN", "KEY_INSERT", "KEY_DELETE"})
+    for (const char* name :
+         {"KEY_BACKSPACE", "KEY_TAB", "KEY_ENTER", "KEY_SHIFT",  "KEY_CTRL",        "KEY_ALT",    "KEY_PAUSE",
+          "KEY_CAPSLOCK",  "KEY_ESC", "KEY_SPACE", "KEY_PAGEUP", "KEY_PAGEDOWN",    "KEY_END",    "KEY_HOME",
+          "KEY_LEFT",      "KEY_UP",  "KEY_RIGHT", "KEY_DOWN",   "KEY_PRINTSCREEN", "KEY_INSERT", "KEY_DELETE"})
         add(name);
     addRange("KEY_", '0', '9');
     addRange("KEY_", 'A', 'Z');
@@ -35,11 +35,10 @@ std::vector<QString> BuildNames() {
     for (const char* name : {"BLEND_ALPHA", "BLEND_ADDITIVE", "SCALE_LINEAR", "SCALE_NEAREST"}) add(name);
 
     // ZavikBasicJoyButton
-    for (const char* name :
-         {"JOY_BUTTON_A", "JOY_BUTTON_B", "JOY_BUTTON_X", "JOY_BUTTON_Y", "JOY_BUTTON_BACK", "JOY_BUTTON_GUIDE",
-          "JOY_BUTTON_START", "JOY_BUTTON_LEFT_STICK", "JOY_BUTTON_RIGHT_STICK", "JOY_BUTTON_LEFT_SHOULDER",
-          "JOY_BUTTON_RIGHT_SHOULDER", "JOY_BUTTON_DPAD_UP", "JOY_BUTTON_DPAD_DOWN", "JOY_BUTTON_DPAD_LEFT",
-          "JOY_BUTTON_DPAD_RIGHT"})
+    for (const char* name : {"JOY_BUTTON_A", "JOY_BUTTON_B", "JOY_BUTTON_X", "JOY_BUTTON_Y", "JOY_BUTTON_BACK",
+                             "JOY_BUTTON_GUIDE", "JOY_BUTTON_START", "JOY_BUTTON_LEFT_STICK", "JOY_BUTTON_RIGHT_STICK",
+                             "JOY_BUTTON_LEFT_SHOULDER", "JOY_BUTTON_RIGHT_SHOULDER", "JOY_BUTTON_DPAD_UP",
+                             "JOY_BUTTON_DPAD_DOWN", "JOY_BUTTON_DPAD_LEFT", "JOY_BUTTON_DPAD_RIGHT"})
         add(name);
 
     // ZavikBasicJoyAxis

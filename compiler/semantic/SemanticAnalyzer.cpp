@@ -152,14 +152,23 @@ private:
 // ---- Built-in record types ----
 
 FieldSymbol BuiltInField(const char* name, eSemanticType type) {
-    return FieldSymbol{QString::fromLatin1(name), type, QString(), 0, 0, std::nullopt, 0,
-                       std::make_shared<const std::vector<std::int64_t>>(), false};
+    return FieldSymbol{QString::fromLatin1(name),
+                       type,
+                       QString(),
+                       0,
+                       0,
+                       std::nullopt,
+                       0,
+                       std::make_shared<const std::vector<std::int64_t>>(),
+                       false};
 }
 // A runtime-managed array field of records (or of Integer when elementType is null).
 FieldSymbol BuiltInArrayField(const char* name, const char* elementType) {
     return FieldSymbol{QString::fromLatin1(name),
                        elementType ? T::UserDefined : T::Integer,
-                       QString(), 0, 0,
+                       QString(),
+                       0,
+                       0,
                        elementType ? std::optional<QString>(QString::fromLatin1(elementType)) : std::nullopt,
                        1,
                        std::make_shared<const std::vector<std::int64_t>>(std::vector<std::int64_t>{0}),
@@ -167,8 +176,12 @@ FieldSymbol BuiltInArrayField(const char* name, const char* elementType) {
 }
 
 TypeSymbol BuiltInType(const char* name, std::vector<FieldSymbol> fields) {
-    return TypeSymbol{QString::fromLatin1(name), std::make_shared<const std::vector<FieldSymbol>>(std::move(fields)),
-                      QString(), 0, 0, true};
+    return TypeSymbol{QString::fromLatin1(name),
+                      std::make_shared<const std::vector<FieldSymbol>>(std::move(fields)),
+                      QString(),
+                      0,
+                      0,
+                      true};
 }
 
 // The records that the runtime fills when it loads a tiled map.
@@ -176,12 +189,12 @@ const std::vector<TypeSymbol>& BuiltInTypes() {
     static const std::vector<TypeSymbol> types = {
         BuiltInType("TiledProperty", {BuiltInField("Name", T::String), BuiltInField("Type", T::String),
                                       BuiltInField("Value", T::String)}),
-        BuiltInType("TiledObject",
-                    {BuiltInField("Id", T::Integer), BuiltInField("Visible", T::Boolean),
-                     BuiltInField("Name", T::String), BuiltInField("Type", T::String), BuiltInField("X", T::Integer),
-                     BuiltInField("Y", T::Integer), BuiltInField("Width", T::Integer),
-                     BuiltInField("Height", T::Integer), BuiltInArrayField("Properties", "TiledProperty"),
-                     BuiltInField("PropertyCount", T::Integer)}),
+        BuiltInType(
+            "TiledObject",
+            {BuiltInField("Id", T::Integer), BuiltInField("Visible", T::Boolean), BuiltInField("Name", T::String),
+             BuiltInField("Type", T::String), BuiltInField("X", T::Integer), BuiltInField("Y", T::Integer),
+             BuiltInField("Width", T::Integer), BuiltInField("Height", T::Integer),
+             BuiltInArrayField("Properties", "TiledProperty"), BuiltInField("PropertyCount", T::Integer)}),
         BuiltInType("TiledLayer",
                     {BuiltInField("Name", T::String), BuiltInField("Type", T::String),
                      BuiltInField("Width", T::Integer), BuiltInField("Height", T::Integer),
@@ -226,9 +239,7 @@ void ForEachNestedList(const StatementSyntax& statement, F&& f) {
         if (s.ElseBlock()) f(s.ElseBlock()->Statements());
         break;
     }
-    case eSyntaxKind::WhileStatementSyntax:
-        f(static_cast<const WhileStatementSyntax&>(statement).Statements());
-        break;
+    case eSyntaxKind::WhileStatementSyntax: f(static_cast<const WhileStatementSyntax&>(statement).Statements()); break;
     case eSyntaxKind::ForStatementSyntax:
         f(static_cast<const ForStatementSyntax&>(statement).Body()->Statements());
         break;
@@ -244,8 +255,7 @@ void ForEachNestedList(const StatementSyntax& statement, F&& f) {
         if (s.DefaultCase()) f(s.DefaultCase()->Statements());
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -263,8 +273,10 @@ bool BlockAlwaysReturnsValue(const StatementList& statements) {
     bool returns = false;
     for (auto it = statements->rbegin(); it != statements->rend(); ++it) {
         const StatementSyntax& statement = **it;
-        if (StatementGuaranteesReturnValue(statement)) returns = true;
-        else if (statement.Is<ReturnStatementSyntax>() || statement.Is<GotoStatementSyntax>()) returns = false;
+        if (StatementGuaranteesReturnValue(statement))
+            returns = true;
+        else if (statement.Is<ReturnStatementSyntax>() || statement.Is<GotoStatementSyntax>())
+            returns = false;
     }
     return returns;
 }
@@ -284,7 +296,8 @@ bool StatementGuaranteesReturnValue(const StatementSyntax& statement) {
         return BlockAlwaysReturnsValue(static_cast<const RepeatStatementSyntax&>(statement).Body()->Statements());
     case eSyntaxKind::DoLoopStatementSyntax: {
         const auto& s = static_cast<const DoLoopStatementSyntax&>(statement);
-        return s.ConditionPlacement() != eDoLoopConditionPlacement::Top && BlockAlwaysReturnsValue(s.Body()->Statements());
+        return s.ConditionPlacement() != eDoLoopConditionPlacement::Top &&
+               BlockAlwaysReturnsValue(s.Body()->Statements());
     }
     case eSyntaxKind::SelectStatementSyntax: {
         const auto& s = static_cast<const SelectStatementSyntax&>(statement);
@@ -293,8 +306,7 @@ bool StatementGuaranteesReturnValue(const StatementSyntax& statement) {
             if (!BlockAlwaysReturnsValue(clause->Body()->Statements())) return false;
         return BlockAlwaysReturnsValue(s.DefaultCase()->Statements());
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -341,8 +353,9 @@ private:
         if (!clause) return;
         const eSemanticType suffix = SuffixType(name);
         if (suffix != T::Unknown && suffix != GetDeclaredType(clause).Type)
-            Fail(at, QStringLiteral("identifier ") + Quoted(name) + QStringLiteral(" uses a type suffix that conflicts with 'As ") +
-                         clause->Name() + QLatin1Char('\''));
+            Fail(at, QStringLiteral("identifier ") + Quoted(name) +
+                         QStringLiteral(" uses a type suffix that conflicts with 'As ") + clause->Name() +
+                         QLatin1Char('\''));
     }
 
     // A literal 64-bit integer, or a literal whole number within the 64-bit range.
@@ -398,7 +411,8 @@ private:
             const QString& name = declaration->Name();
             ValidateName(name, LocationOf(*declaration));
             if (FindBuiltInType(name)) FailAt(*declaration, Quoted(name) + QStringLiteral(" is a built-in type"));
-            if (m_enums.Contains(name)) FailAt(*declaration, Quoted(name) + QStringLiteral(" is already defined as an enum"));
+            if (m_enums.Contains(name))
+                FailAt(*declaration, Quoted(name) + QStringLiteral(" is already defined as an enum"));
             if (!m_userTypes.TryAdd(name, declaration))
                 FailAt(*declaration, QStringLiteral("duplicate type ") + Quoted(name));
             m_knownTypeNames.insert(name);
@@ -408,8 +422,8 @@ private:
             for (const auto& field : *declaration->Fields()) {
                 ValidateDeclaredType(field->Name(), field->TypeClause().get(), LocationOf(*field));
                 if (!seen.insert(field->Name()).second)
-                    FailAt(*field, QStringLiteral("duplicate field ") + Quoted(field->Name()) + QStringLiteral(" in type ") +
-                                       Quoted(declaration->Name()));
+                    FailAt(*field, QStringLiteral("duplicate field ") + Quoted(field->Name()) +
+                                       QStringLiteral(" in type ") + Quoted(declaration->Name()));
                 for (const ExpressionPtr& dimension : *field->Dimensions()) {
                     std::int64_t size = 0;
                     if (!TryGetIntegerLiteral(*dimension, size) || size <= 0)
@@ -462,9 +476,15 @@ private:
             }
         }
         const auto rank = std::int32_t(dimensions.size());
-        return FieldSymbol{field.Name(), type.Type, field.FileName(), field.LineNumber(), field.ColumnNumber(),
-                           type.Name, rank,
-                           std::make_shared<const std::vector<std::int64_t>>(std::move(dimensions)), runtimeManaged};
+        return FieldSymbol{field.Name(),
+                           type.Type,
+                           field.FileName(),
+                           field.LineNumber(),
+                           field.ColumnNumber(),
+                           type.Name,
+                           rank,
+                           std::make_shared<const std::vector<std::int64_t>>(std::move(dimensions)),
+                           runtimeManaged};
     }
 
     FieldSymbol GetField(const QString& typeName, const QString& fieldName, const Location& at) const {
@@ -515,7 +535,8 @@ private:
             } else if (const auto* loop = statement->As<ForStatementSyntax>()) {
                 DeclareImplicit(loop->Variable()->Name(), scope);
             }
-            ForEachNestedList(*statement, [&](const StatementList& nested) { CollectImplicitDeclarations(nested, scope); });
+            ForEachNestedList(*statement,
+                              [&](const StatementList& nested) { CollectImplicitDeclarations(nested, scope); });
         }
     }
 
@@ -551,8 +572,7 @@ private:
             AnalyzeAssignmentStatement(static_cast<const AssignmentStatementSyntax&>(statement), scope);
             break;
         case eSyntaxKind::LabelStatementSyntax:
-        case eSyntaxKind::GotoStatementSyntax:
-            break;
+        case eSyntaxKind::GotoStatementSyntax: break;
         case eSyntaxKind::ConstStatementSyntax:
             for (const auto& declarator : *static_cast<const ConstStatementSyntax&>(statement).Constants()) {
                 ValidateDeclaredType(declarator->Name(), declarator->TypeClause().get(), LocationOf(*declarator));
@@ -620,7 +640,8 @@ private:
             const TypeInfo returnType = GetDeclaredType(s.Name(), s.ReturnType().get());
             AnalyzeRoutine(*s.Parameters(), *s.Body(), scope, eRoutineContext::Function, returnType, LocationOf(s));
             if (!BlockAlwaysReturnsValue(s.Body()->Statements()))
-                FailAt(s, QStringLiteral("function ") + Quoted(s.Name()) + QStringLiteral(" must return a value on all paths"));
+                FailAt(s, QStringLiteral("function ") + Quoted(s.Name()) +
+                              QStringLiteral(" must return a value on all paths"));
             break;
         }
         case eSyntaxKind::SubDeclarationStatementSyntax: {
@@ -632,8 +653,7 @@ private:
         case eSyntaxKind::ReturnStatementSyntax:
             AnalyzeReturnStatement(static_cast<const ReturnStatementSyntax&>(statement), scope, context);
             break;
-        default:
-            Unsupported("statement", statement);
+        default: Unsupported("statement", statement);
         }
     }
 
@@ -722,11 +742,8 @@ private:
 
     void AnalyzeExpression(const ExpressionSyntax& expression, const Scope& scope) {
         switch (expression.Kind()) {
-        case eSyntaxKind::LiteralExpressionSyntax:
-            break;
-        case eSyntaxKind::SystemFunctionReferenceExpressionSyntax:
-            ThrowInvocableReferenceValueError(expression);
-            break;
+        case eSyntaxKind::LiteralExpressionSyntax: break;
+        case eSyntaxKind::SystemFunctionReferenceExpressionSyntax: ThrowInvocableReferenceValueError(expression); break;
         case eSyntaxKind::NewExpressionSyntax: {
             const auto& creation = static_cast<const NewExpressionSyntax&>(expression);
             if (!m_userTypes.Contains(creation.TypeName()))
@@ -768,8 +785,7 @@ private:
             AnalyzeExpression(*binary.Right(), scope);
             break;
         }
-        default:
-            Unsupported("expression", expression);
+        default: Unsupported("expression", expression);
         }
     }
 
@@ -778,8 +794,8 @@ private:
         ThrowInvocableReferenceValueError(identifier);
         if (scope.TryResolve(name)) return;
         if (m_enums.Contains(name))
-            FailAt(identifier, QStringLiteral("cannot use enum type ") + Quoted(name) + QStringLiteral(" as a value; use '") +
-                                   name + QStringLiteral(".MemberName'"));
+            FailAt(identifier, QStringLiteral("cannot use enum type ") + Quoted(name) +
+                                   QStringLiteral(" as a value; use '") + name + QStringLiteral(".MemberName'"));
         if (RuntimeConstants::Names().Contains(name) || IsNull(name)) return;
         FailAt(identifier, QStringLiteral("undefined variable ") + Quoted(name));
     }
@@ -799,7 +815,8 @@ private:
 
     void ValidateInvocableReferenceInComparison(const ExpressionSyntax& operand) const {
         const ExpressionSyntax* inner = &operand;
-        while (const auto* parenthesized = inner->As<ParenthesizedExpressionSyntax>()) inner = parenthesized->Expression().get();
+        while (const auto* parenthesized = inner->As<ParenthesizedExpressionSyntax>())
+            inner = parenthesized->Expression().get();
         if (const auto* identifier = inner->As<IdentifierExpressionSyntax>()) {
             if (m_routines.Contains(identifier->Name()))
                 FailAt(operand, QStringLiteral("cannot compare routine ") + Quoted(identifier->Name()) +
@@ -817,8 +834,8 @@ private:
             if (const auto* declaration = m_enums.Find(identifier->Name())) {
                 for (const auto& m : *(*declaration)->Members())
                     if (NamesEqual(m->Name(), member)) return;
-                FailAt(access, QStringLiteral("enum ") + Quoted(identifier->Name()) + QStringLiteral(" has no member ") +
-                                   Quoted(member));
+                FailAt(access, QStringLiteral("enum ") + Quoted(identifier->Name()) +
+                                   QStringLiteral(" has no member ") + Quoted(member));
             }
         }
         AnalyzeExpression(*access.Target(), scope);
@@ -831,7 +848,8 @@ private:
                                target.Name.value_or(QStringLiteral("EnumType")) + QLatin1Char('.') + member +
                                QStringLiteral("')"));
         } else if (target.Type != T::Unknown) {
-            FailAt(access, QStringLiteral("cannot access member ") + Quoted(member) + QStringLiteral(" on non-object value"));
+            FailAt(access,
+                   QStringLiteral("cannot access member ") + Quoted(member) + QStringLiteral(" on non-object value"));
         }
     }
 
@@ -875,11 +893,11 @@ private:
                     ValidateRoutineArgument(*(*arguments)[i], signature->Parameters[i], scope);
                 return;
             }
-            if (scope.TryResolve(name))
-                FailAt(target, QStringLiteral("cannot invoke non-routine ") + Quoted(name));
+            if (scope.TryResolve(name)) FailAt(target, QStringLiteral("cannot invoke non-routine ") + Quoted(name));
             // Routines are found by their exact name only, so a Function F# called as F would
             // become an external routine that no build can link.
-            if (FindClassicSuffixVariant(name, [this](QStringView variant) { return m_routines.Contains(variant.toString()); }))
+            if (FindClassicSuffixVariant(
+                    name, [this](QStringView variant) { return m_routines.Contains(variant.toString()); }))
                 FailAt(target, QStringLiteral("routine ") + Quoted(name) + QStringLiteral(" is not defined"));
             return;  // an external routine
         }
@@ -896,12 +914,13 @@ private:
                                      QString::number(parameter.ArrayRank));
             if (rank != parameter.ArrayRank)
                 FailAt(argument, QStringLiteral("argument array rank ") + QString::number(rank) +
-                                     QStringLiteral(" does not match expected rank ") + QString::number(parameter.ArrayRank));
+                                     QStringLiteral(" does not match expected rank ") +
+                                     QString::number(parameter.ArrayRank));
             const TypeInfo type = GetExpressionType(argument, scope);
             if (!AreCompatibleArgumentTypes(type, TypeInfo{parameter.Type, parameter.UserDefinedTypeName}))
-                FailAt(argument, QStringLiteral("argument array element type does not match expected parameter type '") +
-                                     GetDisplayTypeName(parameter.Type, parameter.UserDefinedTypeName) +
-                                     QLatin1Char('\''));
+                FailAt(argument,
+                       QStringLiteral("argument array element type does not match expected parameter type '") +
+                           GetDisplayTypeName(parameter.Type, parameter.UserDefinedTypeName) + QLatin1Char('\''));
         } else if (rank > 0) {
             FailAt(argument, QStringLiteral("cannot pass an array reference to a scalar parameter"));
         }
@@ -923,7 +942,8 @@ private:
         return SemanticTypeName(type);
     }
 
-    void AnalyzeSystemFunctionCall(const SystemFunctionCallExpressionSyntax& call, const Scope& scope, bool isStatement) {
+    void AnalyzeSystemFunctionCall(const SystemFunctionCallExpressionSyntax& call, const Scope& scope,
+                                   bool isStatement) {
         for (const ExpressionPtr& argument : *call.Arguments()) AnalyzeExpression(*argument, scope);
         CheckSystemFunctionCall(call.Function(), *call.Arguments(), LocationOf(call), scope, isStatement);
     }
@@ -944,7 +964,8 @@ private:
             for (std::size_t i = 0; i < arguments.size(); ++i) {
                 const SystemFunctionParameter& parameter = signature.Parameters->at(i);
                 if (parameter.ArrayRank > 0)
-                    ValidateSystemFunctionArrayArgument(*arguments[i], at, scope, parameter.Type, parameter.ArrayRank, name);
+                    ValidateSystemFunctionArrayArgument(*arguments[i], at, scope, parameter.Type, parameter.ArrayRank,
+                                                        name);
             }
         }
 
@@ -954,7 +975,8 @@ private:
             if (GetExpressionType(*arguments[0], scope).Type != T::UserDefined)
                 Fail(at, QStringLiteral("system function 'Free' expects a user-defined object value"));
             if (!IsFreeTargetAssignable(*arguments[0]))
-                Fail(at, QStringLiteral("system function 'Free' requires a variable, field, or indexed object reference"));
+                Fail(at,
+                     QStringLiteral("system function 'Free' requires a variable, field, or indexed object reference"));
             break;
         case eSystemFunction::ArrayLen: {
             const std::int32_t rank = GetArrayRank(*arguments[0], scope);
@@ -969,7 +991,8 @@ private:
         case eSystemFunction::Resize: {
             const std::int32_t rank = GetArrayRank(*arguments[0], scope);
             if (rank == 0) Fail(at, QStringLiteral("system function 'Resize' expects an array reference"));
-            if (rank != 1) Fail(at, QStringLiteral("system function 'Resize' currently supports only one-dimensional arrays"));
+            if (rank != 1)
+                Fail(at, QStringLiteral("system function 'Resize' currently supports only one-dimensional arrays"));
             if (!IsResizeTargetAssignable(*arguments[0], false))
                 Fail(at, QStringLiteral("system function 'Resize' requires an array variable or field reference"));
             if (IsResizeTargetParameter(*arguments[0], scope))
@@ -978,12 +1001,12 @@ private:
         }
         case eSystemFunction::LoadImagePixels:
             if (!IsResizeTargetAssignable(*arguments[1], false))
-                Fail(at, QStringLiteral("system function 'LoadImagePixels' requires an array variable or field reference"));
+                Fail(at,
+                     QStringLiteral("system function 'LoadImagePixels' requires an array variable or field reference"));
             if (IsResizeTargetParameter(*arguments[1], scope))
                 Fail(at, QStringLiteral("system function 'LoadImagePixels' cannot target an array parameter"));
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -995,8 +1018,8 @@ private:
                              QStringLiteral(" expects an array reference with element type '") +
                              GetDisplayTypeName(elementType, std::nullopt) + QLatin1Char('\''));
         } else {
-            Fail(at, QStringLiteral("system function ") + Quoted(name) + QStringLiteral(" expects an array reference of rank ") +
-                         QString::number(rank));
+            Fail(at, QStringLiteral("system function ") + Quoted(name) +
+                         QStringLiteral(" expects an array reference of rank ") + QString::number(rank));
         }
     }
 
@@ -1004,33 +1027,30 @@ private:
 
     static bool IsFreeTargetAssignable(const ExpressionSyntax& expression) {
         switch (expression.Kind()) {
-        case eSyntaxKind::IdentifierExpressionSyntax:
-            return true;
+        case eSyntaxKind::IdentifierExpressionSyntax: return true;
         case eSyntaxKind::MemberAccessExpressionSyntax:
             return IsFreeTargetAssignable(*static_cast<const MemberAccessExpressionSyntax&>(expression).Target());
         case eSyntaxKind::IndexExpressionSyntax:
             return IsFreeTargetAssignable(*static_cast<const IndexExpressionSyntax&>(expression).Target());
         case eSyntaxKind::ParenthesizedExpressionSyntax:
             return IsFreeTargetAssignable(*static_cast<const ParenthesizedExpressionSyntax&>(expression).Expression());
-        default:
-            return false;
+        default: return false;
         }
     }
 
     static bool IsResizeTargetAssignable(const ExpressionSyntax& expression, bool insideMember) {
         switch (expression.Kind()) {
-        case eSyntaxKind::IdentifierExpressionSyntax:
-            return true;
+        case eSyntaxKind::IdentifierExpressionSyntax: return true;
         case eSyntaxKind::MemberAccessExpressionSyntax:
-            return IsResizeTargetAssignable(*static_cast<const MemberAccessExpressionSyntax&>(expression).Target(), true);
+            return IsResizeTargetAssignable(*static_cast<const MemberAccessExpressionSyntax&>(expression).Target(),
+                                            true);
         case eSyntaxKind::IndexExpressionSyntax:
-            return insideMember &&
-                   IsResizeTargetAssignable(*static_cast<const IndexExpressionSyntax&>(expression).Target(), insideMember);
+            return insideMember && IsResizeTargetAssignable(
+                                       *static_cast<const IndexExpressionSyntax&>(expression).Target(), insideMember);
         case eSyntaxKind::ParenthesizedExpressionSyntax:
             return IsResizeTargetAssignable(*static_cast<const ParenthesizedExpressionSyntax&>(expression).Expression(),
                                             insideMember);
-        default:
-            return false;
+        default: return false;
         }
     }
 
@@ -1048,7 +1068,8 @@ private:
 
     std::int32_t GetIndexableArrayRank(const ExpressionSyntax& expression, const Scope& scope) const {
         if (const auto* index = expression.As<IndexExpressionSyntax>()) {
-            const std::int32_t rank = GetIndexableArrayRank(*index->Target(), scope) - std::int32_t(index->Indices()->size());
+            const std::int32_t rank =
+                GetIndexableArrayRank(*index->Target(), scope) - std::int32_t(index->Indices()->size());
             return rank < 0 ? 0 : rank;
         }
         if (const auto* parenthesized = expression.As<ParenthesizedExpressionSyntax>())
@@ -1066,8 +1087,7 @@ private:
             return GetMemberAccessArrayRank(static_cast<const MemberAccessExpressionSyntax&>(expression), scope);
         case eSyntaxKind::ParenthesizedExpressionSyntax:
             return GetArrayRank(*static_cast<const ParenthesizedExpressionSyntax&>(expression).Expression(), scope);
-        default:
-            return 0;
+        default: return 0;
         }
     }
 
@@ -1091,13 +1111,15 @@ private:
         case eSyntaxKind::NewExpressionSyntax:
             return {T::UserDefined, static_cast<const NewExpressionSyntax&>(expression).TypeName()};
         case eSyntaxKind::ParenthesizedExpressionSyntax:
-            return GetExpressionType(*static_cast<const ParenthesizedExpressionSyntax&>(expression).Expression(), scope);
+            return GetExpressionType(*static_cast<const ParenthesizedExpressionSyntax&>(expression).Expression(),
+                                     scope);
         case eSyntaxKind::MemberAccessExpressionSyntax:
             return GetMemberAccessType(static_cast<const MemberAccessExpressionSyntax&>(expression), scope);
         case eSyntaxKind::IndexExpressionSyntax:
             return GetExpressionType(*static_cast<const IndexExpressionSyntax&>(expression).Target(), scope);
         case eSyntaxKind::SystemFunctionCallExpressionSyntax:
-            return GetSystemFunctionResult(static_cast<const SystemFunctionCallExpressionSyntax&>(expression).Function());
+            return GetSystemFunctionResult(
+                static_cast<const SystemFunctionCallExpressionSyntax&>(expression).Function());
         case eSyntaxKind::InvocationExpressionSyntax:
             return GetInvocationType(static_cast<const InvocationExpressionSyntax&>(expression));
         case eSyntaxKind::UnaryExpressionSyntax: {
@@ -1107,8 +1129,7 @@ private:
         }
         case eSyntaxKind::BinaryExpressionSyntax:
             return GetBinaryExpressionType(static_cast<const BinaryExpressionSyntax&>(expression), scope);
-        default:
-            return {};
+        default: return {};
         }
     }
 
@@ -1129,7 +1150,8 @@ private:
             return GetSystemFunctionResult(reference->Function());
         if (const auto* identifier = target.As<IdentifierExpressionSyntax>()) {
             eSystemFunction function = eSystemFunction::Cls;
-            if (SystemFunctionFacts::TryGetFunction(identifier->Name(), function)) return GetSystemFunctionResult(function);
+            if (SystemFunctionFacts::TryGetFunction(identifier->Name(), function))
+                return GetSystemFunctionResult(function);
             if (!m_routines.Contains(identifier->Name())) return {SuffixType(identifier->Name()), std::nullopt};
         }
         return {};
@@ -1147,21 +1169,26 @@ private:
 
     DeclaredSymbol MakeConstantSymbol(const ConstantDeclaratorSyntax& declarator) const {
         const TypeInfo type = ConstantType(declarator);
-        return DeclaredSymbol{declarator.Name(), eDeclaredSymbolKind::Constant, type.Type, declarator.FileName(),
-                              declarator.LineNumber(), declarator.ColumnNumber(), type.Name, 0};
+        return DeclaredSymbol{declarator.Name(),       eDeclaredSymbolKind::Constant, type.Type, declarator.FileName(),
+                              declarator.LineNumber(), declarator.ColumnNumber(),     type.Name, 0};
     }
 
     DeclaredSymbol MakeVariableSymbol(const VariableDeclaratorSyntax& declarator) const {
         const TypeInfo type = GetDeclaredType(declarator.Name(), declarator.TypeClause().get());
-        return DeclaredSymbol{declarator.Name(), eDeclaredSymbolKind::Variable, type.Type, declarator.FileName(),
-                              declarator.LineNumber(), declarator.ColumnNumber(), type.Name, DimRank(declarator)};
+        return DeclaredSymbol{declarator.Name(),       eDeclaredSymbolKind::Variable, type.Type, declarator.FileName(),
+                              declarator.LineNumber(), declarator.ColumnNumber(),     type.Name, DimRank(declarator)};
     }
 
     // A loop variable or a variable made by its first assignment: typed by its suffix only.
     static DeclaredSymbol MakeSuffixTypedVariable(const IdentifierExpressionSyntax& identifier) {
-        return DeclaredSymbol{identifier.Name(), eDeclaredSymbolKind::Variable, SuffixType(identifier.Name()),
-                              identifier.FileName(), identifier.LineNumber(), identifier.ColumnNumber(),
-                              std::nullopt, 0};
+        return DeclaredSymbol{identifier.Name(),
+                              eDeclaredSymbolKind::Variable,
+                              SuffixType(identifier.Name()),
+                              identifier.FileName(),
+                              identifier.LineNumber(),
+                              identifier.ColumnNumber(),
+                              std::nullopt,
+                              0};
     }
 
     SymbolList<DeclaredSymbol> CollectGlobalSymbols(const StatementList& statements) const {
@@ -1252,7 +1279,8 @@ private:
     // The routine's constants and variables: explicit ones in walk order, then the implicit
     // ones in the order of their first assignment. A Function's result variable is not a local.
     SymbolList<DeclaredSymbol> CollectLocals(const StatementList& body, const NameSetMap& globalNames,
-                                             const std::vector<DeclaredSymbol>& parameters, bool hasResultVariable) const {
+                                             const std::vector<DeclaredSymbol>& parameters,
+                                             bool hasResultVariable) const {
         std::vector<DeclaredSymbol> symbols;
         CollectExplicitLocals(body, globalNames, symbols);
         NameSetMap knownNames;  // explicit locals and parameters
@@ -1281,9 +1309,8 @@ private:
                 RejectMasking(variable, variable.Name(), "for loop variable ", globalNames);
                 symbols.push_back(MakeSuffixTypedVariable(variable));
             }
-            ForEachNestedList(*statement, [&](const StatementList& nested) {
-                CollectExplicitLocals(nested, globalNames, symbols);
-            });
+            ForEachNestedList(
+                *statement, [&](const StatementList& nested) { CollectExplicitLocals(nested, globalNames, symbols); });
         }
     }
 
@@ -1324,10 +1351,9 @@ private:
             if (!declaration) continue;
             std::vector<FieldSymbol> fields;
             for (const auto& field : *declaration->Fields()) fields.push_back(MakeFieldSymbol(*field));
-            types.push_back(TypeSymbol{declaration->Name(),
-                                       std::make_shared<const std::vector<FieldSymbol>>(std::move(fields)),
-                                       declaration->FileName(), declaration->LineNumber(),
-                                       declaration->ColumnNumber(), false});
+            types.push_back(
+                TypeSymbol{declaration->Name(), std::make_shared<const std::vector<FieldSymbol>>(std::move(fields)),
+                           declaration->FileName(), declaration->LineNumber(), declaration->ColumnNumber(), false});
         }
         for (const TypeSymbol& builtIn : BuiltInTypes()) types.push_back(builtIn);
         return std::make_shared<const std::vector<TypeSymbol>>(std::move(types));
@@ -1347,9 +1373,9 @@ private:
                 // Wraps like the 64-bit counter it stands for.
                 counter = std::int64_t(std::uint64_t(counter) + 1u);
             }
-            enums.push_back(EnumSymbol{declaration->Name(),
-                                       std::make_shared<const std::vector<EnumMemberSymbol>>(std::move(members)),
-                                       declaration->FileName(), declaration->LineNumber(), declaration->ColumnNumber()});
+            enums.push_back(EnumSymbol{
+                declaration->Name(), std::make_shared<const std::vector<EnumMemberSymbol>>(std::move(members)),
+                declaration->FileName(), declaration->LineNumber(), declaration->ColumnNumber()});
         }
         return std::make_shared<const std::vector<EnumSymbol>>(std::move(enums));
     }

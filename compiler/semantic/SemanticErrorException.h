@@ -12,7 +12,8 @@ namespace ZavikBasic::Compiler {
 class SemanticErrorException : public SourceErrorException {
 public:
     SemanticErrorException(QString fileName, std::int32_t lineNumber, std::int32_t columnNumber, const QString& text)
-        : SourceErrorException(std::move(fileName), lineNumber, columnNumber, QStringLiteral("semantic error: ") + text),
+        : SourceErrorException(std::move(fileName), lineNumber, columnNumber,
+                               QStringLiteral("semantic error: ") + text),
           m_text(text) {}
 
     // The analyzer's text alone, without the location.

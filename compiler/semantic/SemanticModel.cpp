@@ -48,10 +48,11 @@ std::size_t DeclaredSymbol::Hash() const noexcept {
 }
 
 QString DeclaredSymbol::ToString() const {
-    return RecordText(QStringLiteral("DeclaredSymbol"),
-                      {Prop("Name", Name), Prop("Kind", DeclaredSymbolKindName(Kind)), Prop("Type", SemanticTypeName(Type)),
-                       Prop("FileName", FileName), Prop("LineNumber", LineNumber), Prop("ColumnNumber", ColumnNumber),
-                       Prop("UserDefinedTypeName", TextOf(UserDefinedTypeName)), Prop("ArrayRank", ArrayRank)});
+    return RecordText(
+        QStringLiteral("DeclaredSymbol"),
+        {Prop("Name", Name), Prop("Kind", DeclaredSymbolKindName(Kind)), Prop("Type", SemanticTypeName(Type)),
+         Prop("FileName", FileName), Prop("LineNumber", LineNumber), Prop("ColumnNumber", ColumnNumber),
+         Prop("UserDefinedTypeName", TextOf(UserDefinedTypeName)), Prop("ArrayRank", ArrayRank)});
 }
 
 std::size_t RoutineSymbol::Hash() const noexcept {
@@ -68,12 +69,12 @@ std::size_t RoutineSymbol::Hash() const noexcept {
 }
 
 QString RoutineSymbol::ToString() const {
-    return RecordText(QStringLiteral("RoutineSymbol"),
-                      {Prop("Name", Name), Prop("Kind", RoutineKindName(Kind)),
-                       Prop("ReturnType", SemanticTypeName(ReturnType)), Prop("Parameters", RecordsText(Parameters)),
-                       Prop("Locals", RecordsText(Locals)), Prop("FileName", FileName),
-                       Prop("LineNumber", LineNumber), Prop("ColumnNumber", ColumnNumber),
-                       Prop("ReturnUserDefinedTypeName", TextOf(ReturnUserDefinedTypeName))});
+    return RecordText(
+        QStringLiteral("RoutineSymbol"),
+        {Prop("Name", Name), Prop("Kind", RoutineKindName(Kind)), Prop("ReturnType", SemanticTypeName(ReturnType)),
+         Prop("Parameters", RecordsText(Parameters)), Prop("Locals", RecordsText(Locals)), Prop("FileName", FileName),
+         Prop("LineNumber", LineNumber), Prop("ColumnNumber", ColumnNumber),
+         Prop("ReturnUserDefinedTypeName", TextOf(ReturnUserDefinedTypeName))});
 }
 
 std::size_t FieldSymbol::Hash() const noexcept {
@@ -110,10 +111,10 @@ std::size_t TypeSymbol::Hash() const noexcept {
 }
 
 QString TypeSymbol::ToString() const {
-    return RecordText(QStringLiteral("TypeSymbol"),
-                      {Prop("Name", Name), Prop("Fields", RecordsText(Fields)), Prop("FileName", FileName),
-                       Prop("LineNumber", LineNumber), Prop("ColumnNumber", ColumnNumber),
-                       Prop("IsBuiltIn", TextOf(IsBuiltIn))});
+    return RecordText(
+        QStringLiteral("TypeSymbol"),
+        {Prop("Name", Name), Prop("Fields", RecordsText(Fields)), Prop("FileName", FileName),
+         Prop("LineNumber", LineNumber), Prop("ColumnNumber", ColumnNumber), Prop("IsBuiltIn", TextOf(IsBuiltIn))});
 }
 
 std::size_t EnumMemberSymbol::Hash() const noexcept {

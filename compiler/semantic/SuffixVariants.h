@@ -11,7 +11,6 @@
 
 namespace ZavikBasic::Compiler {
 
-
 // Calls find(variant) for name followed by each suffix in order; returns the first result
 // that converts to true, or a value-initialised result when none does.
 template <class Find>

@@ -92,9 +92,9 @@ Entry EntryOf(F function, const SystemFunctionRow& row) {
     auto list = std::make_shared<std::vector<SystemFunctionSignature>>();
     Entry entry;
     for (const auto& parameters : row.Overloads) {
-        list->push_back(SystemFunctionSignature{function, row.ResultType,
-                                                std::make_shared<const std::vector<SystemFunctionParameter>>(parameters),
-                                                typeName});
+        list->push_back(SystemFunctionSignature{
+            function, row.ResultType, std::make_shared<const std::vector<SystemFunctionParameter>>(parameters),
+            typeName});
         if (parameters.size() == row.Overloads.back().size()) continue;
         SystemFunctionArgumentCompletion completion = CompletionOf(parameters, row);
         if (!completion.empty()) entry.Completions.emplace_back(std::int32_t(parameters.size()), std::move(completion));
@@ -186,7 +186,7 @@ std::optional<QString> SystemFunctionFacts::GetResultUserDefinedTypeName(eSystem
 }
 
 const SystemFunctionArgumentCompletion& SystemFunctionFacts::GetArgumentCompletion(eSystemFunction function,
-                                                                                  std::int32_t argumentCount) {
+                                                                                   std::int32_t argumentCount) {
     static const SystemFunctionArgumentCompletion none;
     for (const auto& [count, completion] : EntryFor(function).Completions)
         if (count == argumentCount) return completion;

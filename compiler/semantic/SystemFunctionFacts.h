@@ -19,7 +19,7 @@
 namespace ZavikBasic::Compiler {
 
 struct SystemFunctionParameter {
-    QString Name;  // as parameter hints show it
+    QString Name;                                 // as parameter hints show it
     eSemanticType Type = eSemanticType::Unknown;  // for an array parameter the element type
     std::int32_t ArrayRank = 0;
 
@@ -33,7 +33,7 @@ using SystemFunctionParameterList = std::shared_ptr<const std::vector<SystemFunc
 struct SystemFunctionSignature {
     eSystemFunction Function = eSystemFunction::Cls;
     eSemanticType ResultType = eSemanticType::Void;
-    SystemFunctionParameterList Parameters;  // compared by identity
+    SystemFunctionParameterList Parameters;            // compared by identity
     std::optional<QString> ResultUserDefinedTypeName;  // only LoadTiledMap has one
 
     bool operator==(const SystemFunctionSignature&) const = default;

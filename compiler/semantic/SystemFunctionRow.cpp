@@ -47,7 +47,8 @@ ParsedParameter ParseParameter(const QString& functionName, const QString& text)
     ParsedParameter parsed{SystemFunctionParameter{match.captured(1), *type, match.captured(3).toInt()}, std::nullopt};
     if (match.hasCaptured(4)) {
         parsed.Default = LiteralOf(match.captured(4));
-        if (!parsed.Default) Malformed(functionName, QStringLiteral("default is not a literal in '") + text + QLatin1Char('\''));
+        if (!parsed.Default)
+            Malformed(functionName, QStringLiteral("default is not a literal in '") + text + QLatin1Char('\''));
     }
     return parsed;
 }
@@ -65,7 +66,8 @@ std::vector<ParsedParameter> ParseList(const QString& functionName, const QStrin
 
 // The shorter list's parameters occur in the longest one, in the same order, so that a call of
 // it can be completed by name.
-bool IsSubsequence(const std::vector<SystemFunctionParameter>& shorter, const std::vector<SystemFunctionParameter>& longest) {
+bool IsSubsequence(const std::vector<SystemFunctionParameter>& shorter,
+                   const std::vector<SystemFunctionParameter>& longest) {
     std::size_t next = 0;
     for (const SystemFunctionParameter& p : shorter) {
         while (next < longest.size() && !(longest[next] == p)) ++next;
@@ -77,7 +79,8 @@ bool IsSubsequence(const std::vector<SystemFunctionParameter>& shorter, const st
 
 }  // namespace
 
-SystemFunctionRow ParseSystemFunctionRow(const QString& functionName, const QString& result, const QString& parameterLists) {
+SystemFunctionRow ParseSystemFunctionRow(const QString& functionName, const QString& result,
+                                         const QString& parameterLists) {
     SystemFunctionRow row;
     const QStringList resultWords = result.split(QLatin1Char(' '));
     const std::optional<eSemanticType> resultType = TypeNamed(resultWords.front());

@@ -124,8 +124,7 @@ void RootScope::CollectScopeStatements(const StatementList& statements, const La
             if (body) ValidateRootScope(body->Statements());
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 }

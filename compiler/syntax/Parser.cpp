@@ -66,7 +66,8 @@ public:
         if (!MatchOperator(text)) throw Error(QStringLiteral("syntax error: expected ") + Quoted(text.toString()));
     }
     void ExpectKeyword(eKeyword keyword) {
-        if (!MatchKeyword(keyword)) throw Error(QStringLiteral("syntax error: expected ") + Quoted(KeywordName(keyword)));
+        if (!MatchKeyword(keyword))
+            throw Error(QStringLiteral("syntax error: expected ") + Quoted(KeywordName(keyword)));
     }
     void ExpectEnd() const {
         if (AtEnd()) return;
@@ -107,9 +108,13 @@ int GetBinaryPrecedence(const Token& token) {
     const QString& text = token.Text();
     if (text.size() == 2) return 3;  // "<=", ">=", "<>"
     switch (text.at(0).unicode()) {
-    case u'=': case u'<': case u'>': return 3;
-    case u'+': case u'-': return 4;
-    case u'*': case u'/': return 5;
+    case u'=':
+    case u'<':
+    case u'>': return 3;
+    case u'+':
+    case u'-': return 4;
+    case u'*':
+    case u'/': return 5;
     case u'^': return 6;
     default: return 0;
     }
@@ -138,14 +143,16 @@ eBinaryOperator GetBinaryOperator(const Token& token) {
         if (text == u"/") return eBinaryOperator::Divide;
         if (text == u"^") return eBinaryOperator::Power;
     }
-    throw InvalidOperationException(QStringLiteral("Unsupported binary operator ") + Quoted(TokenValueText(token.Value)));
+    throw InvalidOperationException(QStringLiteral("Unsupported binary operator ") +
+                                    Quoted(TokenValueText(token.Value)));
 }
 
 eUnaryOperator GetUnaryOperator(const Token& token) {
     if (token.IsOperator(u"+")) return eUnaryOperator::Plus;
     if (token.IsOperator(u"-")) return eUnaryOperator::Negate;
     if (token.IsKeyword(eKeyword::Not)) return eUnaryOperator::Not;
-    throw InvalidOperationException(QStringLiteral("Unsupported unary operator ") + Quoted(TokenValueText(token.Value)));
+    throw InvalidOperationException(QStringLiteral("Unsupported unary operator ") +
+                                    Quoted(TokenValueText(token.Value)));
 }
 
 bool FirstTokenIs(const SourceLine& line, eKeyword keyword) {
@@ -177,11 +184,16 @@ bool HasAssignmentOperator(const std::vector<Token>& tokens) {
     for (const Token& token : tokens) {
         if (token.Type != eTokenType::Operator) continue;
         const QString& text = token.Text();
-        if (text == u"(") ++parentheses;
-        else if (text == u")") --parentheses;
-        else if (text == u"[") ++brackets;
-        else if (text == u"]") --brackets;
-        else if (text == u"=" && parentheses == 0 && brackets == 0) return true;
+        if (text == u"(")
+            ++parentheses;
+        else if (text == u")")
+            --parentheses;
+        else if (text == u"[")
+            ++brackets;
+        else if (text == u"]")
+            --brackets;
+        else if (text == u"=" && parentheses == 0 && brackets == 0)
+            return true;
     }
     return false;
 }
@@ -255,7 +267,8 @@ private:
         throw Error(line, 1, QStringLiteral("syntax error: expected statement"));
     }
     [[noreturn]] ZB_NOINLINE static void ThrowUnexpected(const SourceLine& line, const char* what) {
-        throw Error(line, FirstColumn(line), QStringLiteral("syntax error: unexpected ") + Quoted(QString::fromLatin1(what)));
+        throw Error(line, FirstColumn(line),
+                    QStringLiteral("syntax error: unexpected ") + Quoted(QString::fromLatin1(what)));
     }
     static StatementSyntax::Init StatementAt(const SourceLine& line, std::int32_t column) {
         return {line.FileName, line.LineNumber, column};
@@ -338,8 +351,7 @@ private:
                 if (IsEndTypeLine(line)) ThrowUnexpected(line, "End Type");
                 if (IsEndEnumLine(line)) ThrowUnexpected(line, "End Enum");
                 break;
-            default:
-                break;
+            default: break;
             }
         } else if (first.Type == eTokenType::Identifier && tokens.size() >= 2) {
             if (tokens[1].IsOperator(u":")) return ParseLabel();
@@ -391,7 +403,7 @@ private:
         auto statements = ParseStatementsUntil(IsWhileBlockEnd, header, "syntax error: expected 'Wend'");
         ConsumeClosingLine(1);
         return Make<WhileStatementSyntax>(StatementAt(header, FirstColumn(header)), std::move(condition),
-                                                            List(std::move(statements)));
+                                          List(std::move(statements)));
     }
 
     ZB_NOINLINE StatementPtr ParseIf() {
@@ -410,9 +422,9 @@ private:
             ExpressionPtr clauseCondition = ParseConditionHeader(clauseReader);
             ++m_index;
             BlockPtr body = ParseBlockUntil(IsIfBlockEnd, header, missingEnd);
-            elseIfClauses.push_back(Make<ElseIfClauseSyntax>(
-                clauseLine.FileName, clauseLine.LineNumber, FirstColumn(clauseLine), std::move(clauseCondition),
-                std::move(body)));
+            elseIfClauses.push_back(Make<ElseIfClauseSyntax>(clauseLine.FileName, clauseLine.LineNumber,
+                                                             FirstColumn(clauseLine), std::move(clauseCondition),
+                                                             std::move(body)));
         }
 
         BlockPtr elseBlock;
@@ -423,8 +435,7 @@ private:
         }
         ConsumeClosingLine(2);
         return Make<IfStatementSyntax>(StatementAt(header, FirstColumn(header)), std::move(condition),
-                                                         std::move(thenBlock), List(std::move(elseIfClauses)),
-                                                         std::move(elseBlock));
+                                       std::move(thenBlock), List(std::move(elseIfClauses)), std::move(elseBlock));
     }
 
     ZB_NOINLINE StatementPtr ParseSelect() {
@@ -459,12 +470,11 @@ private:
             ++m_index;
             BlockPtr body = ParseBlockUntil(IsCaseBlockEnd, header, missingEnd);
             cases.push_back(Make<CaseClauseSyntax>(line.FileName, line.LineNumber, FirstColumn(line),
-                                                                     List(std::move(items)), std::move(body)));
+                                                   List(std::move(items)), std::move(body)));
         }
         ConsumeClosingLine(2);
-        return Make<SelectStatementSyntax>(StatementAt(header, FirstColumn(header)),
-                                                             std::move(expression), List(std::move(cases)),
-                                                             std::move(defaultCase));
+        return Make<SelectStatementSyntax>(StatementAt(header, FirstColumn(header)), std::move(expression),
+                                           List(std::move(cases)), std::move(defaultCase));
     }
 
     SyntaxPtr<CaseItemSyntax> ParseCaseItem(TokenReader& reader) {
@@ -513,8 +523,8 @@ private:
             kind = bottomKind;
             condition = std::move(bottomCondition);
         }
-        return Make<DoLoopStatementSyntax>(StatementAt(header, FirstColumn(header)), std::move(body),
-                                                             placement, kind, std::move(condition));
+        return Make<DoLoopStatementSyntax>(StatementAt(header, FirstColumn(header)), std::move(body), placement, kind,
+                                           std::move(condition));
     }
 
     ZB_NOINLINE StatementPtr ParseFor() {
@@ -536,14 +546,15 @@ private:
         if (!nextReader.AtEnd()) {
             const Token& nextName = nextReader.ConsumeIdentifier();
             if (!NamesEqual(nextName.Text(), name.Text()))
-                throw nextReader.Error(nextName.Offset + 1, QStringLiteral("syntax error: expected ") + Quoted(name.Text()));
+                throw nextReader.Error(nextName.Offset + 1,
+                                       QStringLiteral("syntax error: expected ") + Quoted(name.Text()));
             nextReader.ExpectEnd();
         }
         ++m_index;
         auto variable = Make<IdentifierExpressionSyntax>(ExpressionAt(header, name), name.Text());
         return Make<ForStatementSyntax>(StatementAt(header, FirstColumn(header)), std::move(variable),
-                                                          std::move(startValue), std::move(endValue),
-                                                          std::move(stepValue), std::move(body));
+                                        std::move(startValue), std::move(endValue), std::move(stepValue),
+                                        std::move(body));
     }
 
     ZB_NOINLINE StatementPtr ParseRepeat() {
@@ -557,7 +568,7 @@ private:
         untilReader.ExpectEnd();
         ++m_index;
         return Make<RepeatStatementSyntax>(StatementAt(header, FirstColumn(header)), std::move(body),
-                                                             std::move(condition));
+                                           std::move(condition));
     }
 
     ZB_NOINLINE StatementPtr ParseFunction() {
@@ -571,9 +582,8 @@ private:
         ++m_index;
         BlockPtr body = ParseBlockUntil(IsEndFunctionLine, header, "syntax error: expected 'End Function'");
         ConsumeClosingLine(2);
-        return Make<FunctionDeclarationStatementSyntax>(
-            StatementAt(header, FirstColumn(header)), name.Text(), std::move(parameters), std::move(returnType),
-            std::move(body));
+        return Make<FunctionDeclarationStatementSyntax>(StatementAt(header, FirstColumn(header)), name.Text(),
+                                                        std::move(parameters), std::move(returnType), std::move(body));
     }
 
     ZB_NOINLINE StatementPtr ParseSub() {
@@ -586,8 +596,8 @@ private:
         ++m_index;
         BlockPtr body = ParseBlockUntil(IsEndSubLine, header, "syntax error: expected 'End Sub'");
         ConsumeClosingLine(2);
-        return Make<SubDeclarationStatementSyntax>(StatementAt(header, FirstColumn(header)),
-                                                                     name.Text(), std::move(parameters), std::move(body));
+        return Make<SubDeclarationStatementSyntax>(StatementAt(header, FirstColumn(header)), name.Text(),
+                                                   std::move(parameters), std::move(body));
     }
 
     ZB_NOINLINE StatementPtr ParseType() {
@@ -616,8 +626,8 @@ private:
             ++m_index;
         }
         ConsumeClosingLine(2);
-        return Make<TypeDeclarationStatementSyntax>(StatementAt(header, FirstColumn(header)),
-                                                                      name.Text(), List(std::move(fields)));
+        return Make<TypeDeclarationStatementSyntax>(StatementAt(header, FirstColumn(header)), name.Text(),
+                                                    List(std::move(fields)));
     }
 
     ZB_NOINLINE StatementPtr ParseEnum() {
@@ -645,14 +655,13 @@ private:
             ExpressionPtr value;
             if (memberReader.MatchOperator(u"=")) value = ParseExpression(memberReader, 0).node;
             memberReader.ExpectEnd();
-            members.push_back(Make<EnumMemberSyntax>(line.FileName, line.LineNumber,
-                                                                       memberName.Offset + 1, memberName.Text(),
-                                                                       std::move(value)));
+            members.push_back(Make<EnumMemberSyntax>(line.FileName, line.LineNumber, memberName.Offset + 1,
+                                                     memberName.Text(), std::move(value)));
             ++m_index;
         }
         ConsumeClosingLine(2);
-        return Make<EnumDeclarationStatementSyntax>(StatementAt(header, FirstColumn(header)),
-                                                                      name.Text(), List(std::move(members)));
+        return Make<EnumDeclarationStatementSyntax>(StatementAt(header, FirstColumn(header)), name.Text(),
+                                                    List(std::move(members)));
     }
 
     ZB_NOINLINE StatementPtr ParseConst() {
@@ -664,8 +673,7 @@ private:
         } while (reader.MatchOperator(u","));
         reader.ExpectEnd();
         ++m_index;
-        return Make<ConstStatementSyntax>(StatementAt(line, FirstColumn(line)),
-                                                            List(std::move(constants)));
+        return Make<ConstStatementSyntax>(StatementAt(line, FirstColumn(line)), List(std::move(constants)));
     }
 
     ZB_NOINLINE StatementPtr ParseDim() {
@@ -677,8 +685,7 @@ private:
         } while (reader.MatchOperator(u","));
         reader.ExpectEnd();
         ++m_index;
-        return Make<DimStatementSyntax>(StatementAt(line, FirstColumn(line)),
-                                                          List(std::move(variables)));
+        return Make<DimStatementSyntax>(StatementAt(line, FirstColumn(line)), List(std::move(variables)));
     }
 
     ZB_NOINLINE StatementPtr ParseReturn() {
@@ -719,16 +726,13 @@ private:
         reader.ExpectEnd();
         ++m_index;
         const std::int32_t column = target->ColumnNumber();
-        return Make<AssignmentStatementSyntax>(StatementAt(line, column), std::move(target),
-                                                                 std::move(value));
+        return Make<AssignmentStatementSyntax>(StatementAt(line, column), std::move(target), std::move(value));
     }
 
     // A name with member accesses and [index] suffixes; parentheses are not part of a target.
     ExpressionPtr ParseAssignmentTarget(TokenReader& reader) {
         const Token& name = reader.ConsumeIdentifier();
-        ParsedExpression target{Make<IdentifierExpressionSyntax>(ExpressionAt(reader.Line(), name),
-                                                                                   name.Text()),
-                                1};
+        ParsedExpression target{Make<IdentifierExpressionSyntax>(ExpressionAt(reader.Line(), name), name.Text()), 1};
         for (;;) {
             if (reader.AtEnd()) break;
             const Token& token = reader.Current();
@@ -756,14 +760,13 @@ private:
             auto [arguments, height] = ParseTrailingArguments(reader);
             CheckHeight(height + 1, reader, first);
             call = Make<SystemFunctionCallExpressionSyntax>(ExpressionAt(line, first), first.Function(),
-                                                                              std::move(arguments));
+                                                            std::move(arguments));
         } else if (first.Type == eTokenType::Identifier && !openParenthesisFollows) {
             TokenReader reader(line, 1);
             auto [arguments, height] = ParseTrailingArguments(reader);
             CheckHeight(height + 1, reader, first);
             auto target = Make<IdentifierExpressionSyntax>(ExpressionAt(line, first), first.Text());
-            call = Make<InvocationExpressionSyntax>(ExpressionAt(line, first), std::move(target),
-                                                                      std::move(arguments));
+            call = Make<InvocationExpressionSyntax>(ExpressionAt(line, first), std::move(target), std::move(arguments));
         } else {
             TokenReader reader(line, 0);
             call = ParseExpression(reader, 0).node;
@@ -796,8 +799,8 @@ private:
         const Token& name = reader.ConsumeIdentifier();
         const std::int32_t arrayRank = ParseOptionalParameterArrayRank(reader);
         auto typeClause = ParseOptionalTypeClause(reader);
-        return Make<ParameterSyntax>(reader.Line().FileName, reader.Line().LineNumber, name.Offset + 1,
-                                                       name.Text(), std::move(typeClause), arrayRank);
+        return Make<ParameterSyntax>(reader.Line().FileName, reader.Line().LineNumber, name.Offset + 1, name.Text(),
+                                     std::move(typeClause), arrayRank);
     }
 
     SyntaxList<ParameterSyntax> ParseParameterList(TokenReader& reader) {
@@ -823,8 +826,7 @@ private:
     SyntaxPtr<TypeClauseSyntax> ParseOptionalTypeClause(TokenReader& reader) {
         if (!reader.MatchKeyword(eKeyword::As)) return nullptr;
         const Token& name = reader.ConsumeIdentifier();
-        return Make<TypeClauseSyntax>(reader.Line().FileName, reader.Line().LineNumber,
-                                                        name.Offset + 1, name.Text());
+        return Make<TypeClauseSyntax>(reader.Line().FileName, reader.Line().LineNumber, name.Offset + 1, name.Text());
     }
 
     SyntaxPtr<ConstantDeclaratorSyntax> ParseConstantDeclarator(TokenReader& reader) {
@@ -832,8 +834,7 @@ private:
         auto typeClause = ParseOptionalTypeClause(reader);
         reader.ExpectOperator(u"=");
         ExpressionPtr value = ParseExpression(reader, 0).node;
-        return Make<ConstantDeclaratorSyntax>(DeclaratorAt(reader, name), std::move(typeClause),
-                                                                std::move(value));
+        return Make<ConstantDeclaratorSyntax>(DeclaratorAt(reader, name), std::move(typeClause), std::move(value));
     }
 
     SyntaxPtr<VariableDeclaratorSyntax> ParseVariableDeclarator(TokenReader& reader) {
@@ -852,7 +853,7 @@ private:
         }
         auto typeClause = ParseOptionalTypeClause(reader);
         return Make<VariableDeclaratorSyntax>(DeclaratorAt(reader, name), std::move(typeClause),
-                                                                List(std::move(dimensions)), isExplicitArray);
+                                              List(std::move(dimensions)), isExplicitArray);
     }
 
     static DeclaratorSyntax::Init DeclaratorAt(const TokenReader& reader, const Token& name) {
@@ -889,8 +890,8 @@ private:
     ParsedExpression Unary(const TokenReader& reader, const Token& operatorToken, ParsedExpression operand) {
         const int height = operand.height + 1;
         CheckHeight(height, reader, operatorToken);
-        return {Make<UnaryExpressionSyntax>(ExpressionAt(reader.Line(), operatorToken),
-                                                              GetUnaryOperator(operatorToken), std::move(operand.node)),
+        return {Make<UnaryExpressionSyntax>(ExpressionAt(reader.Line(), operatorToken), GetUnaryOperator(operatorToken),
+                                            std::move(operand.node)),
                 height};
     }
 
@@ -898,9 +899,8 @@ private:
                             ParsedExpression right) {
         const int height = std::max(left.height, right.height) + 1;
         CheckHeight(height, reader, operatorToken);
-        return {Make<BinaryExpressionSyntax>(ExpressionAt(reader.Line(), operatorToken),
-                                                               std::move(left.node), GetBinaryOperator(operatorToken),
-                                                               std::move(right.node)),
+        return {Make<BinaryExpressionSyntax>(ExpressionAt(reader.Line(), operatorToken), std::move(left.node),
+                                             GetBinaryOperator(operatorToken), std::move(right.node)),
                 height};
     }
 
@@ -936,29 +936,25 @@ private:
     ExpressionPtr ParseOperand(TokenReader& reader, const Token& token) {
         const SourceLine& line = reader.Line();
         switch (token.Type) {
-        case eTokenType::Identifier:
-            return Make<IdentifierExpressionSyntax>(ExpressionAt(line, token), token.Text());
+        case eTokenType::Identifier: return Make<IdentifierExpressionSyntax>(ExpressionAt(line, token), token.Text());
         case eTokenType::Number:
             if (const auto* integer = std::get_if<qint64>(&token.Value))
                 return Make<LiteralExpressionSyntax>(ExpressionAt(line, token), *integer);
             return Make<LiteralExpressionSyntax>(ExpressionAt(line, token), std::get<double>(token.Value),
                                                  token.HasDecimalPoint);
-        case eTokenType::String:
-            return Make<LiteralExpressionSyntax>(ExpressionAt(line, token), token.Text());
+        case eTokenType::String: return Make<LiteralExpressionSyntax>(ExpressionAt(line, token), token.Text());
         case eTokenType::Boolean:
-            return Make<LiteralExpressionSyntax>(
-                ExpressionAt(line, token), std::get<eBooleanValue>(token.Value) == eBooleanValue::True);
+            return Make<LiteralExpressionSyntax>(ExpressionAt(line, token),
+                                                 std::get<eBooleanValue>(token.Value) == eBooleanValue::True);
         case eTokenType::SystemFunction:
-            return Make<SystemFunctionReferenceExpressionSyntax>(ExpressionAt(line, token),
-                                                                                   token.Function());
+            return Make<SystemFunctionReferenceExpressionSyntax>(ExpressionAt(line, token), token.Function());
         case eTokenType::Keyword:
             if (token.IsKeyword(eKeyword::New)) {
                 const Token& typeName = reader.ConsumeIdentifier();
                 return Make<NewExpressionSyntax>(ExpressionAt(line, token), typeName.Text());
             }
             break;
-        case eTokenType::Operator:
-            break;
+        case eTokenType::Operator: break;
         }
         throw FoundInsteadOfExpression(reader, token);
     }
@@ -994,13 +990,11 @@ private:
         CheckHeight(height, reader, open);
         const auto location = LocationOf(*target.node);
         if (const auto* reference = target.node->As<SystemFunctionReferenceExpressionSyntax>()) {
-            return {Make<SystemFunctionCallExpressionSyntax>(location, reference->Function(),
-                                                                               List(std::move(arguments))),
-                    height};
-        }
-        return {Make<InvocationExpressionSyntax>(location, std::move(target.node),
-                                                                   List(std::move(arguments))),
+            return {
+                Make<SystemFunctionCallExpressionSyntax>(location, reference->Function(), List(std::move(arguments))),
                 height};
+        }
+        return {Make<InvocationExpressionSyntax>(location, std::move(target.node), List(std::move(arguments))), height};
     }
 
     // After "." or "\": the member name.
@@ -1009,8 +1003,7 @@ private:
         const int height = target.height + 1;
         CheckHeight(height, reader, separator);
         const auto location = LocationOf(*target.node);
-        return {Make<MemberAccessExpressionSyntax>(location, std::move(target.node), member),
-                height};
+        return {Make<MemberAccessExpressionSyntax>(location, std::move(target.node), member), height};
     }
 
     // After "[": the indices and "]".
@@ -1026,9 +1019,7 @@ private:
         ++height;
         CheckHeight(height, reader, open);
         const auto location = LocationOf(*target.node);
-        return {Make<IndexExpressionSyntax>(location, std::move(target.node),
-                                                              List(std::move(indices))),
-                height};
+        return {Make<IndexExpressionSyntax>(location, std::move(target.node), List(std::move(indices))), height};
     }
 
     template <class T, class... Args>

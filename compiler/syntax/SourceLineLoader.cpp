@@ -159,11 +159,12 @@ QString ResolveImport(const QString& fileName, std::int32_t lineNumber, const QS
 
     QString path = written;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString fullPath =
-        path.startsWith(QLatin1Char('/')) ? Paths::GetFullPath(path)
-                                          : Paths::GetFullPath(path, Paths::GetDirectoryName(fileName));
+    const QString fullPath = path.startsWith(QLatin1Char('/'))
+                                 ? Paths::GetFullPath(path)
+                                 : Paths::GetFullPath(path, Paths::GetDirectoryName(fileName));
     if (chain.count(fullPath))
-        throw error(tokens[0].Offset + 1, QStringLiteral("syntax error: circular import '") + written + QLatin1Char('\''));
+        throw error(tokens[0].Offset + 1,
+                    QStringLiteral("syntax error: circular import '") + written + QLatin1Char('\''));
     if (!QFileInfo(fullPath).isFile())
         throw error(pathToken.Offset + 1,
                     QStringLiteral("syntax error: imported file '") + written + QStringLiteral("' was not found"));
@@ -217,10 +218,11 @@ SourceLineSequence LoadFromLinesCore(QString fileName, std::vector<QString> line
             std::vector<QString> importedText = ReadLines(*overrides, imported);
             state->linesRead += importedText.size();
             if (state->linesRead > kMaxLinesPerLoad)
-                throw SyntaxErrorException(fileName, number, tokens->front().Offset + 1,
-                                           QStringLiteral("syntax error: imports expand the program past %1 lines (a file "
-                                                          "imported more than once is spliced each time)")
-                                               .arg(kMaxLinesPerLoad));
+                throw SyntaxErrorException(
+                    fileName, number, tokens->front().Offset + 1,
+                    QStringLiteral("syntax error: imports expand the program past %1 lines (a file "
+                                   "imported more than once is spliced each time)")
+                        .arg(kMaxLinesPerLoad));
             SourceLineSequence importedLines = LoadFromLinesCore(imported, std::move(importedText), state, overrides);
             while (importedLines.Next()) co_yield std::move(importedLines.Current());
         } else {

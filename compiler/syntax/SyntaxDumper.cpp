@@ -26,7 +26,7 @@ struct Item {
     Kind kind = Kind::Line;
     QString label;
     int depth = 0;
-    QString text;                     // Line: what follows the label
+    QString text;                      // Line: what follows the label
     const SyntaxNode* node = nullptr;  // Node
     SyntaxNodePtr keepAlive;           // Node: holds a computed node while it waits
     std::vector<SyntaxNodePtr> items;  // List
@@ -39,10 +39,14 @@ QString ScalarText(const LiteralValue& value) {
     return std::visit(
         [](const auto& v) -> QString {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, double>) return FormatDouble(v);
-            else if constexpr (std::is_same_v<V, qint64>) return QString::number(v);
-            else if constexpr (std::is_same_v<V, QString>) return Quoted(v);
-            else return BooleanText(v);
+            if constexpr (std::is_same_v<V, double>)
+                return FormatDouble(v);
+            else if constexpr (std::is_same_v<V, qint64>)
+                return QString::number(v);
+            else if constexpr (std::is_same_v<V, QString>)
+                return Quoted(v);
+            else
+                return BooleanText(v);
         },
         value);
 }
@@ -115,9 +119,7 @@ void SyntaxDumper::Dump(const SyntaxDumpWriter& writer, const SyntaxNode* node) 
         const QString prefix = QString(2 * item.depth, QLatin1Char(' ')) + item.label + QStringLiteral(": ");
         children.clear();
         switch (item.kind) {
-        case Item::Kind::Line:
-            writer(prefix + item.text);
-            break;
+        case Item::Kind::Line: writer(prefix + item.text); break;
         case Item::Kind::Node:
             writer(prefix + item.node->RecordName());
             VisitSyntax(*item.node, [&](const auto& record) {

@@ -31,8 +31,8 @@ template <class B>
 constexpr bool RangeIsExact() {
     return RecordsDerivingFrom<B>() == int(B::LastKind) - int(B::FirstKind) + 1;
 }
-static_assert(RangeIsExact<StatementSyntax>() && RangeIsExact<ExpressionSyntax>() &&
-              RangeIsExact<DeclaratorSyntax>() && RangeIsExact<CaseItemSyntax>());
+static_assert(RangeIsExact<StatementSyntax>() && RangeIsExact<ExpressionSyntax>() && RangeIsExact<DeclaratorSyntax>() &&
+              RangeIsExact<CaseItemSyntax>());
 
 // ---- Property equality: nodes are queued for comparison, lists compare by identity ----
 
@@ -64,7 +64,7 @@ void PropertyHash(std::size_t& hash, std::int32_t value, SyntaxNodeStack&) {
     Combine(hash, std::hash<std::int32_t>()(value));
 }
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void PropertyHash(std::size_t& hash, E value, SyntaxNodeStack&) {
     Combine(hash, std::hash<std::int64_t>()(std::int64_t(value)));
 }
@@ -73,8 +73,10 @@ void PropertyHash(std::size_t& hash, const LiteralValue& value, SyntaxNodeStack&
     std::visit(
         [&](const auto& v) {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, QString>) Combine(hash, qHash(v));
-            else Combine(hash, std::hash<V>()(v));
+            if constexpr (std::is_same_v<V, QString>)
+                Combine(hash, qHash(v));
+            else
+                Combine(hash, std::hash<V>()(v));
         },
         value);
 }
@@ -95,27 +97,27 @@ void PropertyHash(std::size_t& hash, const SyntaxList<T>& list, SyntaxNodeStack&
     ZB_SYNTAX_IF_STORED(__VA_ARGS__)(&&PropertyEquals(m_##Name, other.m_##Name, pending))
 #define ZB_SYNTAX_HASH(Type, Name, ...) ZB_SYNTAX_IF_STORED(__VA_ARGS__)(PropertyHash(hash, m_##Name, pending);)
 
-#define ZB_SYNTAX_BASE(Name, First, Last, ...)                                        \
-    bool Name::OwnEquals(const Name& other, SyntaxNodePairs& pending) const {         \
-        return true ZB_SYNTAX_FOR_EACH(ZB_SYNTAX_EQUALS, __VA_ARGS__);                \
-    }                                                                                 \
-    void Name::OwnHash(std::size_t& hash, SyntaxNodeStack& pending) const {           \
-        ZB_SYNTAX_FOR_EACH(ZB_SYNTAX_HASH, __VA_ARGS__)                               \
+#define ZB_SYNTAX_BASE(Name, First, Last, ...)                                \
+    bool Name::OwnEquals(const Name& other, SyntaxNodePairs& pending) const { \
+        return true ZB_SYNTAX_FOR_EACH(ZB_SYNTAX_EQUALS, __VA_ARGS__);        \
+    }                                                                         \
+    void Name::OwnHash(std::size_t& hash, SyntaxNodeStack& pending) const {   \
+        ZB_SYNTAX_FOR_EACH(ZB_SYNTAX_HASH, __VA_ARGS__)                       \
     }
-#define ZB_SYNTAX_ROOT(Name, ...)                                                     \
-    bool Name::ShallowEquals(const Name& other, SyntaxNodePairs& pending) const {     \
-        return true ZB_SYNTAX_FOR_EACH(ZB_SYNTAX_EQUALS, __VA_ARGS__);                \
-    }                                                                                 \
-    void Name::ShallowHash(std::size_t& hash, SyntaxNodeStack& pending) const {       \
-        ZB_SYNTAX_FOR_EACH(ZB_SYNTAX_HASH, __VA_ARGS__)                               \
+#define ZB_SYNTAX_ROOT(Name, ...)                                                 \
+    bool Name::ShallowEquals(const Name& other, SyntaxNodePairs& pending) const { \
+        return true ZB_SYNTAX_FOR_EACH(ZB_SYNTAX_EQUALS, __VA_ARGS__);            \
+    }                                                                             \
+    void Name::ShallowHash(std::size_t& hash, SyntaxNodeStack& pending) const {   \
+        ZB_SYNTAX_FOR_EACH(ZB_SYNTAX_HASH, __VA_ARGS__)                           \
     }
-#define ZB_SYNTAX_RECORD(Name, Base, ...)                                             \
-    bool Name::ShallowEquals(const Name& other, SyntaxNodePairs& pending) const {     \
+#define ZB_SYNTAX_RECORD(Name, Base, ...)                                                         \
+    bool Name::ShallowEquals(const Name& other, SyntaxNodePairs& pending) const {                 \
         return Base::OwnEquals(other, pending) ZB_SYNTAX_FOR_EACH(ZB_SYNTAX_EQUALS, __VA_ARGS__); \
-    }                                                                                 \
-    void Name::ShallowHash(std::size_t& hash, SyntaxNodeStack& pending) const {       \
-        Base::OwnHash(hash, pending);                                                 \
-        ZB_SYNTAX_FOR_EACH(ZB_SYNTAX_HASH, __VA_ARGS__)                               \
+    }                                                                                             \
+    void Name::ShallowHash(std::size_t& hash, SyntaxNodeStack& pending) const {                   \
+        Base::OwnHash(hash, pending);                                                             \
+        ZB_SYNTAX_FOR_EACH(ZB_SYNTAX_HASH, __VA_ARGS__)                                           \
     }
 #include "SyntaxTree.def"
 
@@ -128,8 +130,8 @@ bool SyntaxEquals(const SyntaxNode* a, const SyntaxNode* b) {
         if (!x || !y || x->Kind() != y->Kind()) return false;
         switch (x->Kind()) {
 #define ZB_SYNTAX_BASE(...)
-#define ZB_SYNTAX_ROOT(Name, ...)                                                                    \
-    case eSyntaxKind::Name:                                                                          \
+#define ZB_SYNTAX_ROOT(Name, ...)                                                                             \
+    case eSyntaxKind::Name:                                                                                   \
         if (!static_cast<const Name*>(x)->ShallowEquals(*static_cast<const Name*>(y), pending)) return false; \
         break;
 #define ZB_SYNTAX_RECORD(Name, ...) ZB_SYNTAX_ROOT(Name)
@@ -152,9 +154,9 @@ std::size_t SyntaxHash(const SyntaxNode* node) {
         Combine(hash, std::size_t(x->Kind()) + 1);
         switch (x->Kind()) {
 #define ZB_SYNTAX_BASE(...)
-#define ZB_SYNTAX_ROOT(Name, ...)                                        \
-    case eSyntaxKind::Name:                                              \
-        static_cast<const Name*>(x)->ShallowHash(hash, pending);         \
+#define ZB_SYNTAX_ROOT(Name, ...)                                \
+    case eSyntaxKind::Name:                                      \
+        static_cast<const Name*>(x)->ShallowHash(hash, pending); \
         break;
 #define ZB_SYNTAX_RECORD(Name, ...) ZB_SYNTAX_ROOT(Name)
 #include "SyntaxTree.def"
@@ -189,9 +191,7 @@ QString NameAt(const char* const (&names)[N], std::int32_t value) {
 QString EnumMemberName(eBinaryOperator value) { return NameAt(BinaryOperatorNames, std::int32_t(value)); }
 QString EnumMemberName(eUnaryOperator value) { return NameAt(UnaryOperatorNames, std::int32_t(value)); }
 QString EnumMemberName(eDoLoopConditionKind value) { return NameAt(ConditionKindNames, std::int32_t(value)); }
-QString EnumMemberName(eDoLoopConditionPlacement value) {
-    return NameAt(ConditionPlacementNames, std::int32_t(value));
-}
+QString EnumMemberName(eDoLoopConditionPlacement value) { return NameAt(ConditionPlacementNames, std::int32_t(value)); }
 QString EnumMemberName(eSystemFunction value) { return SystemFunctionName(value); }
 
 }  // namespace ZavikBasic::Compiler

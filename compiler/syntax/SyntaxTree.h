@@ -1,4 +1,6 @@
 #pragma once
+// The record macros below only compile with their hand-laid continuations.
+// clang-format off
 // The syntax tree: immutable records shared by std::shared_ptr<const T>, with value
 // equality. The records and their properties are declared once, in SyntaxTree.def;
 // this header turns that list into classes.
@@ -281,3 +283,4 @@ decltype(auto) VisitSyntax(const SyntaxNode& node, F&& f) {
 }
 
 }  // namespace ZavikBasic::Compiler
+// clang-format on

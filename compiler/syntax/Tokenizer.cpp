@@ -59,9 +59,9 @@ const NameTable<VocabularyEntry>& Vocabulary() {
 // Operator texts are shared strings, so operator tokens allocate nothing.
 const QString& OperatorText(char16_t c) {
     static const QString texts[] = {
-        QStringLiteral("("), QStringLiteral(")"), QStringLiteral("*"), QStringLiteral("+"),
-        QStringLiteral(","), QStringLiteral("-"), QStringLiteral("."), QStringLiteral("/"),
-        QStringLiteral(":"), QStringLiteral("<"), QStringLiteral("="), QStringLiteral(">"),
+        QStringLiteral("("), QStringLiteral(")"),  QStringLiteral("*"), QStringLiteral("+"),
+        QStringLiteral(","), QStringLiteral("-"),  QStringLiteral("."), QStringLiteral("/"),
+        QStringLiteral(":"), QStringLiteral("<"),  QStringLiteral("="), QStringLiteral(">"),
         QStringLiteral("["), QStringLiteral("\\"), QStringLiteral("]"), QStringLiteral("^"),
     };
     static const char16_t chars[] = u"()*+,-./:<=>[\\]^";
@@ -88,10 +88,8 @@ bool Tokenizer::IsLetter(char16_t c) {
     case QChar::Letter_Lowercase:
     case QChar::Letter_Titlecase:
     case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-        return true;
-    default:
-        return false;
+    case QChar::Letter_Other: return true;
+    default: return false;
     }
 }
 bool Tokenizer::IsDecimalDigit(char16_t c) {
@@ -126,19 +124,21 @@ QString BooleanName(eBooleanValue value) {
 QString SystemFunctionName(eSystemFunction function) {
     return QString::fromLatin1(SystemFunctionMemberNames[int(function)]);
 }
-QString SystemFunctionText(eSystemFunction function) {
-    return QString::fromLatin1(SystemFunctionTexts[int(function)]);
-}
+QString SystemFunctionText(eSystemFunction function) { return QString::fromLatin1(SystemFunctionTexts[int(function)]); }
 
 std::size_t HashToken(const Token& token) noexcept {
     std::size_t h = std::hash<int>()(int(token.Type)) * 31 + std::hash<int>()(token.Offset);
     std::size_t v = std::visit(
         [](const auto& x) -> std::size_t {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, QString>) return ::qHash(QStringView(x), 0);
-            else if constexpr (std::is_same_v<T, double>) return std::hash<double>()(x);
-            else if constexpr (std::is_same_v<T, qint64>) return std::hash<qint64>()(x);
-            else return std::hash<int>()(int(x));
+            if constexpr (std::is_same_v<T, QString>)
+                return ::qHash(QStringView(x), 0);
+            else if constexpr (std::is_same_v<T, double>)
+                return std::hash<double>()(x);
+            else if constexpr (std::is_same_v<T, qint64>)
+                return std::hash<qint64>()(x);
+            else
+                return std::hash<int>()(int(x));
         },
         token.Value);
     return h * 31 + v + token.Value.index();
@@ -148,12 +148,18 @@ QString TokenValueText(const TokenValue& value) {
     return std::visit(
         [](const auto& x) -> QString {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, QString>) return x;
-            else if constexpr (std::is_same_v<T, double>) return FormatDouble(x);
-            else if constexpr (std::is_same_v<T, qint64>) return QString::number(x);
-            else if constexpr (std::is_same_v<T, eBooleanValue>) return BooleanName(x);
-            else if constexpr (std::is_same_v<T, eKeyword>) return KeywordName(x);
-            else return SystemFunctionName(x);
+            if constexpr (std::is_same_v<T, QString>)
+                return x;
+            else if constexpr (std::is_same_v<T, double>)
+                return FormatDouble(x);
+            else if constexpr (std::is_same_v<T, qint64>)
+                return QString::number(x);
+            else if constexpr (std::is_same_v<T, eBooleanValue>)
+                return BooleanName(x);
+            else if constexpr (std::is_same_v<T, eKeyword>)
+                return KeywordName(x);
+            else
+                return SystemFunctionName(x);
         },
         value);
 }
@@ -327,7 +333,8 @@ std::optional<Token> TokenCursor::Next() {
             qint64 integer = 0;
             auto result = std::from_chars(literal.data(), literal.data() + literal.size(), integer);
             if (result.ec != std::errc())
-                throw DecimalLiteralOverflowException(m_fileName, m_lineNumber, offset + 1, QString::fromLatin1(literal));
+                throw DecimalLiteralOverflowException(m_fileName, m_lineNumber, offset + 1,
+                                                      QString::fromLatin1(literal));
             value = double(integer);
         }
         return Token{eTokenType::Number, value, offset, point};

@@ -48,7 +48,10 @@ public:
         explicit iterator(TokenCursor cursor) : m_cursor(std::move(cursor)) { m_current = m_cursor->Next(); }
         const Token& operator*() const { return *m_current; }
         const Token* operator->() const { return &*m_current; }
-        iterator& operator++() { m_current = m_cursor->Next(); return *this; }
+        iterator& operator++() {
+            m_current = m_cursor->Next();
+            return *this;
+        }
         void operator++(int) { ++*this; }
         bool operator==(const iterator& other) const { return !m_current && !other.m_current; }
 

@@ -33,7 +33,7 @@ namespace {
 using namespace Compiler;
 
 struct Example {
-    QString Page;  // relative to the Help folder
+    QString Page;    // relative to the Help folder
     int Number = 0;  // of the example on its page, from 1
     QString Code;
     std::optional<QString> Output;  // what it prints, or the error it reports
@@ -56,8 +56,8 @@ std::vector<Example> AllExamples() {
                 if (!examples.empty() && examples.back().Page == QDir(HelpFolder()).relativeFilePath(path))
                     examples.back().Output = block.Text;
             } else if (block.Class.isEmpty() || block.Class == QLatin1String("error")) {
-                examples.push_back(Example{QDir(HelpFolder()).relativeFilePath(path), ++number, block.Text, std::nullopt,
-                                           block.Class == QLatin1String("error"), files});
+                examples.push_back(Example{QDir(HelpFolder()).relativeFilePath(path), ++number, block.Text,
+                                           std::nullopt, block.Class == QLatin1String("error"), files});
             }
         }
     }
@@ -110,8 +110,8 @@ struct Batch {
 QString Marker(std::size_t index) { return QStringLiteral("=== example %1").arg(index); }
 
 bool Contains(const Example& example, const char* pattern) {
-    const QRegularExpression expression(QLatin1String(pattern),
-                                        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    const QRegularExpression expression(
+        QLatin1String(pattern), QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
     return expression.match(example.Code).hasMatch();
 }
 // Ends the program early or imports a file: built on its own.
@@ -129,7 +129,8 @@ std::vector<Batch> MakeBatches(const std::vector<const Example*>& printing) {
         if (DeclaresAtTopLevel(*example)) continue;
         const std::size_t index = wrapped.Examples.size();
         wrapped.Examples.push_back(example);
-        wrapped.Code += QStringLiteral("Sub HelpExample%1()\n").arg(index) + example->Code + QStringLiteral("\nEnd Sub\n");
+        wrapped.Code +=
+            QStringLiteral("Sub HelpExample%1()\n").arg(index) + example->Code + QStringLiteral("\nEnd Sub\n");
         calls += QStringLiteral("DebugPrint \"%1\"\nHelpExample%2\n").arg(Marker(index)).arg(index);
     }
     wrapped.Code += calls;
@@ -139,8 +140,8 @@ std::vector<Batch> MakeBatches(const std::vector<const Example*>& printing) {
     for (const Example* example : printing) {
         if (!DeclaresAtTopLevel(*example)) continue;
         const auto code = [&](const Batch& batch) {
-            return batch.Code + QStringLiteral("DebugPrint \"%1\"\n").arg(Marker(batch.Examples.size())) + example->Code +
-                   QLatin1Char('\n');
+            return batch.Code + QStringLiteral("DebugPrint \"%1\"\n").arg(Marker(batch.Examples.size())) +
+                   example->Code + QLatin1Char('\n');
         };
         bool joined = false;
         if (!StaysAlone(*example)) {
@@ -187,7 +188,9 @@ BatchRun BuildAndRun(const Batch& batch, const NativeExecutableBuilder& builder)
     if (!process.waitForFinished(120000)) return {QStringLiteral("the program did not end"), QString()};
     const QString output = QString::fromUtf8(process.readAllStandardOutput());
     if (process.exitCode() != 0)
-        return {QStringLiteral("exit code %1: %2").arg(process.exitCode()).arg(QString::fromUtf8(process.readAllStandardError())),
+        return {QStringLiteral("exit code %1: %2")
+                    .arg(process.exitCode())
+                    .arg(QString::fromUtf8(process.readAllStandardError())),
                 output};
     return {QString(), output};
 }

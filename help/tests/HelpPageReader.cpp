@@ -50,8 +50,7 @@ HelpPage ReadHelpPage(const QString& path) {
             open.removeLast();
         }
     }
-    if (xml.hasError())
-        page.ParseError = QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
+    if (xml.hasError()) page.ParseError = QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
     return page;
 }
 

@@ -24,16 +24,16 @@ struct CodeBlock {
 };
 
 struct HelpPage {
-    QString Path;  // full path of the file
+    QString Path;        // full path of the file
     QString ParseError;  // empty when the page is well-formed XML
     bool DeclaresNamespace = false;
     QString RootName;
     QString Title;
     bool HasBody = false;
-    QStringList Links;  // href values as written
-    QStringList Images;  // src values as written
+    QStringList Links;       // href values as written
+    QStringList Images;      // src values as written
     QStringList InlineCode;  // texts of <code> elements
-    QStringList Cells;  // texts of table cells
+    QStringList Cells;       // texts of table cells
     QStringList Paragraphs;  // texts of p elements
     std::vector<CodeBlock> Blocks;
 };

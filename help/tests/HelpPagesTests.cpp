@@ -96,8 +96,8 @@ TEST(HelpPages, EverySystemFunctionHasAPageWithEveryOverload) {
                 EXPECT_TRUE(syntax.contains(parameter.Name)) << parameter.Name.toStdString();
                 EXPECT_TRUE(page.Cells.contains(parameter.Name)) << "no row for " << parameter.Name.toStdString();
             }
-        const bool hasExample = std::any_of(page.Blocks.begin(), page.Blocks.end(),
-                                            [](const CodeBlock& b) { return b.Class.isEmpty(); });
+        const bool hasExample =
+            std::any_of(page.Blocks.begin(), page.Blocks.end(), [](const CodeBlock& b) { return b.Class.isEmpty(); });
         EXPECT_TRUE(hasExample);
     }
 }
@@ -115,11 +115,13 @@ TEST(HelpPages, FunctionPagesGiveTheValuesOfArgumentsLeftOut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slug);
-        const HelpPage page = ReadHelpPage(FileOfHelpAddress(QStringLiteral("help://system-functions/") + QLatin1String(c.slug)));
+        const HelpPage page =
+            ReadHelpPage(FileOfHelpAddress(QStringLiteral("help://system-functions/") + QLatin1String(c.slug)));
         QStringList found;
         for (const QString& paragraph : page.Paragraphs)
             if (paragraph.startsWith(QLatin1String("Arguments left out"))) found.append(paragraph);
-        EXPECT_EQ(found, QString::fromUtf8(c.defaults).isEmpty() ? QStringList() : QStringList{QString::fromUtf8(c.defaults)});
+        EXPECT_EQ(found,
+                  QString::fromUtf8(c.defaults).isEmpty() ? QStringList() : QStringList{QString::fromUtf8(c.defaults)});
     }
 }
 
@@ -130,7 +132,8 @@ TEST(HelpPages, EveryRuntimeConstantIsListedOnThePageOfItsPrefix) {
                                                             {"SCALE_", "scale-mode-constants"}};
     int listed = 0;
     for (const auto& [prefix, slug] : prefixes) {
-        const HelpPage page = ReadHelpPage(FileOfHelpAddress(QStringLiteral("help://system-functions/") + QLatin1String(slug)));
+        const HelpPage page =
+            ReadHelpPage(FileOfHelpAddress(QStringLiteral("help://system-functions/") + QLatin1String(slug)));
         ASSERT_EQ(page.ParseError, QString()) << slug;
         for (const QString& name : Compiler::RuntimeConstants::Names()) {
             if (!name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive)) continue;

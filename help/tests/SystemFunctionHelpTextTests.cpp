@@ -10,32 +10,32 @@ namespace ZavikBasic::HelpGen {
 namespace {
 
 TEST(SystemFunctionHelpText, ReadsGroupsEntriesAndConstantPages) {
-    const auto text = ParseSystemFunctionHelpText(QStringLiteral(
-        "; a note\n"
-        "== Strings\n"
-        "@@ Left$\n"
-        "Gives the first\n"
-        "characters.\n"
-        "\n"
-        "Second `paragraph`.\n"
-        "example:\n"
-        "DebugPrint Left$(\"ab\", 1)\n"
-        "; a note inside an example\n"
-        "\n"
-        "output:\n"
-        "a\n"
-        "\n"
-        "## keyboard-constants\n"
-        "Keys.\n"
-        "example:\n"
-        "x = KEY_A\n"));
+    const auto text =
+        ParseSystemFunctionHelpText(QStringLiteral("; a note\n"
+                                                   "== Strings\n"
+                                                   "@@ Left$\n"
+                                                   "Gives the first\n"
+                                                   "characters.\n"
+                                                   "\n"
+                                                   "Second `paragraph`.\n"
+                                                   "example:\n"
+                                                   "DebugPrint Left$(\"ab\", 1)\n"
+                                                   "; a note inside an example\n"
+                                                   "\n"
+                                                   "output:\n"
+                                                   "a\n"
+                                                   "\n"
+                                                   "## keyboard-constants\n"
+                                                   "Keys.\n"
+                                                   "example:\n"
+                                                   "x = KEY_A\n"));
     ASSERT_EQ(text.Groups.size(), 1u);
     EXPECT_EQ(text.Groups[0].Title, QStringLiteral("Strings"));
     ASSERT_EQ(text.Groups[0].Entries.size(), 1u);
     const HelpEntry& entry = text.Groups[0].Entries[0];
     EXPECT_EQ(entry.Name, QStringLiteral("Left$"));
-    EXPECT_EQ(entry.Paragraphs, (QStringList{QStringLiteral("Gives the first characters."),
-                                             QStringLiteral("Second `paragraph`.")}));
+    EXPECT_EQ(entry.Paragraphs,
+              (QStringList{QStringLiteral("Gives the first characters."), QStringLiteral("Second `paragraph`.")}));
     EXPECT_EQ(entry.Example, QStringLiteral("DebugPrint Left$(\"ab\", 1)"));
     EXPECT_EQ(entry.Output, QStringLiteral("a"));
     ASSERT_EQ(text.ConstantPages.size(), 1u);

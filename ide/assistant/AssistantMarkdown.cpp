@@ -73,9 +73,8 @@ public:
             if (quote.match(line).hasMatch()) {
                 FlushParagraph();
                 QStringList quoted;
-                for (QRegularExpressionMatch match; m_index < m_lines.size() &&
-                                                    (match = quote.match(m_lines[m_index])).hasMatch();
-                     ++m_index) {
+                for (QRegularExpressionMatch match;
+                     m_index < m_lines.size() && (match = quote.match(m_lines[m_index])).hasMatch(); ++m_index) {
                     quoted.append(m_lines[m_index].mid(match.capturedLength(0)));
                 }
                 m_blocks.append({MarkdownBlockKind::Quote, quoted.join(QLatin1Char('\n'))});
@@ -84,9 +83,8 @@ public:
             if (bullet.match(line).hasMatch()) {
                 FlushParagraph();
                 MarkdownBlock list{MarkdownBlockKind::BulletList};
-                for (QRegularExpressionMatch match; m_index < m_lines.size() &&
-                                                    (match = bullet.match(m_lines[m_index])).hasMatch();
-                     ++m_index) {
+                for (QRegularExpressionMatch match;
+                     m_index < m_lines.size() && (match = bullet.match(m_lines[m_index])).hasMatch(); ++m_index) {
                     list.Items.append({QStringLiteral("•"), m_lines[m_index].mid(match.capturedLength(0))});
                 }
                 m_blocks.append(list);
@@ -96,9 +94,8 @@ public:
                 FlushParagraph();
                 MarkdownBlock list{MarkdownBlockKind::NumberedList};
                 int previous = 0;
-                for (QRegularExpressionMatch match; m_index < m_lines.size() &&
-                                                    (match = numbered.match(m_lines[m_index])).hasMatch();
-                     ++m_index) {
+                for (QRegularExpressionMatch match;
+                     m_index < m_lines.size() && (match = numbered.match(m_lines[m_index])).hasMatch(); ++m_index) {
                     // Numbers are shown as written; one that does not fit counts on from the last.
                     bool fits = false;
                     int number = match.captured(1).toInt(&fits);

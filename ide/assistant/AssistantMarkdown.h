@@ -22,8 +22,8 @@ struct MarkdownBlock {
     // Paragraph, Heading and Quote: inline Markdown (line breaks kept). CodeBlock: the
     // normalized code.
     QString Text;
-    int HeadingLevel = 0;          // 1 to 6
-    QString Language;              // CodeBlock: the fence's label, trimmed ("" when none)
+    int HeadingLevel = 0;           // 1 to 6
+    QString Language;               // CodeBlock: the fence's label, trimmed ("" when none)
     QList<MarkdownListItem> Items;  // BulletList, NumberedList
 
     bool operator==(const MarkdownBlock&) const = default;

@@ -15,7 +15,8 @@ QString ListText(const AssistantToolCallList& calls) {
 }
 
 QString Record(const char* type, const QStringList& members) {
-    return QString::fromLatin1(type) + QStringLiteral(" { ") + members.join(QStringLiteral(", ")) + QStringLiteral(" }");
+    return QString::fromLatin1(type) + QStringLiteral(" { ") + members.join(QStringLiteral(", ")) +
+           QStringLiteral(" }");
 }
 
 size_t HashOptional(const std::optional<QString>& value, size_t seed) {
@@ -27,8 +28,9 @@ size_t HashOptional(const std::optional<QString>& value, size_t seed) {
 bool HasToolCalls(const AssistantToolCallList& calls) { return calls && !calls->isEmpty(); }
 
 QString AssistantToolDefinition::ToString() const {
-    return Record("AssistantToolDefinition", {QStringLiteral("Name = ") + Name, QStringLiteral("Description = ") + Description,
-                                              QStringLiteral("ParametersJson = ") + ParametersJson});
+    return Record("AssistantToolDefinition",
+                  {QStringLiteral("Name = ") + Name, QStringLiteral("Description = ") + Description,
+                   QStringLiteral("ParametersJson = ") + ParametersJson});
 }
 
 QString AssistantToolCall::ToString() const {
@@ -37,10 +39,10 @@ QString AssistantToolCall::ToString() const {
 }
 
 QString AssistantMessage::ToString() const {
-    return Record("AssistantMessage",
-                  {QStringLiteral("Role = ") + Role, QStringLiteral("Content = ") + Content,
-                   QStringLiteral("Timestamp = ") + Timestamp.toString(Qt::ISODateWithMs),
-                   QStringLiteral("ToolCalls = ") + ListText(ToolCalls), QStringLiteral("ToolCallId = ") + Optional(ToolCallId)});
+    return Record("AssistantMessage", {QStringLiteral("Role = ") + Role, QStringLiteral("Content = ") + Content,
+                                       QStringLiteral("Timestamp = ") + Timestamp.toString(Qt::ISODateWithMs),
+                                       QStringLiteral("ToolCalls = ") + ListText(ToolCalls),
+                                       QStringLiteral("ToolCallId = ") + Optional(ToolCallId)});
 }
 
 QString AssistantResponse::ToString() const {

@@ -32,7 +32,8 @@ public:
     virtual ~IStreamingAssistantProvider() = default;
     // As GetResponse, and reports progress to onUpdate (which may be empty) meanwhile.
     virtual AssistantResponse GetStreamingResponse(const QList<AssistantMessage>& conversation,
-                                                   const AssistantToolList& tools, const AssistantUpdateHandler& onUpdate,
+                                                   const AssistantToolList& tools,
+                                                   const AssistantUpdateHandler& onUpdate,
                                                    const CancellationToken& cancellation) = 0;
 };
 

@@ -25,7 +25,8 @@ bool LessIgnoringCase(const QString& a, const QString& b) { return a.compare(b, 
 }  // namespace
 
 AssistantEnvironment AssistantEnvironment::FromProcess() {
-    return {ReadVariable("ASSISTANT_API_ENDPOINT"), ReadVariable("ASSISTANT_API_KEY"), ReadVariable("ASSISTANT_API_MODEL")};
+    return {ReadVariable("ASSISTANT_API_ENDPOINT"), ReadVariable("ASSISTANT_API_KEY"),
+            ReadVariable("ASSISTANT_API_MODEL")};
 }
 
 bool IsAutoModel(const QString& model) { return model.compare(QStringLiteral("auto"), Qt::CaseInsensitive) == 0; }
@@ -74,10 +75,14 @@ QString AssistantModelGroupName(const QString& model) {
     }();
     const QString head = model.left(cut).toLower();
     static const QMap<QString, QString> vendors{
-        {QStringLiteral("o1"), QStringLiteral("OpenAI")},       {QStringLiteral("o3"), QStringLiteral("OpenAI")},
-        {QStringLiteral("o4"), QStringLiteral("OpenAI")},       {QStringLiteral("gpt"), QStringLiteral("OpenAI")},
-        {QStringLiteral("mai"), QStringLiteral("Microsoft")},   {QStringLiteral("grok"), QStringLiteral("xAI")},
-        {QStringLiteral("kimi"), QStringLiteral("Moonshot AI")}, {QStringLiteral("claude"), QStringLiteral("Anthropic")},
+        {QStringLiteral("o1"), QStringLiteral("OpenAI")},
+        {QStringLiteral("o3"), QStringLiteral("OpenAI")},
+        {QStringLiteral("o4"), QStringLiteral("OpenAI")},
+        {QStringLiteral("gpt"), QStringLiteral("OpenAI")},
+        {QStringLiteral("mai"), QStringLiteral("Microsoft")},
+        {QStringLiteral("grok"), QStringLiteral("xAI")},
+        {QStringLiteral("kimi"), QStringLiteral("Moonshot AI")},
+        {QStringLiteral("claude"), QStringLiteral("Anthropic")},
         {QStringLiteral("gemini"), QStringLiteral("Google")},
     };
     if (const auto it = vendors.find(head); it != vendors.end()) return *it;
@@ -95,12 +100,16 @@ QList<AssistantModelGroup> GroupAssistantModels(const std::optional<QStringList>
         auto group = std::find_if(groups.begin(), groups.end(), [&](const AssistantModelGroup& g) {
             return g.Name.compare(name, Qt::CaseInsensitive) == 0;
         });
-        if (group == groups.end()) groups.append({name, {model}});
-        else group->Models << model;
+        if (group == groups.end())
+            groups.append({name, {model}});
+        else
+            group->Models << model;
     }
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const AssistantModelGroup& a, const AssistantModelGroup& b) { return LessIgnoringCase(a.Name, b.Name); });
-    for (AssistantModelGroup& group : groups) std::stable_sort(group.Models.begin(), group.Models.end(), LessIgnoringCase);
+    std::stable_sort(groups.begin(), groups.end(), [](const AssistantModelGroup& a, const AssistantModelGroup& b) {
+        return LessIgnoringCase(a.Name, b.Name);
+    });
+    for (AssistantModelGroup& group : groups)
+        std::stable_sort(group.Models.begin(), group.Models.end(), LessIgnoringCase);
     return groups;
 }
 

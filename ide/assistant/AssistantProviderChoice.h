@@ -40,9 +40,9 @@ enum class AssistantProviderKind { None, OpenAiCompatible, Copilot };
 
 struct AssistantProviderChoice {
     AssistantProviderKind Kind = AssistantProviderKind::None;
-    QString Endpoint;                    // OpenAiCompatible
-    QString ApiKey;                      // OpenAiCompatible
-    QString Model;                       // OpenAiCompatible
+    QString Endpoint;                     // OpenAiCompatible
+    QString ApiKey;                       // OpenAiCompatible
+    QString Model;                        // OpenAiCompatible
     std::optional<QString> CopilotModel;  // Copilot; absent for its default
 };
 

@@ -13,7 +13,7 @@ namespace ZavikBasic::Ide::Assistant {
 class AssistantStreamHandOver {
 public:
     struct Pending {
-        QString Text;                  // reply text received since the last flush
+        QString Text;                   // reply text received since the last flush
         std::optional<QString> Status;  // the latest status since the last flush
     };
 

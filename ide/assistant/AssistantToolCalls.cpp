@@ -103,7 +103,8 @@ QString IdeAssistantSession::ExecuteToolCall(const AssistantToolCall& call, bool
         if (IsProgramAction(name)) return ide.IdeAction(name, QString());
         if (name == QLatin1String("set_main_file")) return ide.IdeAction(name, Optional(arguments, "path"));
         if (name == QLatin1String("replace_in_file") || name == QLatin1String("create_file")) {
-            if (!allowEdits) return QStringLiteral("Edit permission is disabled. Enable 'Edits' in the assistant options.");
+            if (!allowEdits)
+                return QStringLiteral("Edit permission is disabled. Enable 'Edits' in the assistant options.");
             if (name == QLatin1String("create_file")) {
                 return ide.CreateFile(Required(arguments, "path"), Required(arguments, "content"));
             }

@@ -49,7 +49,8 @@ QList<AssistantToolDefinition> BuildAssistantToolDefinitions(bool allowEdits, bo
              {{"topic",
                "Help topic to read, e.g. 'language-reference/expressions'. Omit or use 'list' to list all topics.",
                false}}),
-        Tool("check_syntax", "Check the current program for syntax and semantic errors and report any diagnostics.", {}),
+        Tool("check_syntax", "Check the current program for syntax and semantic errors and report any diagnostics.",
+             {}),
         Tool("run_program", "Build and run the current ZavikBasic program.", {}),
         Tool("debug_program", "Build and run the current ZavikBasic program in debug mode.", {}),
         Tool("stop_program", "Stop the currently running or debugging program.", {}),
@@ -61,8 +62,9 @@ QList<AssistantToolDefinition> BuildAssistantToolDefinitions(bool allowEdits, bo
                           {{"path", "File path", true},
                            {"old_text", "Exact existing text to replace", true},
                            {"new_text", "Replacement text", true}}));
-        tools.append(Tool("create_file", "Create a new file with the given content and open it in the editor.",
-                          {{"path", PathDescription, true}, {"content", "Full content to write to the new file", true}}));
+        tools.append(
+            Tool("create_file", "Create a new file with the given content and open it in the editor.",
+                 {{"path", PathDescription, true}, {"content", "Full content to write to the new file", true}}));
     }
     if (allowCommands) {
         tools.append(Tool("run_command", "Run a shell command in the workspace directory.",

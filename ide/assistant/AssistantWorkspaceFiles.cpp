@@ -34,7 +34,8 @@ qsizetype CountOccurrences(const QString& text, const QString& pattern) {
 QString ReadAssistantTextFile(const QString& path) {
     QFile file(path);
     if (!QFileInfo(path).isFile()) throw FileNotFoundException(path);
-    if (!file.open(QIODevice::ReadOnly)) throw IOException(QStringLiteral("Could not read '") + path + QStringLiteral("': ") + file.errorString());
+    if (!file.open(QIODevice::ReadOnly))
+        throw IOException(QStringLiteral("Could not read '") + path + QStringLiteral("': ") + file.errorString());
     const QByteArray bytes = file.readAll();
     const auto encoding = QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
     QStringDecoder decoder(encoding, QStringConverter::Flag::Default);  // drops the mark

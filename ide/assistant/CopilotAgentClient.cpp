@@ -174,10 +174,9 @@ private:
         KillProcessGroup(m_processId);
         QString reason = m_brokenReason;
         if (reason.isEmpty()) {
-            reason = status == QProcess::CrashExit
-                         ? QStringLiteral("The Copilot agent stopped unexpectedly.")
-                         : QStringLiteral("The Copilot agent exited with code ") + QString::number(exitCode) +
-                               QLatin1Char('.');
+            reason = status == QProcess::CrashExit ? QStringLiteral("The Copilot agent stopped unexpectedly.")
+                                                   : QStringLiteral("The Copilot agent exited with code ") +
+                                                         QString::number(exitCode) + QLatin1Char('.');
         }
         m_owner.OnExit(reason);
     }
@@ -280,7 +279,8 @@ void CopilotAgentClient::Send(const AgentJson& message) {
     if (!m_connection) return;
     // Queued even on the client's own thread, so frames leave in the order they were made.
     Connection* connection = m_connection;
-    QMetaObject::invokeMethod(connection, [connection, frame] { connection->Write(frame); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        connection, [connection, frame] { connection->Write(frame); }, Qt::QueuedConnection);
 }
 
 void CopilotAgentClient::OnMessage(const QByteArray& body) {
@@ -336,7 +336,8 @@ void CopilotAgentClient::OnMessage(const QByteArray& body) {
             const auto codeIt = error->find("code");
             if (codeIt != error->end() && codeIt->is_number_integer()) code = codeIt->get<long long>();
             const auto messageIt = error->find("message");
-            if (messageIt != error->end() && messageIt->is_string() && !messageIt->get_ref<const std::string&>().empty()) {
+            if (messageIt != error->end() && messageIt->is_string() &&
+                !messageIt->get_ref<const std::string&>().empty()) {
                 text = QString::fromStdString(messageIt->get<std::string>());
             }
         }
@@ -358,8 +359,7 @@ void CopilotAgentClient::OnExit(const QString& reason) {
     if (m_onExit) {
         try {
             m_onExit(reason);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     for (auto& [id, call] : pending) call->Complete({}, std::make_exception_ptr(AgentExitedException(reason)));
 }

@@ -50,7 +50,8 @@ std::optional<QByteArray> AgentFrameDecoder::Next() {
                 return std::nullopt;
             }
             if (end - m_start > m_maxHeaderBytes) {
-                Malformed(QStringLiteral("longer than ") + QString::number(m_maxHeaderBytes) + QStringLiteral(" bytes."));
+                Malformed(QStringLiteral("longer than ") + QString::number(m_maxHeaderBytes) +
+                          QStringLiteral(" bytes."));
             }
             ParseHeader(end);
         }

@@ -233,8 +233,7 @@ private:
 
 CopilotAssistantProvider::CopilotAssistantProvider(QString githubToken, std::optional<QString> model,
                                                    QString workingDirectory, QString systemMessage)
-    : m_workingDirectory(std::move(workingDirectory)),
-      m_systemMessage(std::move(systemMessage)),
+    : m_workingDirectory(std::move(workingDirectory)), m_systemMessage(std::move(systemMessage)),
       m_shared(std::make_shared<Shared>()),
       m_client(std::make_shared<CopilotAgentClient>(ClientOptions(githubToken, m_workingDirectory))) {
     if (model && !model->trimmed().isEmpty() && model->compare(QStringLiteral("auto"), Qt::CaseInsensitive) != 0) {
@@ -257,13 +256,13 @@ CopilotAssistantProvider::CopilotAssistantProvider(QString githubToken, std::opt
             const auto body = params.find("permissionRequest");
             if (body != params.end() && body->is_object()) {
                 const QString kind = StringMember(*body, "kind");
-                request = PermissionRequest{
-                    kind == QLatin1String("write")   ? PermissionRequestKind::Write
-                    : kind == QLatin1String("read")  ? PermissionRequestKind::Read
-                    : kind == QLatin1String("url")   ? PermissionRequestKind::Url
-                    : kind == QLatin1String("shell") ? PermissionRequestKind::Shell
-                                                     : PermissionRequestKind::Other,
-                    OptionalStringMember(*body, "toolCallId"), OptionalStringMember(*body, "fileName")};
+                request = PermissionRequest{kind == QLatin1String("write")   ? PermissionRequestKind::Write
+                                            : kind == QLatin1String("read")  ? PermissionRequestKind::Read
+                                            : kind == QLatin1String("url")   ? PermissionRequestKind::Url
+                                            : kind == QLatin1String("shell") ? PermissionRequestKind::Shell
+                                                                             : PermissionRequestKind::Other,
+                                            OptionalStringMember(*body, "toolCallId"),
+                                            OptionalStringMember(*body, "fileName")};
             }
             decision = GetPermissionDecision(request, turn->AllowEdits, turn->AllowCommands, turn->Pending,
                                              turn->WorkingDirectory);
@@ -416,8 +415,9 @@ QString CopilotAssistantProvider::BuildPrompt(const QList<AssistantMessage>& con
     QString prompt;
     for (const AssistantMessage& entry : conversation) {
         if (entry.Role == QLatin1String("tool") || HasToolCalls(entry.ToolCalls)) continue;
-        prompt += entry.Role.compare(QStringLiteral("assistant"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Assistant")
-                                                                                            : QStringLiteral("User");
+        prompt += entry.Role.compare(QStringLiteral("assistant"), Qt::CaseInsensitive) == 0
+                      ? QStringLiteral("Assistant")
+                      : QStringLiteral("User");
         prompt += QStringLiteral(": ") + entry.Content + QStringLiteral("\n\n");
     }
     return prompt;
@@ -450,20 +450,20 @@ CopilotAssistantProvider::PermissionDecision CopilotAssistantProvider::GetPermis
         return approve;
     }
     case PermissionRequestKind::Read:
-    case PermissionRequestKind::Url:
-        return approve;
+    case PermissionRequestKind::Url: return approve;
     case PermissionRequestKind::Shell:
         if (allowCommands) return approve;
-        return {PermissionDecisionKind::Reject, QStringLiteral("Commands are disabled in the ZavikBasic assistant options.")};
-    case PermissionRequestKind::Other:
-        break;
+        return {PermissionDecisionKind::Reject,
+                QStringLiteral("Commands are disabled in the ZavikBasic assistant options.")};
+    case PermissionRequestKind::Other: break;
     }
     return {PermissionDecisionKind::Reject, NotEnabledFeedback};
 }
 
 bool CopilotAssistantProvider::IsAuthorizationFailure(const std::exception& error) {
     const QString message = MessageOf(error);
-    return message.contains(QStringLiteral("401")) || message.contains(QStringLiteral("unauthorized"), Qt::CaseInsensitive) ||
+    return message.contains(QStringLiteral("401")) ||
+           message.contains(QStringLiteral("unauthorized"), Qt::CaseInsensitive) ||
            message.contains(QStringLiteral("not authenticated"), Qt::CaseInsensitive);
 }
 

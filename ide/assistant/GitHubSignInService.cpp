@@ -85,18 +85,17 @@ HttpResponse GitHubSignInService::PostForm(const QString& path, const QList<std:
                                            const CancellationToken& cancellation) {
     const HttpRequest request{"POST",
                               OnHost(m_hosts.WebHost, path),
-                              {{"Accept", "application/json"},
-                               {"Content-Type", "application/x-www-form-urlencoded"}},
+                              {{"Accept", "application/json"}, {"Content-Type", "application/x-www-form-urlencoded"}},
                               FormEncode(fields)};
     return SendHttpRequest(request, m_http, cancellation);
 }
 
 GitHubSignInService::DeviceCodeResponse GitHubSignInService::RequestDeviceCode(const QString& clientId,
                                                                                const CancellationToken& cancellation) {
-    const HttpResponse response = PostForm(
-        QStringLiteral("/login/device/code"),
-        {{QStringLiteral("client_id"), clientId}, {QStringLiteral("scope"), QStringLiteral("read:user")}},
-        cancellation);
+    const HttpResponse response =
+        PostForm(QStringLiteral("/login/device/code"),
+                 {{QStringLiteral("client_id"), clientId}, {QStringLiteral("scope"), QStringLiteral("read:user")}},
+                 cancellation);
     if (!response.IsSuccess()) {
         throw InvalidOperationException(StatusFailure(QStringLiteral("GitHub device authorization failed"), response));
     }
@@ -160,10 +159,9 @@ QString GitHubSignInService::PollForAccessToken(const QString& clientId, const D
                 "GitHub token exchange failed: incorrect_client_credentials. Confirm this is an OAuth App client ID "
                 "and enable Device Flow in the OAuth App settings."));
         }
-        throw InvalidOperationException(QStringLiteral("GitHub token exchange failed: ") + *error +
-                                        QStringLiteral(" (") +
-                                        description.value_or(QStringLiteral("Unknown OAuth error.")) +
-                                        QStringLiteral(")"));
+        throw InvalidOperationException(
+            QStringLiteral("GitHub token exchange failed: ") + *error + QStringLiteral(" (") +
+            description.value_or(QStringLiteral("Unknown OAuth error.")) + QStringLiteral(")"));
     }
 }
 
@@ -193,8 +191,8 @@ void GitHubSignInService::OpenBrowser(const QString& address) {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QStringLiteral("https") && scheme != QStringLiteral("http")) ||
         url.host().isEmpty()) {
-        throw InvalidOperationException(QStringLiteral("GitHub sent a verification address that is not a web address: ") +
-                                        address);
+        throw InvalidOperationException(
+            QStringLiteral("GitHub sent a verification address that is not a web address: ") + address);
     }
     if (!QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)})) {
         throw InvalidOperationException(QStringLiteral("Could not open the browser at ") + address +

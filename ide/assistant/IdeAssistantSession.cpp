@@ -19,8 +19,7 @@ void WaitOrThrow(std::chrono::milliseconds delay, const CancellationToken& cance
 
 IdeAssistantSession::IdeAssistantSession(std::shared_ptr<IAssistantProvider> provider,
                                          std::shared_ptr<IdeAssistantOperations> operations, Waiter waiter, Clock clock)
-    : m_provider(std::move(provider)),
-      m_operations(std::move(operations)),
+    : m_provider(std::move(provider)), m_operations(std::move(operations)),
       m_waiter(waiter ? std::move(waiter) : Waiter(WaitOrThrow)),
       m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); })) {
     if (!m_operations) throw ArgumentNullException(QStringLiteral("operations"));
@@ -100,9 +99,7 @@ QString IdeAssistantSession::BuildPromptWithEditorContext(const QString& trimmed
     return *context + QStringLiteral("\n\nUser request:\n") + trimmedPrompt;
 }
 
-QList<AssistantMessage> IdeAssistantSession::GetTrimmedConversation() const {
-    return TrimConversation(Conversation());
-}
+QList<AssistantMessage> IdeAssistantSession::GetTrimmedConversation() const { return TrimConversation(Conversation()); }
 
 QList<AssistantMessage> IdeAssistantSession::TrimConversation(const QList<AssistantMessage>& conversation) {
     const qsizetype count = conversation.size();

@@ -31,8 +31,8 @@ public:
     static constexpr int MaxToolResultLength = 3000;
 
     // provider may be null: then only the slash commands answer.
-    IdeAssistantSession(std::shared_ptr<IAssistantProvider> provider, std::shared_ptr<IdeAssistantOperations> operations,
-                        Waiter waiter = {}, Clock clock = {});
+    IdeAssistantSession(std::shared_ptr<IAssistantProvider> provider,
+                        std::shared_ptr<IdeAssistantOperations> operations, Waiter waiter = {}, Clock clock = {});
 
     // Runs ProcessPrompt on the thread pool; errors (the provider's, cancellation) reach
     // the future's reader as themselves. The session must outlive the future.

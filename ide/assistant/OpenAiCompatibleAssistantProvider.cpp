@@ -43,7 +43,13 @@ void WriteJsonString(const std::string& utf8, std::string& out) {
         case '\t': out += "\\t"; break;
         case '\b': out += "\\b"; break;
         case '\f': out += "\\f"; break;
-        case '"': case '<': case '>': case '&': case '\'': case '+': case '`': unicodeEscape(unit); break;
+        case '"':
+        case '<':
+        case '>':
+        case '&':
+        case '\'':
+        case '+':
+        case '`': unicodeEscape(unit); break;
         default:
             if (unit < 0x20 || unit >= 0x7F) {
                 unicodeEscape(unit);
@@ -136,11 +142,11 @@ QByteArray OpenAiCompatibleAssistantProvider::BuildChatCompletionsRequestBody(
         if (HasToolCalls(entry.ToolCalls)) {
             Json calls = Json::array();
             for (const AssistantToolCall& call : *entry.ToolCalls) {
-                calls.push_back({{"id", call.Id.toStdString()},
-                                 {"type", "function"},
-                                 {"function",
-                                  {{"name", call.FunctionName.toStdString()},
-                                   {"arguments", call.ArgumentsJson.toStdString()}}}});
+                calls.push_back(
+                    {{"id", call.Id.toStdString()},
+                     {"type", "function"},
+                     {"function",
+                      {{"name", call.FunctionName.toStdString()}, {"arguments", call.ArgumentsJson.toStdString()}}}});
             }
             message = {{"role", "assistant"}, {"content", TextOrNull(entry.Content)}, {"tool_calls", calls}};
         } else if (entry.Role.compare(QStringLiteral("tool"), Qt::CaseInsensitive) == 0) {
@@ -207,13 +213,13 @@ std::chrono::seconds OpenAiCompatibleAssistantProvider::RetryWait(const HttpResp
 }
 
 AssistantResponse OpenAiCompatibleAssistantProvider::GetResponse(const QList<AssistantMessage>& conversation,
-                                                                  const AssistantToolList& tools,
-                                                                  const CancellationToken& cancellation) {
-    const HttpRequest request{"POST",
-                              QUrl(m_endpoint),
-                              {{"Authorization", BearerHeader(m_apiKey)},
-                               {"Content-Type", "application/json; charset=utf-8"}},
-                              BuildChatCompletionsRequestBody(conversation, tools)};
+                                                                 const AssistantToolList& tools,
+                                                                 const CancellationToken& cancellation) {
+    const HttpRequest request{
+        "POST",
+        QUrl(m_endpoint),
+        {{"Authorization", BearerHeader(m_apiKey)}, {"Content-Type", "application/json; charset=utf-8"}},
+        BuildChatCompletionsRequestBody(conversation, tools)};
     constexpr int MaxAttempts = 4;
     for (int attempt = 1;; ++attempt) {
         const HttpResponse response = SendHttpRequest(request, m_http, cancellation);
@@ -293,9 +299,8 @@ QStringList OpenAiCompatibleAssistantProvider::FetchAvailableModels(const HttpCl
 QFuture<QStringList> OpenAiCompatibleAssistantProvider::FetchAvailableModelsAsync(
     const HttpClientSettings& http, const QString& endpoint, const QString& apiKey,
     const CancellationToken& cancellation) {
-    return Async::Run([http, endpoint, apiKey, cancellation] {
-        return FetchAvailableModels(http, endpoint, apiKey, cancellation);
-    });
+    return Async::Run(
+        [http, endpoint, apiKey, cancellation] { return FetchAvailableModels(http, endpoint, apiKey, cancellation); });
 }
 
 }  // namespace ZavikBasic::Ide::Assistant

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     panel->SelectedAssistantModel = QStringLiteral("local-model");
     panel->RecreateAssistantSession();
     panel->UpdateAssistantAuthUiState();
-    if (auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("SidePanelTabs"))) tabs->setCurrentIndex(tabs->count() - 1);
+    if (auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("SidePanelTabs")))
+        tabs->setCurrentIndex(tabs->count() - 1);
     for (QTabWidget* tabs : window.findChildren<QTabWidget*>())
         for (int i = 0; i < tabs->count(); ++i)
             if (tabs->tabText(i) == QStringLiteral("AI")) tabs->setCurrentIndex(i);

@@ -85,7 +85,6 @@ double CpuMs() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-
 template <class Action>
 double Time(Action action) {
     const double cpuStart = CpuMs();
@@ -139,8 +138,7 @@ int main(int argc, char** argv) {
     bar->setValue(0);
     QCoreApplication::processEvents();
     const size_t scrollFrom = g_cpu.size();
-    for (int i = 0; i < keys; ++i)
-        scrolling.push_back(Time([&] { bar->setValue(bar->value() + bar->pageStep()); }));
+    for (int i = 0; i < keys; ++i) scrolling.push_back(Time([&] { bar->setValue(bar->value() + bar->pageStep()); }));
     std::vector<double> pageDown;
     editor->SetCaretLocation(1, 1);
     const size_t pageFrom = g_cpu.size();

@@ -58,16 +58,17 @@ int main(int argc, char** argv) {
     {
         QFile file(source);
         file.open(QIODevice::WriteOnly);
-        file.write("Dim total%\n"                  // 1
-                   "total% = 1\n"                  // 2
-                   "For i% = 1 To 1000\n"          // 3
-                   "    total% = total% + i%\n"    // 4
-                   "Next\n"                        // 5
-                   "DebugPrint Str(total%)\n");    // 6
+        file.write(
+            "Dim total%\n"                // 1
+            "total% = 1\n"                // 2
+            "For i% = 1 To 1000\n"        // 3
+            "    total% = total% + i%\n"  // 4
+            "Next\n"                      // 5
+            "DebugPrint Str(total%)\n");  // 6
     }
     Compiler::StringWriter log;
-    const auto built = Compiler::ZavikBasicBuildPipeline::Build(source, &log, &Compiler::NativeExecutableBuilder::Default,
-                                                               false, Compiler::BuildMode::Debug);
+    const auto built = Compiler::ZavikBasicBuildPipeline::Build(
+        source, &log, &Compiler::NativeExecutableBuilder::Default, false, Compiler::BuildMode::Debug);
     if (!built.Succeeded) {
         std::fprintf(stderr, "build failed:\n%s\n", qPrintable(log.ToString()));
         return 1;
@@ -101,9 +102,12 @@ int main(int argc, char** argv) {
             QTest::keyClick(&window, Qt::Key_F10);
             // The key sets "Stepping over..."; the stop's handler sets the line, then "Debugger paused.".
             if (!QTest::qWaitFor(
-                    [&] { return document->ActiveExecutionLine && status->text() == QStringLiteral("Debugger paused."); },
+                    [&] {
+                        return document->ActiveExecutionLine && status->text() == QStringLiteral("Debugger paused.");
+                    },
                     20000)) {
-                std::fprintf(stderr, "no step stop after line %d: %s\n", before.value_or(-1), qPrintable(status->text()));
+                std::fprintf(stderr, "no step stop after line %d: %s\n", before.value_or(-1),
+                             qPrintable(status->text()));
                 return 1;
             }
             steps.push_back(timer.nsecsElapsed() / 1e6);

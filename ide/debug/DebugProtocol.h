@@ -41,7 +41,7 @@ inline constexpr std::uint8_t End = ZAVIK_BASIC_DEBUG_MESSAGE_END;
 }  // namespace DebugMessageType
 
 struct DebugBreakpoint {
-    QString FilePath;        // full path of a source file
+    QString FilePath;             // full path of a source file
     std::int32_t LineNumber = 0;  // 1-based
 
     friend bool operator==(const DebugBreakpoint&, const DebugBreakpoint&) = default;

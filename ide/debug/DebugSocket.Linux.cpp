@@ -103,8 +103,7 @@ int CreateWakeup() {
 
 void Signal(int wakeFd) {
     const std::uint64_t one = 1;
-    while (write(wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    while (write(wakeFd, &one, sizeof one) < 0 && errno == EINTR) {}
 }
 
 std::size_t ReadSome(int fd, char* buffer, std::size_t size) {
@@ -126,8 +125,10 @@ void WriteAll(int fd, const char* data, std::size_t size) {
             continue;
         }
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) RaiseSystemError(QStringLiteral("Writing to the debug pipe failed"), errno);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            RaiseSystemError(QStringLiteral("Writing to the debug pipe failed"), errno);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd wait{fd, POLLOUT, 0};
         if (left.count() <= 0 || (poll(&wait, 1, static_cast<int>(left.count())) == 0))
             throw IOException(QStringLiteral("Writing to the debug pipe failed: the program does not read it"));
@@ -146,8 +147,6 @@ void Close(int fd) {
     if (fd >= 0) close(fd);
 }
 
-void Remove(const QString& path) {
-    unlink(QFile::encodeName(path).constData());
-}
+void Remove(const QString& path) { unlink(QFile::encodeName(path).constData()); }
 
 }  // namespace ZavikBasic::Ide::DebugSocket

@@ -8,14 +8,10 @@ using Compiler::ZavikBasicDebugStopReason;
 
 QString DebugStopReasonName(ZavikBasicDebugStopReason reason) {
     switch (reason) {
-    case ZavikBasicDebugStopReason::Breakpoint:
-        return QStringLiteral("Breakpoint");
-    case ZavikBasicDebugStopReason::Step:
-        return QStringLiteral("Step");
-    case ZavikBasicDebugStopReason::Pause:
-        return QStringLiteral("Pause");
-    case ZavikBasicDebugStopReason::Error:
-        return QStringLiteral("Error");
+    case ZavikBasicDebugStopReason::Breakpoint: return QStringLiteral("Breakpoint");
+    case ZavikBasicDebugStopReason::Step: return QStringLiteral("Step");
+    case ZavikBasicDebugStopReason::Pause: return QStringLiteral("Pause");
+    case ZavikBasicDebugStopReason::Error: return QStringLiteral("Error");
     }
     return QString::number(static_cast<unsigned>(reason));
 }

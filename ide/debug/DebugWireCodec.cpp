@@ -42,7 +42,8 @@ QString DebugWireReader::ReadString() {
     const std::int32_t count = ReadInt32();
     if (count <= 0) return QString();
     if (count > MaxDebugStringBytes)
-        throw IOException(QStringLiteral("The debugged program sent a string of %1 bytes, more than allowed.").arg(count));
+        throw IOException(
+            QStringLiteral("The debugged program sent a string of %1 bytes, more than allowed.").arg(count));
     return QString::fromUtf8(ReadBytes(count));
 }
 

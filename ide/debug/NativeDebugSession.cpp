@@ -3,7 +3,6 @@
 #include "DebugSocket.h"
 #include "common/Errors.h"
 
-
 namespace ZavikBasic::Ide {
 
 using Compiler::ZavikBasicDebugCommandKind;
@@ -52,8 +51,7 @@ NativeDebugSession::~NativeDebugSession() {
     if (disposeHere) {
         try {
             Dispose();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     if (m_disposeThread.joinable()) m_disposeThread.join();
 }
@@ -63,7 +61,8 @@ QFuture<void> NativeDebugSession::WaitForConnectionAsync() {
     if (m_disposeStarted)
         return FailedFuture(InvalidOperationException(QStringLiteral("The debug session has been disposed.")));
     if (m_waitStarted)
-        return FailedFuture(InvalidOperationException(QStringLiteral("The debug session is already waiting for its program.")));
+        return FailedFuture(
+            InvalidOperationException(QStringLiteral("The debug session is already waiting for its program.")));
     m_waitStarted = true;
     auto connected = std::make_shared<QPromise<void>>();
     QFuture<void> future = connected->future();
@@ -82,8 +81,7 @@ void NativeDebugSession::SendSimpleCommandAsync(ZavikBasicDebugCommandKind kind,
     case ZavikBasicDebugCommandKind::Continue:
     case ZavikBasicDebugCommandKind::StepInto:
     case ZavikBasicDebugCommandKind::StepOver:
-    case ZavikBasicDebugCommandKind::StepOut:
-        break;
+    case ZavikBasicDebugCommandKind::StepOut: break;
     default:
         throw ArgumentOutOfRangeException(QStringLiteral("kind"),
                                           QStringLiteral("Only continue and step commands are simple commands."));
@@ -154,7 +152,8 @@ void NativeDebugSession::RunConnection(std::shared_ptr<QPromise<void>> connected
 }
 
 void NativeDebugSession::ListenLoop(int fd) {
-    DebugWireReader reader([fd](char* buffer, std::size_t capacity) { return DebugSocket::ReadSome(fd, buffer, capacity); });
+    DebugWireReader reader(
+        [fd](char* buffer, std::size_t capacity) { return DebugSocket::ReadSome(fd, buffer, capacity); });
     std::exception_ptr failure;
     try {
         while (!m_cancelRequested) {
@@ -222,8 +221,7 @@ void NativeDebugSession::Dispose() {
             const char byte = char(ZavikBasicDebugCommandKind::EndSession);
             try {
                 DebugSocket::WriteAll(m_writerFd, &byte, 1);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     }
     m_cancelRequested = true;
@@ -232,8 +230,7 @@ void NativeDebugSession::Dispose() {
         // The program should close its end on the end message; one that does not is cut
         // off, which wakes the loop's pending read.
         std::unique_lock lock(m_lifecycle);
-        if (m_loopStarted &&
-            !m_loopEndedSignal.wait_for(lock, DisposeGracePeriod, [this] { return m_loopEnded; }))
+        if (m_loopStarted && !m_loopEndedSignal.wait_for(lock, DisposeGracePeriod, [this] { return m_loopEnded; }))
             DebugSocket::Shutdown(m_connectionFd);
     }
     if (m_connectionThread.joinable()) {

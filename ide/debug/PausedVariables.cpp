@@ -12,9 +12,7 @@ bool StartsWithName(const QString& text, const QString& prefix) {
     return text.size() >= prefix.size() && NamesEqual(QStringView(text).left(prefix.size()), prefix);
 }
 
-bool IsBlank(const QString& text) {
-    return text.trimmed().isEmpty();
-}
+bool IsBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
 QString LastSegment(const QString& key) {
     const qsizetype dot = key.lastIndexOf(QLatin1Char('.'));
@@ -94,7 +92,7 @@ QString PausedVariables::NormalizeDebugLookupPath(const QString& path) {
 }
 
 void PausedVariables::AppendPausedVariableDisplay(QString& builder, const std::vector<const QString*>& descendants,
-                                    const QString& key, const QString& value, int depth) const {
+                                                  const QString& key, const QString& value, int depth) const {
     builder += QString(2 * depth, QLatin1Char(' '));
     builder += LastSegment(key);
     builder += QStringLiteral(" = ");

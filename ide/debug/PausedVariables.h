@@ -38,8 +38,8 @@ public:
     static QString NormalizeDebugLookupPath(const QString& path);
 
 private:
-    void AppendPausedVariableDisplay(QString& builder, const std::vector<const QString*>& descendants, const QString& key,
-                       const QString& value, int depth) const;
+    void AppendPausedVariableDisplay(QString& builder, const std::vector<const QString*>& descendants,
+                                     const QString& key, const QString& value, int depth) const;
 
     std::vector<std::pair<QString, QString>> m_entries;
     std::unordered_map<QString, std::size_t, NameHash, NameEqual> m_index;

@@ -12,8 +12,10 @@ ProgramProcess::ProgramProcess(const QString& executablePath, QObject* parent)
     : QObject(parent), m_executablePath(executablePath), m_process(new QProcess(this)) {
     m_process->setProgram(executablePath);
     const QString folder = QFileInfo(executablePath).path();
-    if (!executablePath.contains(QLatin1Char('/')) || folder.isEmpty()) m_process->setWorkingDirectory(QString());
-    else m_process->setWorkingDirectory(folder);
+    if (!executablePath.contains(QLatin1Char('/')) || folder.isEmpty())
+        m_process->setWorkingDirectory(QString());
+    else
+        m_process->setWorkingDirectory(folder);
     m_process->setInputChannelMode(QProcess::ForwardedInputChannel);
     m_process->setChildProcessModifier([] { ProgramProcessGroup::EnterOwnGroup(); });
     connect(m_process, &QProcess::readyReadStandardOutput, this, [this] { ReadStream(false, false); });

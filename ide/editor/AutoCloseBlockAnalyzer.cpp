@@ -13,12 +13,14 @@ using BlockKind = AutoCloseBlockAnalyzer::BlockKind;
 namespace {
 
 bool IsBlockIf(const std::vector<Token>& tokens) {
-    const bool hasThen = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.IsKeyword(eKeyword::Then); });
+    const bool hasThen =
+        std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.IsKeyword(eKeyword::Then); });
     return hasThen && tokens.back().IsKeyword(eKeyword::Then);
 }
 
 QString BuildForCloser(const std::vector<Token>& tokens, std::optional<QString>& variable) {
-    const bool hasAssignment = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.IsOperator(u"="); });
+    const bool hasAssignment =
+        std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.IsOperator(u"="); });
     if (tokens.size() >= 2 && tokens[1].Type == eTokenType::Identifier && hasAssignment) {
         variable = tokens[1].Text();
         return QStringLiteral("Next ") + *variable;
@@ -48,22 +50,22 @@ std::optional<AutoCloseBlockAnalyzer::BlockEntry> AutoCloseBlockAnalyzer::TryGet
         return BlockEntry{lineNumber, kind, QString::fromLatin1(closer), std::nullopt};
     };
     switch (tokens[0].Keyword()) {
-        case eKeyword::Do: return entry(BlockKind::Do, "Loop");
-        case eKeyword::For: {
-            BlockEntry e{lineNumber, BlockKind::For, QString(), std::nullopt};
-            e.Closer = BuildForCloser(tokens, e.ForVariableName);
-            return e;
-        }
-        case eKeyword::Function: return entry(BlockKind::Function, "End Function");
-        case eKeyword::If:
-            if (IsBlockIf(tokens)) return entry(BlockKind::If, "End If");
-            return std::nullopt;
-        case eKeyword::Repeat: return entry(BlockKind::Repeat, "Until");
-        case eKeyword::Select: return entry(BlockKind::Select, "End Select");
-        case eKeyword::Sub: return entry(BlockKind::Sub, "End Sub");
-        case eKeyword::Type: return entry(BlockKind::Type, "End Type");
-        case eKeyword::While: return entry(BlockKind::While, "Wend");
-        default: return std::nullopt;
+    case eKeyword::Do: return entry(BlockKind::Do, "Loop");
+    case eKeyword::For: {
+        BlockEntry e{lineNumber, BlockKind::For, QString(), std::nullopt};
+        e.Closer = BuildForCloser(tokens, e.ForVariableName);
+        return e;
+    }
+    case eKeyword::Function: return entry(BlockKind::Function, "End Function");
+    case eKeyword::If:
+        if (IsBlockIf(tokens)) return entry(BlockKind::If, "End If");
+        return std::nullopt;
+    case eKeyword::Repeat: return entry(BlockKind::Repeat, "Until");
+    case eKeyword::Select: return entry(BlockKind::Select, "End Select");
+    case eKeyword::Sub: return entry(BlockKind::Sub, "End Sub");
+    case eKeyword::Type: return entry(BlockKind::Type, "End Type");
+    case eKeyword::While: return entry(BlockKind::While, "Wend");
+    default: return std::nullopt;
     }
 }
 
@@ -71,25 +73,25 @@ std::optional<AutoCloseBlockAnalyzer::ClosingBlock> AutoCloseBlockAnalyzer::TryG
     const std::vector<Token>& tokens) {
     if (tokens.empty() || tokens[0].Type != eTokenType::Keyword) return std::nullopt;
     switch (tokens[0].Keyword()) {
-        case eKeyword::End:
-            if (tokens.size() < 2 || tokens[1].Type != eTokenType::Keyword) return std::nullopt;
-            switch (tokens[1].Keyword()) {
-                case eKeyword::Function: return ClosingBlock{BlockKind::Function, std::nullopt};
-                case eKeyword::If: return ClosingBlock{BlockKind::If, std::nullopt};
-                case eKeyword::Select: return ClosingBlock{BlockKind::Select, std::nullopt};
-                case eKeyword::Sub: return ClosingBlock{BlockKind::Sub, std::nullopt};
-                case eKeyword::Type: return ClosingBlock{BlockKind::Type, std::nullopt};
-                default: return std::nullopt;
-            }
-        case eKeyword::Loop: return ClosingBlock{BlockKind::Do, std::nullopt};
-        case eKeyword::Next:
-            if (tokens.size() >= 2 && tokens[1].Type == eTokenType::Identifier) {
-                return ClosingBlock{BlockKind::For, tokens[1].Text()};
-            }
-            return ClosingBlock{BlockKind::For, std::nullopt};
-        case eKeyword::Until: return ClosingBlock{BlockKind::Repeat, std::nullopt};
-        case eKeyword::Wend: return ClosingBlock{BlockKind::While, std::nullopt};
+    case eKeyword::End:
+        if (tokens.size() < 2 || tokens[1].Type != eTokenType::Keyword) return std::nullopt;
+        switch (tokens[1].Keyword()) {
+        case eKeyword::Function: return ClosingBlock{BlockKind::Function, std::nullopt};
+        case eKeyword::If: return ClosingBlock{BlockKind::If, std::nullopt};
+        case eKeyword::Select: return ClosingBlock{BlockKind::Select, std::nullopt};
+        case eKeyword::Sub: return ClosingBlock{BlockKind::Sub, std::nullopt};
+        case eKeyword::Type: return ClosingBlock{BlockKind::Type, std::nullopt};
         default: return std::nullopt;
+        }
+    case eKeyword::Loop: return ClosingBlock{BlockKind::Do, std::nullopt};
+    case eKeyword::Next:
+        if (tokens.size() >= 2 && tokens[1].Type == eTokenType::Identifier) {
+            return ClosingBlock{BlockKind::For, tokens[1].Text()};
+        }
+        return ClosingBlock{BlockKind::For, std::nullopt};
+    case eKeyword::Until: return ClosingBlock{BlockKind::Repeat, std::nullopt};
+    case eKeyword::Wend: return ClosingBlock{BlockKind::While, std::nullopt};
+    default: return std::nullopt;
     }
 }
 

@@ -13,7 +13,17 @@ namespace ZavikBasic::Ide {
 
 class AutoCloseBlockAnalyzer {
 public:
-    enum class BlockKind : std::int32_t { If = 0, For = 1, While = 2, Repeat = 3, Do = 4, Select = 5, Function = 6, Sub = 7, Type = 8 };
+    enum class BlockKind : std::int32_t {
+        If = 0,
+        For = 1,
+        While = 2,
+        Repeat = 3,
+        Do = 4,
+        Select = 5,
+        Function = 6,
+        Sub = 7,
+        Type = 8
+    };
 
     struct BlockEntry {
         std::int32_t LineNumber = 0;

@@ -118,8 +118,8 @@ std::vector<CompletionItem> GetCompletionItems(const EditorAnalysis& analysis, c
     return table.Take();
 }
 
-const TypeSymbol* TryResolveUserDefinedType(const EditorAnalysis& analysis, const QString& fileName,
-                                            QStringView path, std::int32_t caretLine) {
+const TypeSymbol* TryResolveUserDefinedType(const EditorAnalysis& analysis, const QString& fileName, QStringView path,
+                                            std::int32_t caretLine) {
     if (!analysis.SemanticModel || path.trimmed().isEmpty()) return nullptr;
     const SemanticModel& model = *analysis.SemanticModel;
     std::vector<QStringView> segments;
@@ -144,15 +144,15 @@ const TypeSymbol* TryResolveUserDefinedType(const EditorAnalysis& analysis, cons
 
 std::optional<std::vector<CompletionItem>> TryGetMemberCompletionItems(const EditorAnalysis& analysis,
                                                                        const QString& fileName, QStringView text,
-                                                                       qsizetype startOffset,
-                                                                       std::int32_t caretLine) {
+                                                                       qsizetype startOffset, std::int32_t caretLine) {
     const std::optional<QString> path = TryGetMemberCompletionTargetPath(text, startOffset);
     if (!path) return std::nullopt;
     const TypeSymbol* type = TryResolveUserDefinedType(analysis, fileName, *path, caretLine);
     if (!type || !type->Fields || type->Fields->empty()) return std::nullopt;
     std::vector<CompletionItem> items;
     for (const FieldSymbol& field : *type->Fields) {
-        items.push_back({field.Name, QStringLiteral("Field ") + FormatSemanticType(field.Type, field.UserDefinedTypeName),
+        items.push_back({field.Name,
+                         QStringLiteral("Field ") + FormatSemanticType(field.Type, field.UserDefinedTypeName),
                          CompletionPriority::Field});
     }
     std::stable_sort(items.begin(), items.end(),

@@ -51,8 +51,7 @@ const Compiler::TypeSymbol* TryResolveUserDefinedType(const EditorAnalysis& anal
 // text there is no member access of a record with fields.
 std::optional<std::vector<CompletionItem>> TryGetMemberCompletionItems(const EditorAnalysis& analysis,
                                                                        const QString& fileName, QStringView text,
-                                                                       qsizetype startOffset,
-                                                                       std::int32_t caretLine);
+                                                                       qsizetype startOffset, std::int32_t caretLine);
 
 // What the completion window opens with at the caret: the start of the word being typed
 // and the matching entries ordered by priority, then text. No entries: no window.

@@ -24,42 +24,41 @@ void AppendIndented(QString& out, const QString& unit, int level, const QString&
 bool FormatterLineOpensBlock(const std::vector<Token>& tokens) {
     if (!StartsWithKeyword(tokens)) return false;
     switch (tokens[0].Keyword()) {
-        case eKeyword::Case:
-        case eKeyword::Do:
-        case eKeyword::Else:
-        case eKeyword::ElseIf:
-        case eKeyword::For:
-        case eKeyword::Function:
-        case eKeyword::Repeat:
-        case eKeyword::Select:
-        case eKeyword::Sub:
-        case eKeyword::Type:
-        case eKeyword::While: return true;
-        case eKeyword::If: {
-            const bool hasThen =
-                std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.IsKeyword(eKeyword::Then); });
-            return hasThen && tokens.back().IsKeyword(eKeyword::Then);
-        }
-        default: return false;
+    case eKeyword::Case:
+    case eKeyword::Do:
+    case eKeyword::Else:
+    case eKeyword::ElseIf:
+    case eKeyword::For:
+    case eKeyword::Function:
+    case eKeyword::Repeat:
+    case eKeyword::Select:
+    case eKeyword::Sub:
+    case eKeyword::Type:
+    case eKeyword::While: return true;
+    case eKeyword::If: {
+        const bool hasThen =
+            std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.IsKeyword(eKeyword::Then); });
+        return hasThen && tokens.back().IsKeyword(eKeyword::Then);
+    }
+    default: return false;
     }
 }
 
 bool FormatterLineClosesBlock(const std::vector<Token>& tokens) {
     if (!StartsWithKeyword(tokens)) return false;
     switch (tokens[0].Keyword()) {
-        case eKeyword::Case:
-        case eKeyword::Else:
-        case eKeyword::ElseIf:
-        case eKeyword::Loop:
-        case eKeyword::Next:
-        case eKeyword::Until:
-        case eKeyword::Wend: return true;
-        case eKeyword::End:
-            return tokens.size() >= 2 &&
-                   (tokens[1].IsKeyword(eKeyword::If) || tokens[1].IsKeyword(eKeyword::Function) ||
-                    tokens[1].IsKeyword(eKeyword::Select) || tokens[1].IsKeyword(eKeyword::Sub) ||
-                    tokens[1].IsKeyword(eKeyword::Type));
-        default: return false;
+    case eKeyword::Case:
+    case eKeyword::Else:
+    case eKeyword::ElseIf:
+    case eKeyword::Loop:
+    case eKeyword::Next:
+    case eKeyword::Until:
+    case eKeyword::Wend: return true;
+    case eKeyword::End:
+        return tokens.size() >= 2 && (tokens[1].IsKeyword(eKeyword::If) || tokens[1].IsKeyword(eKeyword::Function) ||
+                                      tokens[1].IsKeyword(eKeyword::Select) || tokens[1].IsKeyword(eKeyword::Sub) ||
+                                      tokens[1].IsKeyword(eKeyword::Type));
+    default: return false;
     }
 }
 

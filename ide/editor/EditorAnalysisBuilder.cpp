@@ -97,7 +97,8 @@ void RunProgramCheck(const std::shared_ptr<const SemanticModel>& model,
     }
 }
 
-EditorAnalysis CreateFailedAnalysis(const SourceErrorException& error, const QString& filePath, const QString& mainPath) {
+EditorAnalysis CreateFailedAnalysis(const SourceErrorException& error, const QString& filePath,
+                                    const QString& mainPath) {
     EditorAnalysis analysis;
     if (ShouldReportFailure(error.FileName(), filePath, mainPath)) {
         analysis.Diagnostics = std::make_shared<const std::vector<EditorDiagnostic>>(std::vector<EditorDiagnostic>{
@@ -108,8 +109,8 @@ EditorAnalysis CreateFailedAnalysis(const SourceErrorException& error, const QSt
 
 }  // namespace
 
-EditorAnalysis EditorAnalysisBuilder::Analyze(const QString& text, const QString& fileName,
-                                              const QString& mainFileName, const SourceOverrides* sourceOverrides) {
+EditorAnalysis EditorAnalysisBuilder::Analyze(const QString& text, const QString& fileName, const QString& mainFileName,
+                                              const SourceOverrides* sourceOverrides) {
     if (IsBlank(text)) return EditorAnalysis::Empty();
     const QString filePath = IsBlank(fileName) ? EditorFileName : Paths::GetFullPath(fileName);
     const QString mainPath = IsBlank(mainFileName) ? QString() : Paths::GetFullPath(mainFileName);

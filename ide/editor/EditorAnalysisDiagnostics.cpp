@@ -145,11 +145,8 @@ private:
         case eSyntaxKind::SubDeclarationStatementSyntax:
             CollectBlock(statement.As<SubDeclarationStatementSyntax>()->Body());
             break;
-        case eSyntaxKind::ReturnStatementSyntax:
-            Walk(statement.As<ReturnStatementSyntax>()->Expression());
-            break;
-        default:
-            break;  // labels, Goto, Type and Enum declarations hold no calls
+        case eSyntaxKind::ReturnStatementSyntax: Walk(statement.As<ReturnStatementSyntax>()->Expression()); break;
+        default: break;  // labels, Goto, Type and Enum declarations hold no calls
         }
     }
 
@@ -174,9 +171,7 @@ private:
             WalkAll(index->Indices());
             break;
         }
-        case eSyntaxKind::UnaryExpressionSyntax:
-            Walk(expression->As<UnaryExpressionSyntax>()->Operand());
-            break;
+        case eSyntaxKind::UnaryExpressionSyntax: Walk(expression->As<UnaryExpressionSyntax>()->Operand()); break;
         case eSyntaxKind::BinaryExpressionSyntax: {
             const auto* binary = expression->As<BinaryExpressionSyntax>();
             Walk(binary->Left());
@@ -196,8 +191,7 @@ private:
             }
             break;
         }
-        default:
-            break;  // literals, identifiers, New and system-function references
+        default: break;  // literals, identifiers, New and system-function references
         }
     }
 
@@ -284,8 +278,7 @@ private:
             }
             return std::nullopt;
         }
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
         }
     }
 

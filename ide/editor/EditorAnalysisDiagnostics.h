@@ -19,7 +19,7 @@ struct SourcePosition {
 };
 
 struct EditorDiagnosticsResult {
-    std::vector<EditorDiagnostic> Diagnostics;  // of the document's own statements, in walk order
+    std::vector<EditorDiagnostic> Diagnostics;        // of the document's own statements, in walk order
     std::vector<SourcePosition> UnknownRoutineCalls;  // in every file of the program
 };
 

@@ -74,12 +74,9 @@ bool EditorLineClipboardHelper::TryGetWholeLineCopyText(const QString& text, std
     return true;
 }
 
-EditorClipboardPasteResult EditorLineClipboardHelper::PasteClipboardText(const QString& text,
-                                                                         std::int32_t selectionStart,
-                                                                         std::int32_t selectionLength,
-                                                                         std::int32_t caretOffset,
-                                                                         const QString& clipboardText,
-                                                                         bool pasteAsWholeLine) {
+EditorClipboardPasteResult EditorLineClipboardHelper::PasteClipboardText(
+    const QString& text, std::int32_t selectionStart, std::int32_t selectionLength, std::int32_t caretOffset,
+    const QString& clipboardText, bool pasteAsWholeLine) {
     const auto length = std::int32_t(text.size());
     const std::int32_t start = std::clamp(selectionStart, 0, length);
     const std::int32_t selected = std::clamp(selectionLength, 0, length - start);

@@ -46,8 +46,8 @@ std::vector<std::int32_t> RemapBreakpoints(const std::vector<std::int32_t>* brea
 EditorLineMoveResult CreateResult(QString text, std::int32_t start, std::int32_t end, std::int32_t caret,
                                   std::vector<std::int32_t> breakpoints, std::optional<std::int32_t> executionLine,
                                   bool hasChanges) {
-    return EditorLineMoveResult{std::move(text), start, end - start, caret, std::move(breakpoints), executionLine,
-                                hasChanges};
+    return EditorLineMoveResult{std::move(text),        start,         end - start, caret,
+                                std::move(breakpoints), executionLine, hasChanges};
 }
 
 }  // namespace
@@ -91,7 +91,8 @@ EditorLineMoveResult EditorLineMoveHelper::MoveSelectedLines(const QString& text
     const auto lineCount = std::int32_t(slices.size());
 
     if ((!moveDown && firstIndex == 0) || (moveDown && lastIndex == lineCount - 1)) {
-        std::vector<std::int32_t> unchanged = breakpoints ? DistinctAscending(*breakpoints) : std::vector<std::int32_t>();
+        std::vector<std::int32_t> unchanged =
+            breakpoints ? DistinctAscending(*breakpoints) : std::vector<std::int32_t>();
         return CreateResult(text, start, end, caret, std::move(unchanged), activeExecutionLine, false);
     }
 

@@ -115,8 +115,8 @@ const FieldSymbol* FindField(const TypeSymbol& type, QStringView name) {
 }
 
 const FieldSymbol* TryResolveMemberField(const SemanticModel& model, const RoutineSymbol* routine,
-                                         const HoveredIdentifier& hovered, const QString& line,
-                                         const QString& fileName, std::int32_t lineNumber) {
+                                         const HoveredIdentifier& hovered, const QString& line, const QString& fileName,
+                                         std::int32_t lineNumber) {
     const std::optional<QStringList> segments = TryGetMemberTargetSegments(line, hovered.Token.Offset);
     if (!segments || segments->isEmpty()) return nullptr;
     const DeclaredSymbol* root = TryResolveVariable(model, routine, segments->front(), fileName, lineNumber);
@@ -133,8 +133,8 @@ EditorNavigationTarget HelpTarget(const HoveredIdentifier& hovered, QString slug
     return {EditorNavigationTargetKind::Help, hovered.Column, hovered.Length, std::move(slug), QString(), 0, 0};
 }
 
-EditorNavigationTarget DeclarationTarget(const HoveredIdentifier& hovered, const QString& fileName,
-                                         std::int32_t line, std::int32_t column) {
+EditorNavigationTarget DeclarationTarget(const HoveredIdentifier& hovered, const QString& fileName, std::int32_t line,
+                                         std::int32_t column) {
     return {EditorNavigationTargetKind::Declaration, hovered.Column, hovered.Length, QString(), fileName, line, column};
 }
 

@@ -56,8 +56,7 @@ std::int32_t GetStatementLastLine(const StatementSyntax& statement) {
         }
         return std::max(last, GetBlockLastLine(select->DefaultCase().get()));
     }
-    default:
-        return last;
+    default: return last;
     }
 }
 

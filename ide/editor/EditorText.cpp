@@ -38,8 +38,7 @@ std::vector<Token> TokenizeLineUntilFailure(const QString& line, const QString& 
     try {
         TokenCursor cursor = Tokenizer::Tokenize(line, fileName, lineNumber).Cursor();
         while (std::optional<Token> token = cursor.Next()) tokens.push_back(std::move(*token));
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return tokens;
 }
 

@@ -92,8 +92,7 @@ std::optional<EditorTextEdit> ComputeReservedWordCasing(const QString& text, std
     const auto& table = ReservedWordCasing();
     const auto found = table.find(word);
     if (found == table.end() || found->second == word) return std::nullopt;
-    return EditorTextEdit{start, end - start, found->second,
-                          start + std::int32_t(found->second.size()) + typedLength};
+    return EditorTextEdit{start, end - start, found->second, start + std::int32_t(found->second.size()) + typedLength};
 }
 
 }  // namespace ZavikBasic::Ide

@@ -9,9 +9,9 @@
 namespace ZavikBasic::Ide {
 
 struct EditorTextEdit {
-    std::int32_t Offset = 0;  // start of the replaced range
-    std::int32_t Length = 0;  // characters replaced
-    QString Text;             // what replaces them
+    std::int32_t Offset = 0;       // start of the replaced range
+    std::int32_t Length = 0;       // characters replaced
+    QString Text;                  // what replaces them
     std::int32_t CaretOffset = 0;  // caret after the edit
 
     bool operator==(const EditorTextEdit&) const = default;

@@ -63,7 +63,8 @@ void EnumerateStatements(const StatementList& statements, const std::function<vo
 IndicatorMap BuildIndicators(const std::vector<EditorDiagnostic>& diagnostics, const ProgramSyntax* program,
                              const QString& fileName) {
     IndicatorMap indicators;
-    for (const EditorDiagnostic& diagnostic : diagnostics) AddIndicator(indicators, diagnostic.LineNumber, IndicatorError);
+    for (const EditorDiagnostic& diagnostic : diagnostics)
+        AddIndicator(indicators, diagnostic.LineNumber, IndicatorError);
     if (!program) return indicators;
     EnumerateStatements(program->Statements(), [&](const StatementSyntax& statement) {
         if (!Paths::Equal(statement.FileName(), fileName)) return;

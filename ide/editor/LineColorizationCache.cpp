@@ -26,7 +26,7 @@ void LineColorizationCache::InvalidateForChange(const QString& textAfter, qsizet
 }
 
 const LineColorizationState& LineColorizationCache::GetOrBuildLineState(std::int32_t lineNumber,
-                                                                         const LineReader& readLine) {
+                                                                        const LineReader& readLine) {
     lineNumber = std::max(lineNumber, 1);
     bool inBlockComment = m_lines.empty() ? false : m_lines.back().EndsInBlockComment;
     for (std::int32_t n = FirstUnbuiltLine(); n <= lineNumber; ++n) {
@@ -39,8 +39,8 @@ const LineColorizationState& LineColorizationCache::GetOrBuildLineState(std::int
 
 LineColorizationCache::LineReader ReadLinesOf(const QString& text) {
     auto shared = std::make_shared<const QString>(text);
-    auto slices = std::make_shared<const std::vector<EditorLineMoveHelper::LineSlice>>(
-        EditorLineMoveHelper::GetLineSlices(text));
+    auto slices =
+        std::make_shared<const std::vector<EditorLineMoveHelper::LineSlice>>(EditorLineMoveHelper::GetLineSlices(text));
     return [shared, slices](std::int32_t n) {
         if (n < 1 || std::size_t(n) > slices->size()) return ColorizerLine{QString(), std::int32_t(shared->size())};
         const auto& slice = (*slices)[std::size_t(n - 1)];

@@ -30,9 +30,7 @@ void AppendStatements(const StatementList& statements, std::vector<const Stateme
         case eSyntaxKind::WhileStatementSyntax:
             AppendStatements(statement->As<WhileStatementSyntax>()->Statements(), out);
             break;
-        case eSyntaxKind::ForStatementSyntax:
-            AppendBlock(statement->As<ForStatementSyntax>()->Body(), out);
-            break;
+        case eSyntaxKind::ForStatementSyntax: AppendBlock(statement->As<ForStatementSyntax>()->Body(), out); break;
         case eSyntaxKind::RepeatStatementSyntax:
             AppendBlock(statement->As<RepeatStatementSyntax>()->Body(), out);
             break;
@@ -53,8 +51,7 @@ void AppendStatements(const StatementList& statements, std::vector<const Stateme
         case eSyntaxKind::SubDeclarationStatementSyntax:
             AppendBlock(statement->As<SubDeclarationStatementSyntax>()->Body(), out);
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }
@@ -77,7 +74,8 @@ std::vector<NavigationListItem> Sorted(std::vector<Keyed> entries) {
     const auto fileName = [](const QString& path) { return QFileInfo(path).fileName(); };
     std::stable_sort(entries.begin(), entries.end(), [&](const Keyed& a, const Keyed& b) {
         if (const int c = a.Name.compare(b.Name, Qt::CaseInsensitive)) return c < 0;
-        if (const int c = fileName(a.Item.FilePath).compare(fileName(b.Item.FilePath), Qt::CaseInsensitive)) return c < 0;
+        if (const int c = fileName(a.Item.FilePath).compare(fileName(b.Item.FilePath), Qt::CaseInsensitive))
+            return c < 0;
         if (a.Item.LineNumber != b.Item.LineNumber) return a.Item.LineNumber < b.Item.LineNumber;
         return a.Item.ColumnNumber < b.Item.ColumnNumber;
     });
@@ -98,7 +96,8 @@ std::optional<QString> BuildNavigationLocationDisplay(const QString& filePath, q
 
 QString BuildDeclaredSymbolTypeDisplay(const DeclaredSymbol& symbol) {
     QString text = FormatSemanticType(symbol.Type, symbol.UserDefinedTypeName);
-    if (symbol.ArrayRank > 0) text += QLatin1Char('[') + QString(symbol.ArrayRank - 1, QLatin1Char(',')) + QLatin1Char(']');
+    if (symbol.ArrayRank > 0)
+        text += QLatin1Char('[') + QString(symbol.ArrayRank - 1, QLatin1Char(',')) + QLatin1Char(']');
     return text;
 }
 
@@ -109,7 +108,8 @@ QString BuildVariableNavigationDisplayName(const DeclaredSymbol& symbol) {
 QString BuildRoutineNavigationDisplayName(const RoutineSymbol& routine) {
     QStringList parameters;
     if (routine.Parameters) {
-        for (const DeclaredSymbol& parameter : *routine.Parameters) parameters << BuildVariableNavigationDisplayName(parameter);
+        for (const DeclaredSymbol& parameter : *routine.Parameters)
+            parameters << BuildVariableNavigationDisplayName(parameter);
     }
     QString text = routine.Name + QLatin1Char('(') + parameters.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (routine.Kind == eRoutineKind::Function) {
@@ -171,7 +171,7 @@ NavigationLists BuildNavigationLists(const EditorAnalysis& analysis) {
             const auto* label = statement->As<LabelStatementSyntax>();
             if (!label) continue;
             labels.push_back({label->Name(), MakeItem(BuildLabelNavigationDisplayName(*label), label->FileName(),
-                                                           label->LineNumber(), label->ColumnNumber())});
+                                                      label->LineNumber(), label->ColumnNumber())});
         }
     }
     lists.Labels = Sorted(std::move(labels));

@@ -106,10 +106,8 @@ qsizetype GetTokenDisplayLength(const Token& token, QStringView text) {
         while (end < text.size() && IsEditorIdentifierCharacter(text[end])) ++end;
         return end - token.Offset;
     }
-    case eTokenType::String:
-        return token.Text().size() + 2;
-    default:
-        return TokenValueText(token.Value).size();
+    case eTokenType::String: return token.Text().size() + 2;
+    default: return TokenValueText(token.Value).size();
     }
 }
 

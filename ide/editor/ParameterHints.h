@@ -16,7 +16,7 @@
 namespace ZavikBasic::Ide {
 
 struct InvocationContext {
-    QString Name;  // as written, or the system function's display name
+    QString Name;                         // as written, or the system function's display name
     qsizetype OpenParenthesisOffset = 0;  // without parentheses: just before the arguments
     std::int32_t ParameterIndex = 0;      // top-level commas between the parenthesis and the caret
     bool operator==(const InvocationContext&) const = default;

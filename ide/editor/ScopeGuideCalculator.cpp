@@ -15,37 +15,37 @@ namespace {
 std::optional<ScopeBlockKind> TryGetOpeningBlock(const std::vector<Token>& tokens) {
     if (tokens.empty() || tokens[0].Type != eTokenType::Keyword) return std::nullopt;
     switch (tokens[0].Keyword()) {
-        case eKeyword::Type: return ScopeBlockKind::Type;
-        case eKeyword::Function: return ScopeBlockKind::Function;
-        case eKeyword::Sub: return ScopeBlockKind::Sub;
-        case eKeyword::If: return ScopeBlockKind::If;
-        case eKeyword::While: return ScopeBlockKind::While;
-        case eKeyword::For: return ScopeBlockKind::For;
-        case eKeyword::Repeat: return ScopeBlockKind::Repeat;
-        case eKeyword::Do: return ScopeBlockKind::Do;
-        case eKeyword::Select: return ScopeBlockKind::Select;
-        default: return std::nullopt;
+    case eKeyword::Type: return ScopeBlockKind::Type;
+    case eKeyword::Function: return ScopeBlockKind::Function;
+    case eKeyword::Sub: return ScopeBlockKind::Sub;
+    case eKeyword::If: return ScopeBlockKind::If;
+    case eKeyword::While: return ScopeBlockKind::While;
+    case eKeyword::For: return ScopeBlockKind::For;
+    case eKeyword::Repeat: return ScopeBlockKind::Repeat;
+    case eKeyword::Do: return ScopeBlockKind::Do;
+    case eKeyword::Select: return ScopeBlockKind::Select;
+    default: return std::nullopt;
     }
 }
 
 std::optional<ScopeBlockKind> TryGetClosingBlock(const std::vector<Token>& tokens) {
     if (tokens.empty() || tokens[0].Type != eTokenType::Keyword) return std::nullopt;
     switch (tokens[0].Keyword()) {
-        case eKeyword::End:
-            if (tokens.size() < 2 || tokens[1].Type != eTokenType::Keyword) return std::nullopt;
-            switch (tokens[1].Keyword()) {
-                case eKeyword::Type: return ScopeBlockKind::Type;
-                case eKeyword::Function: return ScopeBlockKind::Function;
-                case eKeyword::Sub: return ScopeBlockKind::Sub;
-                case eKeyword::If: return ScopeBlockKind::If;
-                case eKeyword::Select: return ScopeBlockKind::Select;
-                default: return std::nullopt;
-            }
-        case eKeyword::Wend: return ScopeBlockKind::While;
-        case eKeyword::Next: return ScopeBlockKind::For;
-        case eKeyword::Until: return ScopeBlockKind::Repeat;
-        case eKeyword::Loop: return ScopeBlockKind::Do;
+    case eKeyword::End:
+        if (tokens.size() < 2 || tokens[1].Type != eTokenType::Keyword) return std::nullopt;
+        switch (tokens[1].Keyword()) {
+        case eKeyword::Type: return ScopeBlockKind::Type;
+        case eKeyword::Function: return ScopeBlockKind::Function;
+        case eKeyword::Sub: return ScopeBlockKind::Sub;
+        case eKeyword::If: return ScopeBlockKind::If;
+        case eKeyword::Select: return ScopeBlockKind::Select;
         default: return std::nullopt;
+        }
+    case eKeyword::Wend: return ScopeBlockKind::While;
+    case eKeyword::Next: return ScopeBlockKind::For;
+    case eKeyword::Until: return ScopeBlockKind::Repeat;
+    case eKeyword::Loop: return ScopeBlockKind::Do;
+    default: return std::nullopt;
     }
 }
 
@@ -99,7 +99,8 @@ std::vector<ScopeGuide> ScopeGuideCalculator::Calculate(const QString& text) {
         if (trimmed.isEmpty() || trimmed.startsWith(u'\'')) continue;
         const std::optional<std::vector<Token>> tokens = TryTokenizeLine(lines[i], QStringLiteral("<editor>"), number);
         if (!tokens || tokens->empty()) continue;
-        if (std::optional<ScopeBlockKind> closed = TryGetClosingBlock(*tokens)) CloseBlock(stack, guides, *closed, number);
+        if (std::optional<ScopeBlockKind> closed = TryGetClosingBlock(*tokens))
+            CloseBlock(stack, guides, *closed, number);
         if (std::optional<ScopeBlockKind> opened = TryGetOpeningBlock(*tokens)) {
             stack.push_back(OpenBlock{*opened, number, GetLeadingIndentColumns(lines[i])});
         }

@@ -11,7 +11,17 @@
 
 namespace ZavikBasic::Ide {
 
-enum class ScopeBlockKind : std::int32_t { Type = 0, Function = 1, Sub = 2, If = 3, While = 4, For = 5, Repeat = 6, Do = 7, Select = 8 };
+enum class ScopeBlockKind : std::int32_t {
+    Type = 0,
+    Function = 1,
+    Sub = 2,
+    If = 3,
+    While = 4,
+    For = 5,
+    Repeat = 6,
+    Do = 7,
+    Select = 8
+};
 
 struct OpenBlock {
     ScopeBlockKind Kind = ScopeBlockKind::Type;

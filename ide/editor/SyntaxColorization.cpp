@@ -60,13 +60,13 @@ qsizetype NumberTextLength(QStringView code, qsizetype column) {
 
 qsizetype TokenTextLength(const Token& token, QStringView code) {
     switch (token.Type) {
-        case eTokenType::Identifier:
-        case eTokenType::SystemFunction: return IdentifierTextLength(code, token.Offset);
-        case eTokenType::Number: return NumberTextLength(code, token.Offset);
-        case eTokenType::String: return token.Text().size() + token.Text().count(u'"') + 2;
-        case eTokenType::Boolean: return BooleanName(std::get<eBooleanValue>(token.Value)).size();
-        case eTokenType::Keyword: return KeywordName(token.Keyword()).size();
-        case eTokenType::Operator: return token.Text().size();
+    case eTokenType::Identifier:
+    case eTokenType::SystemFunction: return IdentifierTextLength(code, token.Offset);
+    case eTokenType::Number: return NumberTextLength(code, token.Offset);
+    case eTokenType::String: return token.Text().size() + token.Text().count(u'"') + 2;
+    case eTokenType::Boolean: return BooleanName(std::get<eBooleanValue>(token.Value)).size();
+    case eTokenType::Keyword: return KeywordName(token.Keyword()).size();
+    case eTokenType::Operator: return token.Text().size();
     }
     return 0;
 }
@@ -99,13 +99,13 @@ bool IsUserRoutine(const Token& token, QStringView text, QStringView code, const
 std::optional<SyntaxKind> GetSyntaxKind(const Token& token, QStringView text, QStringView code,
                                         const EditorAnalysisNames& names, const Token* previous) {
     switch (token.Type) {
-        case eTokenType::Keyword: return SyntaxKind::Keyword;
-        case eTokenType::String: return SyntaxKind::String;
-        case eTokenType::Number: return SyntaxKind::Number;
-        case eTokenType::Boolean: return SyntaxKind::Boolean;
-        case eTokenType::SystemFunction: return SyntaxKind::SystemFunction;
-        case eTokenType::Operator: return std::nullopt;
-        case eTokenType::Identifier: break;
+    case eTokenType::Keyword: return SyntaxKind::Keyword;
+    case eTokenType::String: return SyntaxKind::String;
+    case eTokenType::Number: return SyntaxKind::Number;
+    case eTokenType::Boolean: return SyntaxKind::Boolean;
+    case eTokenType::SystemFunction: return SyntaxKind::SystemFunction;
+    case eTokenType::Operator: return std::nullopt;
+    case eTokenType::Identifier: break;
     }
     if (RuntimeHelperFacts::Find(text)) return SyntaxKind::SystemFunction;
     if (RuntimeConstants::Names().Contains(text)) return SyntaxKind::RuntimeConstant;
@@ -136,12 +136,14 @@ void AddCodeSpans(std::vector<SyntaxSpan>& spans, QStringView text, std::int32_t
     const qsizetype comment = FindCommentStart(text);
     const QStringView code = comment >= 0 ? text.left(comment) : text;
     if (comment >= 0) {
-        spans.push_back(SyntaxSpan{std::int32_t(offset + comment), std::int32_t(offset + text.size()), SyntaxKind::Comment});
+        spans.push_back(
+            SyntaxSpan{std::int32_t(offset + comment), std::int32_t(offset + text.size()), SyntaxKind::Comment});
     }
     const qsizetype open = FindUnterminatedStringStart(code);
     if (open >= 0) {
         AddTokenSpans(spans, code.left(open), offset, names);
-        spans.push_back(SyntaxSpan{std::int32_t(offset + open), std::int32_t(offset + code.size()), SyntaxKind::String});
+        spans.push_back(
+            SyntaxSpan{std::int32_t(offset + open), std::int32_t(offset + code.size()), SyntaxKind::String});
     } else {
         AddTokenSpans(spans, code, offset, names);
     }

@@ -21,9 +21,7 @@ void AddRun(std::vector<HelpCodeRun>& runs, QString text, HelpSyntaxKind kind) {
     if (!text.isEmpty()) runs.push_back({std::move(text), kind});
 }
 
-bool IsHexDigit(QChar c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
+bool IsHexDigit(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
 // The number as written: digits with at most one point, or &H with its hexadecimal digits.
 QString NumberTokenText(QStringView part, qsizetype offset) {
@@ -43,35 +41,25 @@ QString NumberTokenText(QStringView part, qsizetype offset) {
 
 QString TokenText(const Token& token, QStringView part) {
     switch (token.Type) {
-    case eTokenType::Identifier:
-        return token.Text();
-    case eTokenType::Number:
-        return NumberTokenText(part, token.Offset);
-    case eTokenType::String:
-        return u'"' + QString(token.Text()).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    case eTokenType::Identifier: return token.Text();
+    case eTokenType::Number: return NumberTokenText(part, token.Offset);
+    case eTokenType::String: return u'"' + QString(token.Text()).replace(u'"', QStringLiteral("\"\"")) + u'"';
     case eTokenType::Keyword:
     case eTokenType::Boolean:
     case eTokenType::SystemFunction:
-    case eTokenType::Operator:
-        return Compiler::TokenValueText(token.Value);
+    case eTokenType::Operator: return Compiler::TokenValueText(token.Value);
     }
     return QString();
 }
 
 HelpSyntaxKind TokenKind(const Token& token) {
     switch (token.Type) {
-    case eTokenType::Keyword:
-        return HelpSyntaxKind::Keyword;
-    case eTokenType::String:
-        return HelpSyntaxKind::String;
-    case eTokenType::Number:
-        return HelpSyntaxKind::Number;
-    case eTokenType::Boolean:
-        return HelpSyntaxKind::Boolean;
-    case eTokenType::SystemFunction:
-        return HelpSyntaxKind::SystemFunction;
-    case eTokenType::Operator:
-        return HelpSyntaxKind::None;
+    case eTokenType::Keyword: return HelpSyntaxKind::Keyword;
+    case eTokenType::String: return HelpSyntaxKind::String;
+    case eTokenType::Number: return HelpSyntaxKind::Number;
+    case eTokenType::Boolean: return HelpSyntaxKind::Boolean;
+    case eTokenType::SystemFunction: return HelpSyntaxKind::SystemFunction;
+    case eTokenType::Operator: return HelpSyntaxKind::None;
     case eTokenType::Identifier:
         if (RuntimeHelperFacts::Find(token.Text())) return HelpSyntaxKind::SystemFunction;
         if (Compiler::RuntimeConstants::Names().Contains(token.Text())) return HelpSyntaxKind::RuntimeConstant;

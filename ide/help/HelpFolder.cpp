@@ -16,9 +16,7 @@ bool IsSchemeChar(QChar c) {
     return IsSchemeStart(c) || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
 }
 
-QString PercentDecoded(QStringView text) {
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(text.toUtf8()));
-}
+QString PercentDecoded(QStringView text) { return QString::fromUtf8(QByteArray::fromPercentEncoding(text.toUtf8())); }
 
 // Path.HasExtension: a dot in the last component that is not its last character.
 bool HasExtension(const QString& path) {

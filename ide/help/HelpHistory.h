@@ -29,7 +29,9 @@ struct HelpViewerHistory {
     std::optional<HelpNavigationState> TakeBack();
     std::optional<HelpNavigationState> TakeForward();
     // The offset a navigation starts with: the given one when above 0, else 0.
-    void StartAt(std::optional<double> scrollOffset) { ScrollOffset = scrollOffset && *scrollOffset > 0 ? *scrollOffset : 0; }
+    void StartAt(std::optional<double> scrollOffset) {
+        ScrollOffset = scrollOffset && *scrollOffset > 0 ? *scrollOffset : 0;
+    }
 };
 
 // Runs a navigation; when loading its page fails, the history is left as it was, so a

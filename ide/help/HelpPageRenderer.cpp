@@ -182,12 +182,12 @@ void HelpPageRenderer::RenderParagraph(const HelpXmlNode& element, Column& targe
 
 void HelpPageRenderer::RenderInlineNodes(const std::vector<HelpXmlNode>& nodes, Column& target, bool centered,
                                          HelpThickness firstLineMargin, InlineStyle style) const {
-    const bool simple = std::all_of(nodes.begin(), nodes.end(), [](const HelpXmlNode& node) {
-        return node.IsText() || Is(node, u"br");
-    });
+    const bool simple = std::all_of(nodes.begin(), nodes.end(),
+                                    [](const HelpXmlNode& node) { return node.IsText() || Is(node, u"br"); });
     if (simple) {
         QString text;
-        for (const HelpXmlNode& node : nodes) text += node.IsText() ? NormalizeInlineHelpText(node.Text) : QStringLiteral("\n");
+        for (const HelpXmlNode& node : nodes)
+            text += node.IsText() ? NormalizeInlineHelpText(node.Text) : QStringLiteral("\n");
         if (!text.isEmpty()) {
             target.push_back(CreateTextBlock(std::move(text), 14, style.Weight, style.Italic, style.Underline,
                                              firstLineMargin, centered));
@@ -220,8 +220,8 @@ void HelpPageRenderer::AppendInlineNodes(const std::vector<HelpXmlNode>& nodes, 
                 }
             }
             if (start < text.size()) {
-                rows.Current.Children.push_back(CreateTextBlock(text.mid(start), 14, style.Weight, style.Italic,
-                                                                style.Underline, NoMargin, false));
+                rows.Current.Children.push_back(
+                    CreateTextBlock(text.mid(start), 14, style.Weight, style.Italic, style.Underline, NoMargin, false));
             }
             rows.HasContent = true;
             continue;
@@ -333,7 +333,8 @@ void HelpPageRenderer::RenderTable(const HelpXmlNode& element, Column& target, b
             }
             own = NormalizeHelpText(own);
             if (!own.isEmpty()) {
-                border.Children.push_back(CreateTextBlock(own, 14, header ? 700 : 400, false, false, NoMargin, centered));
+                border.Children.push_back(
+                    CreateTextBlock(own, 14, header ? 700 : 400, false, false, NoMargin, centered));
             }
             RenderElements(cell.Children, border.Children, centered);
             table.Children.push_back(std::move(border));

@@ -94,8 +94,7 @@ HelpXmlNode ParseHelpXml(const QByteArray& data) {
                 pending += reader.text();
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (reader.hasError()) {

@@ -7,8 +7,7 @@
 
 namespace ZavikBasic::Ide {
 
-App::App(int& argc, char** argv)
-    : QApplication(argc, argv), m_preferences(std::make_shared<const UserPreferences>()) {}
+App::App(int& argc, char** argv) : QApplication(argc, argv), m_preferences(std::make_shared<const UserPreferences>()) {}
 
 App* App::Current() { return qobject_cast<App*>(QCoreApplication::instance()); }
 

@@ -22,7 +22,7 @@ public:
     using CatppuccinPalette = Ide::CatppuccinPalette;
 
     // The source names of crash-log records.
-    static const QString UnhandledExceptionSource;      // nothing caught it; the process ends
+    static const QString UnhandledExceptionSource;       // nothing caught it; the process ends
     static const QString UnobservedTaskExceptionSource;  // a background task failed
     static const QString UiThreadExceptionSource;        // it escaped an event handler
 

@@ -118,7 +118,8 @@ bool App::notify(QObject* receiver, QEvent* event) {
     } catch (...) {
         // The record names the event handler as the source; the process then ends as
         // for any uncaught failure, without a second record.
-        if (!s_loggedBeforeTerminate.exchange(true)) WriteExceptionLog(UiThreadExceptionSource, std::current_exception());
+        if (!s_loggedBeforeTerminate.exchange(true))
+            WriteExceptionLog(UiThreadExceptionSource, std::current_exception());
         std::terminate();
     }
 }

@@ -93,7 +93,11 @@ QFrame[class~="status-separator"] { border: none; border-left: 1px solid {Button
 )QSS";
 
 QString Css(const QColor& color) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
 }
 
 }  // namespace
@@ -103,8 +107,8 @@ QString ResolveFontFamily(const QStringList& families, QFont::StyleHint hint) {
     for (const QString& family : families) {
         if (installed.contains(family.trimmed(), Qt::CaseInsensitive)) return family.trimmed();
     }
-    const auto fallback = hint == QFont::Monospace || hint == QFont::TypeWriter ? QFontDatabase::FixedFont
-                                                                                : QFontDatabase::GeneralFont;
+    const auto fallback =
+        hint == QFont::Monospace || hint == QFont::TypeWriter ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont;
     return QFontDatabase::systemFont(fallback).family();
 }
 

@@ -9,9 +9,7 @@ namespace ZavikBasic::Ide {
 const DocumentFileType SourceFileType{QStringLiteral("ZavikBasic Source"), {QStringLiteral("*.zb")}};
 const DocumentFileType TextFileType{QStringLiteral("Text Files"), {QStringLiteral("*.txt")}};
 
-QString GetFileName(const QString& path) {
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
+QString GetFileName(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 
 QString GetFileExtension(const QString& path) {
     const QString name = GetFileName(path);
@@ -47,7 +45,8 @@ SaveFileDialogRequest ComputeSaveAsRequest(const QString& displayName, bool isCo
     request.Title = isTextFile ? QStringLiteral("Save Text File") : QStringLiteral("Save ZavikBasic Source");
     request.SuggestedFileName = displayName;
     request.DefaultExtension = extension.mid(dots);
-    request.FileTypes = isTextFile ? std::vector{TextFileType, SourceFileType} : std::vector{SourceFileType, TextFileType};
+    request.FileTypes =
+        isTextFile ? std::vector{TextFileType, SourceFileType} : std::vector{SourceFileType, TextFileType};
     return request;
 }
 

@@ -17,9 +17,7 @@ namespace ZavikBasic::Ide::InstancePlatform {
 
 QString RuntimeFolder() { return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation); }
 
-QString ApplicationFolder() {
-    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
-}
+QString ApplicationFolder() { return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath(); }
 
 std::optional<int> TryTakeLock(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
@@ -80,7 +78,8 @@ bool SendMessage(const QString& path, const QByteArray& bytes, int timeoutMs) {
     bool sent = ConnectWithin(fd, path, timeoutMs);
     qsizetype offset = 0;
     while (sent && offset < bytes.size()) {
-        const ssize_t written = ::send(fd, bytes.constData() + offset, std::size_t(bytes.size() - offset), MSG_NOSIGNAL);
+        const ssize_t written =
+            ::send(fd, bytes.constData() + offset, std::size_t(bytes.size() - offset), MSG_NOSIGNAL);
         if (written > 0) {
             offset += written;
         } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

@@ -7,8 +7,8 @@
 namespace ZavikBasic::Ide::ShellPaths {
 
 QString LocalApplicationDataFolder();
-QString ZavikBasicDataFolder();     // .../ZavikBasic
-QString CrashLogFolder();           // .../ZavikBasic/Logs
-QString CrashLogFilePath();         // .../ZavikBasic/Logs/ide-crash.log
+QString ZavikBasicDataFolder();  // .../ZavikBasic
+QString CrashLogFolder();        // .../ZavikBasic/Logs
+QString CrashLogFilePath();      // .../ZavikBasic/Logs/ide-crash.log
 
 }  // namespace ZavikBasic::Ide::ShellPaths

@@ -76,8 +76,7 @@ void SingleInstanceLaunchCoordinator::StartListening(QWidget* mainWindow,
 
 bool SingleInstanceLaunchCoordinator::TryForwardToExistingInstance(const QStringList& paths) {
     try {
-        return InstancePlatform::SendMessage(PipePath(PipeName()), InstanceMessage::Serialize(paths),
-                                             ForwardTimeoutMs);
+        return InstancePlatform::SendMessage(PipePath(PipeName()), InstanceMessage::Serialize(paths), ForwardTimeoutMs);
     } catch (...) {
         return false;
     }

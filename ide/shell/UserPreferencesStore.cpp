@@ -57,9 +57,7 @@ qint32 ReadIndentSize(const Json& root) {
     return fallback;  // 2.5 and 4.0 alike: only integers are taken
 }
 
-Json StringOrNull(const std::optional<QString>& value) {
-    return value ? Json(value->toStdString()) : Json(nullptr);
-}
+Json StringOrNull(const std::optional<QString>& value) { return value ? Json(value->toStdString()) : Json(nullptr); }
 
 // The shortest form that reads back to the same value: 14, 13.5.
 Json FontSizeValue(const std::optional<double>& size) {

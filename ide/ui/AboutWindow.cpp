@@ -40,7 +40,8 @@ AboutWindow::AboutWindow(QWidget* owner) : QDialog(owner) {
     version->setObjectName(QStringLiteral("VersionTextBlock"));
     version->setAlignment(Qt::AlignCenter);
     texts->addWidget(version, 0, Qt::AlignHCenter);
-    auto* description = new QLabel(QStringLiteral("Integrated editor, help viewer, and build tools for ZavikBasic projects."));
+    auto* description =
+        new QLabel(QStringLiteral("Integrated editor, help viewer, and build tools for ZavikBasic projects."));
     description->setAlignment(Qt::AlignCenter);
     description->setWordWrap(true);
     texts->addWidget(description);

@@ -120,14 +120,16 @@ QWidget* CreateCodeBlockControl(const QString& code, const QString& language, co
         editor->setLineWrapMode(QPlainTextEdit::NoWrap);
         editor->setFrameShape(QFrame::NoFrame);
         editor->document()->setDocumentMargin(0);
-        editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; padding: 6px 8px; border: none; }")
-                                  .arg(ColorCss(colors.CodeBackground), ColorCss(colors.Foreground)));
+        editor->setStyleSheet(
+            QStringLiteral("QPlainTextEdit { background: %1; color: %2; padding: 6px 8px; border: none; }")
+                .arg(ColorCss(colors.CodeBackground), ColorCss(colors.Foreground)));
         new ZavikBasicSyntaxColorizer(editor);
         // As tall as the code, between 48 and 260 pixels; longer code scrolls inside.
         const int lineHeight = QFontMetrics(editor->font()).lineSpacing();
         const int lines = static_cast<int>(code.count(u'\n')) + 1;
         editor->setFixedHeight(std::clamp(lines * lineHeight + 12 + 8, 48, 260));
-        editor->setVerticalScrollBarPolicy(lines * lineHeight + 20 > 260 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        editor->setVerticalScrollBarPolicy(lines * lineHeight + 20 > 260 ? Qt::ScrollBarAsNeeded
+                                                                         : Qt::ScrollBarAlwaysOff);
         return editor;
     }
     auto* label = new QLabel(code);
@@ -190,12 +192,14 @@ QWidget* BuildAssistantMarkdownContent(const QString& text, const AssistantMarkd
                 QFont font = languageLabel->font();
                 font.setPixelSize(11);
                 languageLabel->setFont(font);
-                languageLabel->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ColorCss(faded)));
+                languageLabel->setStyleSheet(
+                    QStringLiteral("color: %1; background: transparent;").arg(ColorCss(faded)));
                 layout->addWidget(languageLabel);
             }
             auto* frame = new QFrame;
             frame->setObjectName(QStringLiteral("AssistantCodeFrame"));
-            frame->setStyleSheet(QStringLiteral("#AssistantCodeFrame { border: 1px solid %1; }").arg(ColorCss(colors.Border)));
+            frame->setStyleSheet(
+                QStringLiteral("#AssistantCodeFrame { border: 1px solid %1; }").arg(ColorCss(colors.Border)));
             auto* f = new QVBoxLayout(frame);
             f->setContentsMargins(1, 1, 1, 1);
             f->addWidget(CreateCodeBlockControl(block.Text, block.Language, colors));

@@ -105,7 +105,8 @@ void CodeEditor::paintEvent(QPaintEvent* event) {
             painter.setPen(QPen(m_currentLineBorder, 1));
             painter.drawRect(band);
         }
-        for (const auto layer : {EditorBackgroundRenderer::Layer::Background, EditorBackgroundRenderer::Layer::Selection}) {
+        for (const auto layer :
+             {EditorBackgroundRenderer::Layer::Background, EditorBackgroundRenderer::Layer::Selection}) {
             for (const auto& renderer : m_renderers) {
                 if (renderer->DrawLayer() != layer) continue;
                 painter.save();
@@ -136,7 +137,8 @@ std::vector<QRectF> CodeEditor::TextRangeRects(qint32 offset, qint32 length) con
     // Only the lines shown have rectangles; lines above the view are not measured.
     QTextBlock block = firstVisibleBlock();
     if (!block.isValid() || end <= block.position()) return rects;
-    if (const QTextBlock first = document()->findBlock(offset); first.blockNumber() > block.blockNumber()) block = first;
+    if (const QTextBlock first = document()->findBlock(offset); first.blockNumber() > block.blockNumber())
+        block = first;
     for (; block.isValid() && block.position() < end; block = block.next()) {
         const QRectF bounds = blockBoundingGeometry(block).translated(contentOffset());
         if (bounds.top() > viewHeight) break;

@@ -37,7 +37,9 @@ void CodeEditor::AddTextEnteredHandler(std::function<void(const QString&)> handl
     m_textEnteredHandlers.push_back(std::move(handler));
 }
 
-void CodeEditor::AddKeyUpHandler(std::function<void(QKeyEvent*)> handler) { m_keyUpHandlers.push_back(std::move(handler)); }
+void CodeEditor::AddKeyUpHandler(std::function<void(QKeyEvent*)> handler) {
+    m_keyUpHandlers.push_back(std::move(handler));
+}
 
 void CodeEditor::RaiseTextEntered(const QString& text) {
     for (const auto& handler : m_textEnteredHandlers) handler(text);

@@ -62,20 +62,22 @@ CompletionPopup::CompletionPopup(CodeEditor* editor, qsizetype startOffset, std:
 
 void CompletionPopup::ApplyTheme() {
     const QColor background = MainWindow::GetThemeBrush(QStringLiteral("ButtonFaceBrush"), QColor(0xE6, 0xE9, 0xEF));
-    const QColor foreground = MainWindow::GetThemeBrush(QStringLiteral("WindowForegroundBrush"), QColor(0x4C, 0x4F, 0x69));
+    const QColor foreground =
+        MainWindow::GetThemeBrush(QStringLiteral("WindowForegroundBrush"), QColor(0x4C, 0x4F, 0x69));
     const QColor border = MainWindow::GetThemeBrush(QStringLiteral("ButtonShadowBrush"), QColor(0xAC, 0xB0, 0xBE));
     const QColor selected =
         MainWindow::GetThemeBrush(QStringLiteral("CompletionSelectedBackgroundBrush"), QColor(0x1E, 0x66, 0xF5));
     const QColor selectedText =
         MainWindow::GetThemeBrush(QStringLiteral("CompletionSelectedForegroundBrush"), QColor(0xEF, 0xF1, 0xF5));
-    setStyleSheet(QStringLiteral("#CompletionPopup { background: %1; border: 1px solid %3; border-radius: 4px; }"
-                                 "#CompletionList { background: %1; color: %2; border: none; outline: none; }"
-                                 "#CompletionList::item { padding: %6px 8px; border: none; }"
-                                 "#CompletionList::item:selected { background: %4; color: %5; }"
-                                 "#CompletionDescription { background: transparent; color: %7; border-top: 1px solid %3; }")
-                      .arg(Css(background), Css(foreground), Css(border), Css(selected), Css(selectedText))
-                      .arg(RowPadding)
-                      .arg(Css(Mix(foreground, background))));
+    setStyleSheet(
+        QStringLiteral("#CompletionPopup { background: %1; border: 1px solid %3; border-radius: 4px; }"
+                       "#CompletionList { background: %1; color: %2; border: none; outline: none; }"
+                       "#CompletionList::item { padding: %6px 8px; border: none; }"
+                       "#CompletionList::item:selected { background: %4; color: %5; }"
+                       "#CompletionDescription { background: transparent; color: %7; border-top: 1px solid %3; }")
+            .arg(Css(background), Css(foreground), Css(border), Css(selected), Css(selectedText))
+            .arg(RowPadding)
+            .arg(Css(Mix(foreground, background))));
 }
 
 QStringList CompletionPopup::ShownTexts() const {
@@ -162,28 +164,15 @@ bool CompletionPopup::HandleKey(QKeyEvent* event) {
     if (m_isClosed) return false;
     if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
     switch (event->key()) {
-    case Qt::Key_Up:
-        MoveSelection(-1);
-        return true;
-    case Qt::Key_Down:
-        MoveSelection(1);
-        return true;
-    case Qt::Key_PageUp:
-        MoveSelection(-(VisibleRows - 1));
-        return true;
-    case Qt::Key_PageDown:
-        MoveSelection(VisibleRows - 1);
-        return true;
+    case Qt::Key_Up: MoveSelection(-1); return true;
+    case Qt::Key_Down: MoveSelection(1); return true;
+    case Qt::Key_PageUp: MoveSelection(-(VisibleRows - 1)); return true;
+    case Qt::Key_PageDown: MoveSelection(VisibleRows - 1); return true;
     case Qt::Key_Tab:
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        Commit();
-        return true;
-    case Qt::Key_Escape:
-        Close();
-        return true;
-    default:
-        return false;
+    case Qt::Key_Enter: Commit(); return true;
+    case Qt::Key_Escape: Close(); return true;
+    default: return false;
     }
 }
 

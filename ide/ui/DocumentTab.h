@@ -39,7 +39,7 @@ struct DocumentTab {
     std::optional<qint32> ActiveExecutionLine;
     std::optional<QPointF> HoverPointerPosition;
     std::optional<EditorNavigationTarget> NavigationTarget;  // under the pointer while the hover is on
-    QPointer<CompletionPopup> CompletionWindow;  // the open completion list, if any
+    QPointer<CompletionPopup> CompletionWindow;              // the open completion list, if any
     // The style of the file's first line ending; the editor itself holds LF.
     LineEndingStyle LineEnding = LineEndingStyle::Lf;
 };

@@ -47,7 +47,8 @@ void DocumentWorkspace::UpdateDocumentTabHeader(const DocumentPtr& document) {
     close->setProperty("class", QStringList{QStringLiteral("tab-close-button")});
     close->setAutoRaise(true);
     QWidget* tab = document->Tab;
-    connect(close, &QToolButton::clicked, this, [this, tab] { RunGuarded([this, tab] { return CloseTabAsync(tab); }); });
+    connect(close, &QToolButton::clicked, this,
+            [this, tab] { RunGuarded([this, tab] { return CloseTabAsync(tab); }); });
     outerLayout->addWidget(close, 0, Qt::AlignVCenter);
 
     // The header's actions are its context menu, rebuilt with it.
@@ -64,7 +65,8 @@ void DocumentWorkspace::UpdateDocumentTabHeader(const DocumentPtr& document) {
 
 QMenu* DocumentWorkspace::BuildDocumentTabContextMenu(const DocumentPtr& document, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    const QString text = document == m_mainDocument ? QStringLiteral("Unset main file") : QStringLiteral("Mark as main file");
+    const QString text =
+        document == m_mainDocument ? QStringLiteral("Unset main file") : QStringLiteral("Mark as main file");
     const std::weak_ptr<DocumentTab> weak = document;
     QAction* toggle = menu->addAction(text);
     connect(toggle, &QAction::triggered, this, [this, weak] {
@@ -140,8 +142,7 @@ bool DocumentWorkspace::eventFilter(QObject* watched, QEvent* event) {
         m_lastEnteredDocument = nullptr;
         m_isTabDragActive = false;
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 

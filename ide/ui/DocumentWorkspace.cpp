@@ -54,9 +54,8 @@ void DocumentWorkspace::RunGuarded(std::function<QFuture<void>()> action) {
 
 QWidget* DocumentWorkspace::DialogParent() const { return m_tabs->window(); }
 
-DocumentWorkspace::DocumentPtr DocumentWorkspace::CreateDocumentTab(const QString& displayName,
-                                                                    const QString& filePath, const QString& text,
-                                                                    LineEndingStyle lineEnding) {
+DocumentWorkspace::DocumentPtr DocumentWorkspace::CreateDocumentTab(const QString& displayName, const QString& filePath,
+                                                                    const QString& text, LineEndingStyle lineEnding) {
     auto* page = new QWidget;
     page->setProperty("class", QStringList{QStringLiteral("small-tab")});
     auto* layout = new QHBoxLayout(page);
@@ -168,7 +167,8 @@ bool DocumentWorkspace::IsUntitledDocumentNameAvailable(const QString& name) con
 }
 
 QString DocumentWorkspace::GetNextUntitledDocumentName() const {
-    return Ide::GetNextUntitledDocumentName([this](const QString& name) { return IsUntitledDocumentNameAvailable(name); });
+    return Ide::GetNextUntitledDocumentName(
+        [this](const QString& name) { return IsUntitledDocumentNameAvailable(name); });
 }
 
 bool DocumentWorkspace::IsCodeDocument(const DocumentTab& document) {
@@ -194,15 +194,13 @@ QFuture<void> DocumentWorkspace::CloseTabAsync(QWidget* tab) {
 QFuture<bool> DocumentWorkspace::CloseDocumentAsync(const DocumentPtr& document) {
     if (document->IsDirty) {
         switch (m_dialogs->ShowSaveChangesDialog(DialogParent(), document->DisplayName)) {
-        case SaveChangesDialogResult::Cancel:
-            return QtFuture::makeReadyFuture(false);
+        case SaveChangesDialogResult::Cancel: return QtFuture::makeReadyFuture(false);
         case SaveChangesDialogResult::Save:
             return SaveDocumentAsync(document).then(this, [this, document](bool saved) {
                 if (saved) RemoveDocument(document);
                 return saved;
             });
-        case SaveChangesDialogResult::Discard:
-            break;
+        case SaveChangesDialogResult::Discard: break;
         }
     }
     RemoveDocument(document);
@@ -245,12 +243,9 @@ QFuture<bool> DocumentWorkspace::ConfirmCloseWithUnsavedDocumentsAsync() {
     }
     if (unsaved.empty()) return QtFuture::makeReadyFuture(true);
     switch (m_dialogs->ShowSaveChangesDialog(DialogParent(), names.join(QStringLiteral(", ")))) {
-    case SaveChangesDialogResult::Cancel:
-        return QtFuture::makeReadyFuture(false);
-    case SaveChangesDialogResult::Discard:
-        return QtFuture::makeReadyFuture(true);
-    case SaveChangesDialogResult::Save:
-        break;
+    case SaveChangesDialogResult::Cancel: return QtFuture::makeReadyFuture(false);
+    case SaveChangesDialogResult::Discard: return QtFuture::makeReadyFuture(true);
+    case SaveChangesDialogResult::Save: break;
     }
     // Saved one after another; the first that is not saved (failed, Save As cancelled)
     // keeps the window open.

@@ -45,7 +45,7 @@ public:
         // After each edit, once the document holds the new text.
         std::function<void(const DocumentPtr&)> DocumentTextChanged;
         std::function<bool()> HasDebugSession;
-        std::function<bool()> IsOverwriteMode;  // a new editor starts in it
+        std::function<bool()> IsOverwriteMode;           // a new editor starts in it
         std::function<bool()> TrimTrailingSpacesOnSave;  // default: the preference
         std::function<QColor(const QString&, const QColor&)> GetThemeBrush;
         // Closing a tab that is not a document's (a help page).

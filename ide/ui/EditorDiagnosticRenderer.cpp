@@ -15,8 +15,8 @@ EditorDiagnosticRenderer::EditorDiagnosticRenderer(CodeEditor* editor)
 }
 
 void EditorDiagnosticRenderer::UpdateDiagnostics(const std::vector<EditorDiagnostic>& diagnostics) {
-    m_segments = diagnostics.empty() ? std::vector<DiagnosticSegment>{}
-                                     : BuildDiagnosticSegments(m_editor->Text(), diagnostics);
+    m_segments =
+        diagnostics.empty() ? std::vector<DiagnosticSegment>{} : BuildDiagnosticSegments(m_editor->Text(), diagnostics);
     if (m_segments.empty()) CloseToolTip();
     m_editor->viewport()->update();
 }

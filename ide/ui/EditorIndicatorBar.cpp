@@ -34,8 +34,7 @@ QSize EditorIndicatorBar::sizeHint() const { return {int(std::ceil(2 * ColumnWid
 void EditorIndicatorBar::UpdateWidth() { setFixedWidth(sizeHint().width()); }
 
 void EditorIndicatorBar::UpdateAnalysis(const EditorAnalysis& analysis, const QString& fileName) {
-    const Compiler::ProgramSyntax* program =
-        analysis.SemanticModel ? analysis.SemanticModel->Program.get() : nullptr;
+    const Compiler::ProgramSyntax* program = analysis.SemanticModel ? analysis.SemanticModel->Program.get() : nullptr;
     m_state.Indicators = BuildIndicators(*analysis.Diagnostics, program, fileName);
     update();
 }
@@ -97,9 +96,11 @@ void EditorIndicatorBar::paintEvent(QPaintEvent*) {
         const double height = RowHeight(row.Height);
         if (row.Top + height < 0 || row.Top > this->height()) continue;
         if (m_state.ExecutionLine == row.LineNumber)
-            DrawMaterialIcon(painter, QStringLiteral("Play"), run, ExecutionMarker(column, width(), row.Top, row.Height));
+            DrawMaterialIcon(painter, QStringLiteral("Play"), run,
+                             ExecutionMarker(column, width(), row.Top, row.Height));
         if (m_state.Breakpoints.count(row.LineNumber))
-            DrawMaterialIcon(painter, QStringLiteral("RecordCircle"), stop, BreakpointMarker(column, row.Top, row.Height));
+            DrawMaterialIcon(painter, QStringLiteral("RecordCircle"), stop,
+                             BreakpointMarker(column, row.Top, row.Height));
         const auto found = m_state.Indicators.find(row.LineNumber);
         if (found == m_state.Indicators.end() || found->second == IndicatorNone) continue;
         for (const GlyphPlacement& mark : IndicatorMarks(found->second, column, row.Top, row.Height)) {

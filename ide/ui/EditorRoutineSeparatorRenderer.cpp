@@ -11,7 +11,8 @@ namespace ZavikBasic::Ide {
 
 EditorRoutineSeparatorRenderer::EditorRoutineSeparatorRenderer(CodeEditor* editor,
                                                                std::function<bool()> getShowRoutineSeparators)
-    : m_editor(editor), m_getShowRoutineSeparators(std::move(getShowRoutineSeparators)), m_color(CreateSeparatorPen()) {}
+    : m_editor(editor), m_getShowRoutineSeparators(std::move(getShowRoutineSeparators)), m_color(CreateSeparatorPen()) {
+}
 
 QColor EditorRoutineSeparatorRenderer::CreateSeparatorPen() {
     return EditorThemeColor(QStringLiteral("ButtonShadowBrush"), QColor(0x9A, 0x9A, 0x9A));

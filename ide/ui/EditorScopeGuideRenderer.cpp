@@ -105,8 +105,8 @@ void EditorScopeGuideRenderer::Draw(QPainter& painter) {
         const auto extent = ScopeGuideExtent(guide, rows);
         if (!extent) continue;
         const double thickness = IsActiveGuide(guide, m_guides, caretLine) ? ActiveThickness : NormalThickness;
-        const QRectF rect = ScopeGuideRect(guide, characterWidth, thickness, extent->first, extent->second,
-                                           viewWidth - textLeft);
+        const QRectF rect =
+            ScopeGuideRect(guide, characterWidth, thickness, extent->first, extent->second, viewWidth - textLeft);
         if (rect.isEmpty()) continue;
         columns[{rect.left() + textLeft, rect.width()}].emplace_back(rect.top(), rect.bottom());
     }

@@ -39,7 +39,12 @@ QPushButton* NavigationButton(const char* name, const char* icon, const QString&
     QPushButton* button = IconButton(name, icon, toolTip);
     button->setEnabled(enabled);
     // Queued: the action may replace this page, button included.
-    QObject::connect(button, &QPushButton::clicked, owner, [action] { if (action) action(); }, Qt::QueuedConnection);
+    QObject::connect(
+        button, &QPushButton::clicked, owner,
+        [action] {
+            if (action) action();
+        },
+        Qt::QueuedConnection);
     return button;
 }
 
@@ -48,7 +53,8 @@ class ToolbarBand : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), ThemeBrush(QStringLiteral("ButtonShadowBrush"), QColor(0xFF808080)));
+        painter.fillRect(QRect(0, height() - 1, width(), 1),
+                         ThemeBrush(QStringLiteral("ButtonShadowBrush"), QColor(0xFF808080)));
     }
 };
 
@@ -73,8 +79,10 @@ public:
 
     void SetPage(const std::vector<HelpControl>& content) {
         QPalette colors = palette();
-        colors.setColor(QPalette::Base, ThemeBrush(QStringLiteral("WindowBackgroundBrush"), colors.color(QPalette::Base)));
-        colors.setColor(QPalette::Text, ThemeBrush(QStringLiteral("WindowForegroundBrush"), colors.color(QPalette::Text)));
+        colors.setColor(QPalette::Base,
+                        ThemeBrush(QStringLiteral("WindowBackgroundBrush"), colors.color(QPalette::Base)));
+        colors.setColor(QPalette::Text,
+                        ThemeBrush(QStringLiteral("WindowForegroundBrush"), colors.color(QPalette::Text)));
         setPalette(colors);
         for (QPushButton* button : m_copyButtons) delete button;
         m_copyButtons.clear();
@@ -185,22 +193,23 @@ QWidget* HelpPageControl::BuildToolbar() {
     layout->setContentsMargins(20, 8, 20, 8 + 1);
     layout->setSpacing(6);
     const HelpPageControlOptions& o = m_options;
-    layout->addWidget(NavigationButton("HelpBackButton", "ArrowLeft", QStringLiteral("Back"), o.BackEnabled, o.Back, this));
-    layout->addWidget(NavigationButton("HelpHomeButton", "Home", QStringLiteral("Home"), o.HomeEnabled, o.Home, this));
     layout->addWidget(
-        NavigationButton("HelpForwardButton", "ArrowRight", QStringLiteral("Forward"), o.ForwardEnabled, o.Forward, this));
+        NavigationButton("HelpBackButton", "ArrowLeft", QStringLiteral("Back"), o.BackEnabled, o.Back, this));
+    layout->addWidget(NavigationButton("HelpHomeButton", "Home", QStringLiteral("Home"), o.HomeEnabled, o.Home, this));
+    layout->addWidget(NavigationButton("HelpForwardButton", "ArrowRight", QStringLiteral("Forward"), o.ForwardEnabled,
+                                       o.Forward, this));
     layout->addStretch(1);
     if (o.ShowMoveToTab) {
         layout->addWidget(NavigationButton("HelpMoveToTabButton", "Tab", QStringLiteral("Move help viewer back to tab"),
                                            true, o.MoveToTab, this));
     }
     if (o.ShowDock) {
-        layout->addWidget(
-            NavigationButton("HelpDockButton", "DockLeft", QStringLiteral("Dock help viewer left"), true, o.Dock, this));
+        layout->addWidget(NavigationButton("HelpDockButton", "DockLeft", QStringLiteral("Dock help viewer left"), true,
+                                           o.Dock, this));
     }
     if (o.ShowDetach) {
-        layout->addWidget(
-            NavigationButton("HelpDetachButton", "OpenInNew", QStringLiteral("Detach help viewer"), true, o.Detach, this));
+        layout->addWidget(NavigationButton("HelpDetachButton", "OpenInNew", QStringLiteral("Detach help viewer"), true,
+                                           o.Detach, this));
     }
     return toolbar;
 }

@@ -76,8 +76,9 @@ private:
     void WritePieces(const std::vector<HelpControl>& pieces) {
         // Word pieces of one style go in as one run: one insertion instead of one per word.
         const auto sameWords = [](const HelpControl& a, const HelpControl& b) {
-            return a.Kind == HelpControlKind::TextBlock && b.Kind == HelpControlKind::TextBlock && a.Weight == b.Weight &&
-                   a.Italic == b.Italic && a.Underline == b.Underline && a.FontSize == b.FontSize;
+            return a.Kind == HelpControlKind::TextBlock && b.Kind == HelpControlKind::TextBlock &&
+                   a.Weight == b.Weight && a.Italic == b.Italic && a.Underline == b.Underline &&
+                   a.FontSize == b.FontSize;
         };
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const HelpControl& piece = pieces[i];
@@ -129,7 +130,8 @@ private:
         cell.setRightPadding(padding.right());
         cell.setBottomPadding(padding.bottom());
         if (!allSides) {
-            for (auto side : {&QTextTableCellFormat::setTopBorder, &QTextTableCellFormat::setBottomBorder}) (cell.*side)(1);
+            for (auto side : {&QTextTableCellFormat::setTopBorder, &QTextTableCellFormat::setBottomBorder})
+                (cell.*side)(1);
             cell.setTopBorderBrush(m_border);
             cell.setBottomBorderBrush(m_border);
             cell.setTopBorderStyle(QTextFrameFormat::BorderStyle_Solid);
@@ -196,8 +198,9 @@ private:
         QTextCharFormat gap;
         gap.setProperty(QTextFormat::FontPixelSize, 8);  // an em space of 8 pixels
         for (const HelpControl& item : c.Children) {
-            const bool inlineFirst = !item.Children.empty() && (item.Children.front().Kind == HelpControlKind::TextBlock ||
-                                                                item.Children.front().Kind == HelpControlKind::InlineRow);
+            const bool inlineFirst =
+                !item.Children.empty() && (item.Children.front().Kind == HelpControlKind::TextBlock ||
+                                           item.Children.front().Kind == HelpControlKind::InlineRow);
             const HelpControl first = inlineFirst ? item.Children.front() : HelpControl();
             const double hang = std::ceil(metrics.horizontalAdvance(item.Marker)) + 8;
             QTextBlockFormat format = BlockFormat(first, 0, indent);
@@ -309,15 +312,9 @@ private:
             m_cursor.insertImage(format);
             break;
         }
-        case HelpControlKind::CodeBlock:
-            WriteCode(c, spacing, indent);
-            break;
-        case HelpControlKind::List:
-            WriteList(c, indent + qRound(c.Margin.Left));
-            break;
-        case HelpControlKind::Table:
-            WriteTable(c, spacing, indent);
-            break;
+        case HelpControlKind::CodeBlock: WriteCode(c, spacing, indent); break;
+        case HelpControlKind::List: WriteList(c, indent + qRound(c.Margin.Left)); break;
+        case HelpControlKind::Table: WriteTable(c, spacing, indent); break;
         case HelpControlKind::ListItem: {
             HelpControl list;
             list.Kind = HelpControlKind::List;
@@ -326,9 +323,7 @@ private:
             WriteList(list, indent);
             break;
         }
-        case HelpControlKind::TableCell:
-            WriteColumn(c.Children, 4, indent);
-            break;
+        case HelpControlKind::TableCell: WriteColumn(c.Children, 4, indent); break;
         }
     }
 

@@ -21,7 +21,9 @@ struct HelpPageDefinition {
 };
 
 struct HelpPageTab : HelpViewerHistory {
-    HelpPageTab(QWidget* tab, QString uri, QString title) : TabItem(tab), Title(std::move(title)) { Uri = std::move(uri); }
+    HelpPageTab(QWidget* tab, QString uri, QString title) : TabItem(tab), Title(std::move(title)) {
+        Uri = std::move(uri);
+    }
 
     QWidget* TabItem = nullptr;  // its page in the editor tabs; holds the page control
     QString Title;               // empty until the first page is loaded
@@ -29,8 +31,8 @@ struct HelpPageTab : HelpViewerHistory {
 
 class HelpViewerSurface : public HelpViewerHistory {
 public:
-    HelpViewerSurface(QString uri, std::function<void(const QString&)> applyTitle, std::function<void(QWidget*)> applyContent,
-                      std::function<void()> reveal)
+    HelpViewerSurface(QString uri, std::function<void(const QString&)> applyTitle,
+                      std::function<void(QWidget*)> applyContent, std::function<void()> reveal)
         : ApplyTitle(std::move(applyTitle)), ApplyContent(std::move(applyContent)), Reveal(std::move(reveal)) {
         Uri = std::move(uri);
     }

@@ -110,7 +110,8 @@ void MainWindow::RefreshDocumentState() {
 void MainWindow::AppendOutput(const QString& text) {
     // Only the end of a long log is looked at: blank lines are skipped from the last one up.
     bool blank = true;
-    for (QTextBlock block = m_outputTextBox->document()->lastBlock(); block.isValid() && blank; block = block.previous()) {
+    for (QTextBlock block = m_outputTextBox->document()->lastBlock(); block.isValid() && blank;
+         block = block.previous()) {
         blank = IsBlankOutput(block.text());
     }
     QTextCursor cursor(m_outputTextBox->document());

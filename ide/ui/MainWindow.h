@@ -175,7 +175,8 @@ public:
     QFuture<void> MoveHelpPageToDetachedAsync(const std::shared_ptr<HelpPageTab>& tab);
     void MoveDetachedHelpViewerToTab();
     static void TransferHelpViewerHistory(const std::vector<HelpNavigationState>& backStack,
-                                          const std::vector<HelpNavigationState>& forwardStack, HelpViewerSurface& surface);
+                                          const std::vector<HelpNavigationState>& forwardStack,
+                                          HelpViewerSurface& surface);
     // Shows a link's target: help:// addresses through the help action, web addresses and
     // files through the system; failures are reported as "Link failed: ".
     void OpenHyperlink(const QString& target, const std::function<void(const QString&)>& helpAction);
@@ -291,15 +292,17 @@ public:
     // The latest analysis of the document (empty before the first one arrives).
     EditorAnalysis DocumentAnalysis(const DocumentTab& document) const;
     // The clock of the refresh throttle; tests set a fake one.
-    void SetNavigationClock(std::function<NavigationRefreshThrottle::Clock::time_point()> now) { m_navigationNow = std::move(now); }
+    void SetNavigationClock(std::function<NavigationRefreshThrottle::Clock::time_point()> now) {
+        m_navigationNow = std::move(now);
+    }
     QTimer* NavigationListsRefreshTimer() const { return m_navigationListsRefreshTimer; }
 
     // --- Document analyses and Check Syntax ---
     // Runs one analysis (on a pool thread); tests count and hold them. By default the
     // editor's analysis builder.
-    using DocumentAnalyzer = std::function<EditorAnalysis(const QString& text, const QString& fileName,
-                                                          const QString& rootPath,
-                                                          const Compiler::SourceOverrides* overrides)>;
+    using DocumentAnalyzer =
+        std::function<EditorAnalysis(const QString& text, const QString& fileName, const QString& rootPath,
+                                     const Compiler::SourceOverrides* overrides)>;
     void SetDocumentAnalyzer(DocumentAnalyzer analyzer);
     // After the debounce, cancelled by the next request; code documents only.
     void QueueDocumentAnalysis(const std::shared_ptr<DocumentTab>& document);
@@ -337,7 +340,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 public:
-
     // The editor settings of the preferences in force, with their limits and fallbacks;
     // without an App, the fallbacks. Read at each call, never cached.
     static QString GetConfiguredEditorFontFamily();
@@ -369,7 +371,8 @@ private:
     void CreateDocumentWorkspace();
     void RemoveHelpPage(QWidget* tab);
     // The page control of a viewer, with the placement buttons and handlers of that viewer.
-    HelpPageDefinition LoadHelpPage(const QString& uri, HelpViewerHistory& viewer, const HelpPageControlOptions& placement);
+    HelpPageDefinition LoadHelpPage(const QString& uri, HelpViewerHistory& viewer,
+                                    const HelpPageControlOptions& placement);
     void SetHelpTabContent(const std::shared_ptr<HelpPageTab>& tab, const HelpPageDefinition& definition);
 
     // Builds every control of the window with its name, classes and handler.
@@ -471,7 +474,8 @@ private:
 
     NavigationRefreshThrottle m_navigationThrottle;
     QTimer* m_navigationListsRefreshTimer = nullptr;
-    std::function<NavigationRefreshThrottle::Clock::time_point()> m_navigationNow = &NavigationRefreshThrottle::Clock::now;
+    std::function<NavigationRefreshThrottle::Clock::time_point()> m_navigationNow =
+        &NavigationRefreshThrottle::Clock::now;
 
     std::vector<std::shared_ptr<HelpPageTab>> m_helpPageTabs;
     std::shared_ptr<HelpViewerSurface> m_dockedHelpSurface;

@@ -37,7 +37,9 @@ Compiler::SourceOverrides MainWindow::BuildSourceOverrides() const {
     return Ide::BuildSourceOverrides(open);
 }
 
-QString MainWindow::GetAnalysisFileName(const DocumentTab& document) { return Ide::GetAnalysisFileName(document.FilePath); }
+QString MainWindow::GetAnalysisFileName(const DocumentTab& document) {
+    return Ide::GetAnalysisFileName(document.FilePath);
+}
 
 MainWindow::DocumentAnalysisInput MainWindow::TakeAnalysisInput(const DocumentTab& document) const {
     return {document.Text, document.FilePath, GetAnalysisRootFilePath(document),
@@ -62,31 +64,34 @@ void MainWindow::QueueDocumentAnalysis(const std::shared_ptr<DocumentTab>& docum
     // The debounce waits on the UI thread's timers, so a superseded request costs no thread.
     QTimer::singleShot(GetAnalysisDebounceMilliseconds(input.Text), Qt::PreciseTimer, this,
                        [this, weak, ticket, input, analyzer = m_documentAnalyzer] {
-        if (ticket.Token.IsCancellationRequested()) return;
-        Async::Run([ticket, input, analyzer]() -> std::optional<EditorAnalysis> {
-            if (ticket.Token.IsCancellationRequested()) return std::nullopt;  // superseded before it started
-            return RunAnalyzer(analyzer, input.Text, input.FilePath, input.RootPath, input.Overrides.get());
-        }).then(this, [this, weak, ticket](QFuture<std::optional<EditorAnalysis>> done) {
-            std::optional<EditorAnalysis> analysis;
-            try {
-                analysis = done.result();
-            } catch (...) {
-                return;  // an unreadable main file: the document keeps its analysis
-            }
-            if (!analysis || ticket.Token.IsCancellationRequested()) return;
-            // Below input and painting, so typing stays responsive while results arrive.
-            PostAtBackgroundPriority(this, [this, weak, ticket, analysis = std::move(*analysis)] {
-                if (const auto target = weak.lock()) ApplyDocumentAnalysis(target, analysis, ticket);
-            });
-        });
-    });
+                           if (ticket.Token.IsCancellationRequested()) return;
+                           Async::Run([ticket, input, analyzer]() -> std::optional<EditorAnalysis> {
+                               if (ticket.Token.IsCancellationRequested())
+                                   return std::nullopt;  // superseded before it started
+                               return RunAnalyzer(analyzer, input.Text, input.FilePath, input.RootPath,
+                                                  input.Overrides.get());
+                           }).then(this, [this, weak, ticket](QFuture<std::optional<EditorAnalysis>> done) {
+                               std::optional<EditorAnalysis> analysis;
+                               try {
+                                   analysis = done.result();
+                               } catch (...) {
+                                   return;  // an unreadable main file: the document keeps its analysis
+                               }
+                               if (!analysis || ticket.Token.IsCancellationRequested()) return;
+                               // Below input and painting, so typing stays responsive while results arrive.
+                               PostAtBackgroundPriority(this, [this, weak, ticket, analysis = std::move(*analysis)] {
+                                   if (const auto target = weak.lock()) ApplyDocumentAnalysis(target, analysis, ticket);
+                               });
+                           });
+                       });
 }
 
 void MainWindow::QueueAllDocumentAnalyses() {
     for (const auto& document : Documents().Documents()) QueueDocumentAnalysis(document);
 }
 
-QFuture<EditorAnalysis> MainWindow::RefreshDocumentAnalysisImmediatelyAsync(const std::shared_ptr<DocumentTab>& document) {
+QFuture<EditorAnalysis> MainWindow::RefreshDocumentAnalysisImmediatelyAsync(
+    const std::shared_ptr<DocumentTab>& document) {
     if (!IsCodeDocument(*document)) return QtFuture::makeReadyFuture(document->Analysis);
     const AnalysisTicket ticket = document->AnalysisRequests.BeginImmediate();
     const DocumentAnalysisInput input = TakeAnalysisInput(*document);

@@ -33,15 +33,15 @@ using namespace Assistant;
 const QString MainWindowAssistant::GitHubClientId = QStringLiteral("Hq84neWx2KPZ5ajcDsRf");
 
 MainWindowAssistant::CopilotHooks& MainWindowAssistant::Copilot() {
-    static CopilotHooks hooks{
-        [](const QString& token, std::optional<QString> model,
-           const QString& workingDirectory) -> std::shared_ptr<IAssistantProvider> {
-            return std::make_shared<CopilotAssistantProvider>(token, std::move(model), workingDirectory,
-                                                              AssistantSystemPrompt());
-        },
-        [](const QString& token, const QString& workingDirectory) {
-            return CopilotAssistantProvider::FetchAvailableModelsAsync(token, workingDirectory, CancellationToken{});
-        }};
+    static CopilotHooks hooks{[](const QString& token, std::optional<QString> model,
+                                 const QString& workingDirectory) -> std::shared_ptr<IAssistantProvider> {
+                                  return std::make_shared<CopilotAssistantProvider>(
+                                      token, std::move(model), workingDirectory, AssistantSystemPrompt());
+                              },
+                              [](const QString& token, const QString& workingDirectory) {
+                                  return CopilotAssistantProvider::FetchAvailableModelsAsync(token, workingDirectory,
+                                                                                             CancellationToken{});
+                              }};
     return hooks;
 }
 
@@ -109,16 +109,17 @@ void MainWindowAssistant::ConfigureAssistantModelChoices() {
 }
 
 std::shared_ptr<IAssistantProvider> MainWindowAssistant::CreateAssistantProviderFromEnvironment() {
-    const AssistantProviderChoice choice = ChooseAssistantProvider(AssistantEnvironment::FromProcess(),
-                                                                   GitHubSession.has_value(), SelectedAssistantModel,
-                                                                   AvailableAssistantModels);
+    const AssistantProviderChoice choice =
+        ChooseAssistantProvider(AssistantEnvironment::FromProcess(), GitHubSession.has_value(), SelectedAssistantModel,
+                                AvailableAssistantModels);
     switch (choice.Kind) {
     case AssistantProviderKind::OpenAiCompatible:
         return std::make_shared<OpenAiCompatibleAssistantProvider>(HttpClientSettings{}, choice.Endpoint, choice.Model,
                                                                    choice.ApiKey, AssistantSystemPrompt());
     case AssistantProviderKind::Copilot:
         if (Copilot().CreateProvider)
-            return Copilot().CreateProvider(GitHubSession->AccessToken, choice.CopilotModel, GetAssistantWorkspaceRoot());
+            return Copilot().CreateProvider(GitHubSession->AccessToken, choice.CopilotModel,
+                                            GetAssistantWorkspaceRoot());
         return nullptr;
     case AssistantProviderKind::None: break;
     }
@@ -128,8 +129,8 @@ std::shared_ptr<IAssistantProvider> MainWindowAssistant::CreateAssistantProvider
 void MainWindowAssistant::RecreateAssistantSession() {
     if (m_session) m_session->DisposeAsync();
     if (!m_operations) m_operations = std::make_shared<MainWindowAssistantOperations>(m_window, this, m_commands);
-    m_session = std::make_shared<IdeAssistantSession>(CreateAssistantProviderFromEnvironment(), m_operations,
-                                                      m_sessionWaiter);
+    m_session =
+        std::make_shared<IdeAssistantSession>(CreateAssistantProviderFromEnvironment(), m_operations, m_sessionWaiter);
 }
 
 // ---------------------------------------------------------------- sign-in
@@ -186,41 +187,44 @@ QFuture<void> MainWindowAssistant::SignInAsync() {
     QPointer<MainWindowAssistant> self(this);
     auto onMessage = [self](const QString& text) {
         // The service reports from its worker; the labels are the UI thread's.
-        QMetaObject::invokeMethod(self.data(), [self, text] {
-            if (self) self->OnSignInProgress(text);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, text] {
+                if (self) self->OnSignInProgress(text);
+            },
+            Qt::QueuedConnection);
     };
     return m_signIn->SignInAsync(GitHubClientId, source->Token(), onMessage)
-        .then(this,
-              [this, source, timer](QFuture<GitHubAuthSession> done) {
-                  timer->deleteLater();
-                  try {
-                      GitHubSession = done.result();
-                      RecreateAssistantSession();
-                      IsAssistantSigningIn = false;
-                      UpdateAssistantAuthUiState();
-                      SaveAssistantPreferences();
-                      FetchAndRefreshModelsAsync();
-                      m_window->SetStatus(QStringLiteral("Assistant signed in."));
-                  } catch (const OperationCanceledException&) {
-                      AppendAssistantMessage(QStringLiteral("Assistant"), QStringLiteral("GitHub sign-in canceled or timed out."));
-                      m_window->SetStatus(QStringLiteral("Assistant sign-in canceled."));
-                  } catch (const Exception& e) {
-                      AppendAssistantMessage(QStringLiteral("Assistant"),
-                                             QStringLiteral("GitHub sign-in failed: ") + e.Message() +
-                                                 QStringLiteral("\n\nVerify this is an OAuth App client ID and that Device "
-                                                                "Flow is enabled in the OAuth App settings."));
-                      m_window->SetStatus(QStringLiteral("Assistant sign-in failed."));
-                  } catch (const std::exception& e) {
-                      AppendAssistantMessage(QStringLiteral("Assistant"),
-                                             QStringLiteral("GitHub sign-in failed: ") + QString::fromUtf8(e.what()) +
-                                                 QStringLiteral("\n\nVerify this is an OAuth App client ID and that Device "
-                                                                "Flow is enabled in the OAuth App settings."));
-                      m_window->SetStatus(QStringLiteral("Assistant sign-in failed."));
-                  }
-                  IsAssistantSigningIn = false;
-                  UpdateAssistantAuthUiState();
-              });
+        .then(this, [this, source, timer](QFuture<GitHubAuthSession> done) {
+            timer->deleteLater();
+            try {
+                GitHubSession = done.result();
+                RecreateAssistantSession();
+                IsAssistantSigningIn = false;
+                UpdateAssistantAuthUiState();
+                SaveAssistantPreferences();
+                FetchAndRefreshModelsAsync();
+                m_window->SetStatus(QStringLiteral("Assistant signed in."));
+            } catch (const OperationCanceledException&) {
+                AppendAssistantMessage(QStringLiteral("Assistant"),
+                                       QStringLiteral("GitHub sign-in canceled or timed out."));
+                m_window->SetStatus(QStringLiteral("Assistant sign-in canceled."));
+            } catch (const Exception& e) {
+                AppendAssistantMessage(QStringLiteral("Assistant"),
+                                       QStringLiteral("GitHub sign-in failed: ") + e.Message() +
+                                           QStringLiteral("\n\nVerify this is an OAuth App client ID and that Device "
+                                                          "Flow is enabled in the OAuth App settings."));
+                m_window->SetStatus(QStringLiteral("Assistant sign-in failed."));
+            } catch (const std::exception& e) {
+                AppendAssistantMessage(QStringLiteral("Assistant"),
+                                       QStringLiteral("GitHub sign-in failed: ") + QString::fromUtf8(e.what()) +
+                                           QStringLiteral("\n\nVerify this is an OAuth App client ID and that Device "
+                                                          "Flow is enabled in the OAuth App settings."));
+                m_window->SetStatus(QStringLiteral("Assistant sign-in failed."));
+            }
+            IsAssistantSigningIn = false;
+            UpdateAssistantAuthUiState();
+        });
 }
 
 void MainWindowAssistant::SignOut() {
@@ -268,9 +272,8 @@ QMenu* MainWindowAssistant::BuildAssistantModelContextMenu() {
                                       : model.compare(SelectedAssistantModel, Qt::CaseInsensitive) == 0;
         };
         action->setChecked(isSelected());
-        connect(action, &QAction::triggered, this, [this, model] {
-            m_window->RunUiGuardedAsync([this, model] { SelectAssistantModel(model); });
-        });
+        connect(action, &QAction::triggered, this,
+                [this, model] { m_window->RunUiGuardedAsync([this, model] { SelectAssistantModel(model); }); });
         connect(m_modelMenu, &QMenu::aboutToShow, action, [action, isSelected] { action->setChecked(isSelected()); });
     };
     modelItem(models, QStringLiteral("Auto"), QStringLiteral("auto"));
@@ -298,8 +301,8 @@ QFuture<void> MainWindowAssistant::FetchAndRefreshModelsAsync() {
     const AssistantEnvironment environment = AssistantEnvironment::FromProcess();
     QFuture<QStringList> listing;
     if (environment.Endpoint && environment.ApiKey)
-        listing = OpenAiCompatibleAssistantProvider::FetchAvailableModelsAsync(HttpClientSettings{}, *environment.Endpoint,
-                                                                              *environment.ApiKey, {});
+        listing = OpenAiCompatibleAssistantProvider::FetchAvailableModelsAsync(
+            HttpClientSettings{}, *environment.Endpoint, *environment.ApiKey, {});
     else if (GitHubSession && Copilot().FetchModels)
         listing = Copilot().FetchModels(GitHubSession->AccessToken, GetAssistantWorkspaceRoot());
     else
@@ -371,11 +374,14 @@ QFuture<void> MainWindowAssistant::SendAsync() {
     IdeAssistantSession::StepHandler onStep;
     if (AssistantAgentMode) {
         onStep = [self](const QString& step) {
-            QMetaObject::invokeMethod(self.data(), [self, step] {
-                if (!self) return;
-                self->m_window->SetStatus(QStringLiteral("Agent: ") + step);
-                self->ShowAssistantActionMessage(step);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, step] {
+                    if (!self) return;
+                    self->m_window->SetStatus(QStringLiteral("Agent: ") + step);
+                    self->ShowAssistantActionMessage(step);
+                },
+                Qt::QueuedConnection);
         };
     }
     auto onUpdate = [self](const AssistantStreamUpdate& update) {
@@ -399,14 +405,16 @@ QFuture<void> MainWindowAssistant::SendAsync() {
             } catch (const Exception& e) {
                 AppendAssistantMessage(QStringLiteral("Assistant"), QStringLiteral("Error: ") + e.Message());
             } catch (const std::exception& e) {
-                AppendAssistantMessage(QStringLiteral("Assistant"), QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+                AppendAssistantMessage(QStringLiteral("Assistant"),
+                                       QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
             }
             EndAssistantStreamingMessage();
             SetRunning(false);
             if (m_promptBox) m_promptBox->setFocus();
             UpdateAssistantChangeButtons();
-            m_window->SetStatus(m_undoEntries.isEmpty() ? QStringLiteral("Ready.")
-                                                        : QStringLiteral("Assistant changes pending. Accept or undo them."));
+            m_window->SetStatus(m_undoEntries.isEmpty()
+                                    ? QStringLiteral("Ready.")
+                                    : QStringLiteral("Assistant changes pending. Accept or undo them."));
         });
 }
 

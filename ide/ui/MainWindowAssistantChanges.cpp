@@ -71,31 +71,35 @@ QFuture<void> MainWindowAssistant::ApplyAssistantFileChangeAsync(const Assistant
                if (!QFileInfo(path).isFile()) return std::nullopt;
                return ReadAssistantTextFile(path);
            })
-        .then(this, [this, path, original = update.OriginalContent](const QFuture<WorkerResult<std::optional<QString>>>& done) {
-            const std::optional<QString> text = TakeWorkerResult(done);
-            if (!text) {
-                m_window->SetStatus(QStringLiteral("Assistant removed ") + QFileInfo(path).fileName() +
-                                    QStringLiteral(". Accept or undo the change."));
-                return QtFuture::makeReadyFuture();
-            }
-            const auto show = [this, text = *text](const std::shared_ptr<DocumentTab>& document) {
-                if (!document) return;  // the opening reported its own failure
-                ShowAgentChange(document, text);
-                m_window->SetStatus(QStringLiteral("Assistant changed ") + document->DisplayName +
-                                    QStringLiteral(". Accept or undo the change."));
-            };
-            if (const auto document = m_window->FindDocumentByPath(path)) {
-                // A tab that holds neither the old nor the new text holds the user's edits.
-                if (original && document->Text != ToEditorText(*original) && document->Text != ToEditorText(*text)) {
-                    m_window->SetStatus(QStringLiteral("Assistant changed ") + document->DisplayName +
-                                        QStringLiteral(" on disk; its tab has unsaved edits and was not overwritten."));
+        .then(
+            this,
+            [this, path, original = update.OriginalContent](const QFuture<WorkerResult<std::optional<QString>>>& done) {
+                const std::optional<QString> text = TakeWorkerResult(done);
+                if (!text) {
+                    m_window->SetStatus(QStringLiteral("Assistant removed ") + QFileInfo(path).fileName() +
+                                        QStringLiteral(". Accept or undo the change."));
                     return QtFuture::makeReadyFuture();
                 }
-                show(document);
-                return QtFuture::makeReadyFuture();
-            }
-            return m_window->OpenDocumentByPathAsync(path).then(this, show);
-        })
+                const auto show = [this, text = *text](const std::shared_ptr<DocumentTab>& document) {
+                    if (!document) return;  // the opening reported its own failure
+                    ShowAgentChange(document, text);
+                    m_window->SetStatus(QStringLiteral("Assistant changed ") + document->DisplayName +
+                                        QStringLiteral(". Accept or undo the change."));
+                };
+                if (const auto document = m_window->FindDocumentByPath(path)) {
+                    // A tab that holds neither the old nor the new text holds the user's edits.
+                    if (original && document->Text != ToEditorText(*original) &&
+                        document->Text != ToEditorText(*text)) {
+                        m_window->SetStatus(
+                            QStringLiteral("Assistant changed ") + document->DisplayName +
+                            QStringLiteral(" on disk; its tab has unsaved edits and was not overwritten."));
+                        return QtFuture::makeReadyFuture();
+                    }
+                    show(document);
+                    return QtFuture::makeReadyFuture();
+                }
+                return m_window->OpenDocumentByPathAsync(path).then(this, show);
+            })
         .unwrap();
 }
 
@@ -115,7 +119,8 @@ std::optional<QString> MainWindowAssistant::FindConflict(const DiskTexts& diskTe
     for (const AgentUndoEntry& entry : m_undoEntries) {
         const auto document = m_window->FindDocumentByPath(entry.Path);
         if (!document) continue;
-        const std::optional<QString> expected = diskTexts.value(entry.Path) ? diskTexts.value(entry.Path) : entry.OriginalContent;
+        const std::optional<QString> expected =
+            diskTexts.value(entry.Path) ? diskTexts.value(entry.Path) : entry.OriginalContent;
         if (expected && document->Text != ToEditorText(*expected)) return document->DisplayName;
     }
     return std::nullopt;
@@ -125,7 +130,8 @@ QFuture<void> MainWindowAssistant::AcceptAsync() {
     if (m_undoEntries.isEmpty()) return QtFuture::makeReadyFuture();
     return ReadEntryFilesAsync().then(this, [this](const DiskTexts& disk) {
         if (const auto conflict = FindConflict(disk)) {
-            m_window->SetStatus(QStringLiteral("Cannot accept while ") + *conflict + QStringLiteral(" has unsaved edits."));
+            m_window->SetStatus(QStringLiteral("Cannot accept while ") + *conflict +
+                                QStringLiteral(" has unsaved edits."));
             return;
         }
         if (m_undoButton) m_undoButton->setEnabled(false);
@@ -153,52 +159,55 @@ QFuture<void> MainWindowAssistant::AcceptAsync() {
 QFuture<void> MainWindowAssistant::UndoAsync() {
     if (m_undoEntries.isEmpty()) return QtFuture::makeReadyFuture();
     return ReadEntryFilesAsync()
-        .then(this, [this](const DiskTexts& disk) {
-            if (const auto conflict = FindConflict(disk)) {
-                m_window->SetStatus(QStringLiteral("Cannot undo while ") + *conflict + QStringLiteral(" has unsaved edits."));
-                return QtFuture::makeReadyFuture();
-            }
-            if (m_undoButton) m_undoButton->setEnabled(false);
-            if (m_acceptButton) m_acceptButton->setEnabled(false);
-            const QList<AgentUndoEntry> entries = m_undoEntries;
-            // Tabs of files the agent created close before their files go.
-            for (qsizetype i = entries.size() - 1; i >= 0; --i) {
-                if (entries[i].OriginalContent) continue;
-                if (const auto document = m_window->FindDocumentByPath(entries[i].Path)) {
-                    MarkClean(*m_window, document);
-                    m_window->CloseDocumentAsync(document);
-                }
-            }
-            // Latest first, so writes and deletions run in the reverse order of the recording.
-            return RunOnWorker<bool>([entries] {
-                       for (qsizetype i = entries.size() - 1; i >= 0; --i) {
-                           const AgentUndoEntry& entry = entries[i];
-                           if (entry.OriginalContent) {
-                               WriteAssistantTextFile(entry.Path, *entry.OriginalContent);
-                           } else if (QFileInfo(entry.Path).isFile() && !QFile::remove(entry.Path)) {
-                               throw IOException(QStringLiteral("Could not delete '") + entry.Path + QStringLiteral("'."));
-                           }
-                       }
-                       return true;
-                   })
-                .then(this, [this, entries](const QFuture<WorkerResult<bool>>& done) {
-                    TakeWorkerResult(done);
-                    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
-                        if (!entries[i].OriginalContent) continue;
-                        const auto document = m_window->FindDocumentByPath(entries[i].Path);
-                        if (!document) continue;
-                        const QString text = ToEditorText(*entries[i].OriginalContent);
-                        if (document->Editor) document->Editor->SetText(text);
-                        document->SavedText = text;
-                        MarkClean(*m_window, document);
-                    }
-                    m_undoEntries.clear();
-                    UpdateAssistantChangeButtons();
-                    RefreshDocumentViews();
-                    m_window->SetStatus(QStringLiteral("Undid ") + QString::number(entries.size()) +
-                                        QStringLiteral(" agent change(s)."));
-                });
-        })
+        .then(this,
+              [this](const DiskTexts& disk) {
+                  if (const auto conflict = FindConflict(disk)) {
+                      m_window->SetStatus(QStringLiteral("Cannot undo while ") + *conflict +
+                                          QStringLiteral(" has unsaved edits."));
+                      return QtFuture::makeReadyFuture();
+                  }
+                  if (m_undoButton) m_undoButton->setEnabled(false);
+                  if (m_acceptButton) m_acceptButton->setEnabled(false);
+                  const QList<AgentUndoEntry> entries = m_undoEntries;
+                  // Tabs of files the agent created close before their files go.
+                  for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+                      if (entries[i].OriginalContent) continue;
+                      if (const auto document = m_window->FindDocumentByPath(entries[i].Path)) {
+                          MarkClean(*m_window, document);
+                          m_window->CloseDocumentAsync(document);
+                      }
+                  }
+                  // Latest first, so writes and deletions run in the reverse order of the recording.
+                  return RunOnWorker<bool>([entries] {
+                             for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+                                 const AgentUndoEntry& entry = entries[i];
+                                 if (entry.OriginalContent) {
+                                     WriteAssistantTextFile(entry.Path, *entry.OriginalContent);
+                                 } else if (QFileInfo(entry.Path).isFile() && !QFile::remove(entry.Path)) {
+                                     throw IOException(QStringLiteral("Could not delete '") + entry.Path +
+                                                       QStringLiteral("'."));
+                                 }
+                             }
+                             return true;
+                         })
+                      .then(this, [this, entries](const QFuture<WorkerResult<bool>>& done) {
+                          TakeWorkerResult(done);
+                          for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+                              if (!entries[i].OriginalContent) continue;
+                              const auto document = m_window->FindDocumentByPath(entries[i].Path);
+                              if (!document) continue;
+                              const QString text = ToEditorText(*entries[i].OriginalContent);
+                              if (document->Editor) document->Editor->SetText(text);
+                              document->SavedText = text;
+                              MarkClean(*m_window, document);
+                          }
+                          m_undoEntries.clear();
+                          UpdateAssistantChangeButtons();
+                          RefreshDocumentViews();
+                          m_window->SetStatus(QStringLiteral("Undid ") + QString::number(entries.size()) +
+                                              QStringLiteral(" agent change(s)."));
+                      });
+              })
         .unwrap();
 }
 

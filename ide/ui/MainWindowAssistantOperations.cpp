@@ -31,14 +31,17 @@ auto OnUi(const QPointer<MainWindow>& window, F action) -> decltype(action()) {
     std::optional<T> result;
     std::exception_ptr error;
     bool ran = false;
-    QMetaObject::invokeMethod(window.data(), [&] {
-        ran = true;
-        try {
-            result.emplace(action());
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        window.data(),
+        [&] {
+            ran = true;
+            try {
+                result.emplace(action());
+            } catch (...) {
+                error = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
     if (!ran) throw InvalidOperationException(QStringLiteral("The IDE window was closed."));
     if (error) std::rethrow_exception(error);
     return std::move(*result);
@@ -71,10 +74,13 @@ void MainWindowAssistantOperations::SetTurnCancellation(CancellationToken cancel
 }
 
 QString MainWindowAssistantOperations::WorkspaceRoot() {
-    return OnUi(m_window, [this] { return m_assistant ? m_assistant->GetAssistantWorkspaceRoot() : QDir::currentPath(); });
+    return OnUi(m_window,
+                [this] { return m_assistant ? m_assistant->GetAssistantWorkspaceRoot() : QDir::currentPath(); });
 }
 
-QString MainWindowAssistantOperations::Resolve(const QString& path) { return ResolveAssistantPath(WorkspaceRoot(), path); }
+QString MainWindowAssistantOperations::Resolve(const QString& path) {
+    return ResolveAssistantPath(WorkspaceRoot(), path);
+}
 
 QString MainWindowAssistantOperations::ReadFile(const QString& path) {
     const QString resolved = Resolve(path);
@@ -86,7 +92,8 @@ QStringList MainWindowAssistantOperations::SearchWorkspace(const QString& includ
     return SearchWorkspaceFiles(WorkspaceRoot(), includePattern, query);
 }
 
-QString MainWindowAssistantOperations::ReplaceInFile(const QString& path, const QString& oldText, const QString& newText) {
+QString MainWindowAssistantOperations::ReplaceInFile(const QString& path, const QString& oldText,
+                                                     const QString& newText) {
     const QString resolved = Resolve(path);
     if (!QFileInfo(resolved).isFile()) return QStringLiteral("File not found: ") + resolved;
     const QString fileText = ReadAssistantTextFile(resolved);
@@ -99,7 +106,8 @@ QString MainWindowAssistantOperations::ReplaceInFile(const QString& path, const 
     if (CountOccurrences(fileText, oldText) == 0) return QStringLiteral("No replacements were made.");
     // The snapshot comes first and stays even when the write then fails.
     OnUi(m_window, [&] {
-        if (m_assistant && !m_assistant->HasUndoEntry(resolved)) m_assistant->AgentUndoEntries().append({resolved, fileText});
+        if (m_assistant && !m_assistant->HasUndoEntry(resolved))
+            m_assistant->AgentUndoEntries().append({resolved, fileText});
         return true;
     });
     QString result;
@@ -120,8 +128,10 @@ QString MainWindowAssistantOperations::ReplaceUnchecked(const QString& resolved,
     changed.replace(oldText, newText, Qt::CaseSensitive);
     WriteAssistantTextFile(resolved, changed);
     auto document = OnUi(m_window, [&] { return m_window->FindDocumentByPath(resolved); });
-    if (!document) document = Await(m_window, OnUi(m_window, [&] { return m_window->OpenDocumentByPathAsync(resolved); }));
-    if (document) OnUi(m_window, [&] { return m_assistant ? (m_assistant->ShowAgentChange(document, changed), true) : false; });
+    if (!document)
+        document = Await(m_window, OnUi(m_window, [&] { return m_window->OpenDocumentByPathAsync(resolved); }));
+    if (document)
+        OnUi(m_window, [&] { return m_assistant ? (m_assistant->ShowAgentChange(document, changed), true) : false; });
     return QStringLiteral("Replaced ") + QString::number(count) + QStringLiteral(" occurrence(s) in ") + resolved +
            QStringLiteral(".");
 }
@@ -139,16 +149,20 @@ QString MainWindowAssistantOperations::CreateFile(const QString& path, const QSt
         if (!m_assistant) return std::nullopt;
         // A file that is not there gets its own entry: a file the agent deleted and made
         // again then goes back to its oldest text on undo.
-        if (!existing) m_assistant->AgentUndoEntries().append({resolved, std::nullopt});
-        else if (!m_assistant->HasUndoEntry(resolved)) m_assistant->AgentUndoEntries().append({resolved, existing});
+        if (!existing)
+            m_assistant->AgentUndoEntries().append({resolved, std::nullopt});
+        else if (!m_assistant->HasUndoEntry(resolved))
+            m_assistant->AgentUndoEntries().append({resolved, existing});
         m_assistant->UpdateAssistantChangeButtons();
         return std::nullopt;
     });
     if (refused) return *refused;
     WriteAssistantTextFile(resolved, content);
     auto document = OnUi(m_window, [&] { return m_window->FindDocumentByPath(resolved); });
-    if (!document) document = Await(m_window, OnUi(m_window, [&] { return m_window->OpenDocumentByPathAsync(resolved); }));
-    if (!document) return QStringLiteral("Created ") + resolved + QStringLiteral(" but could not open it in the editor.");
+    if (!document)
+        document = Await(m_window, OnUi(m_window, [&] { return m_window->OpenDocumentByPathAsync(resolved); }));
+    if (!document)
+        return QStringLiteral("Created ") + resolved + QStringLiteral(" but could not open it in the editor.");
     return OnUi(m_window, [&] {
         if (m_assistant) m_assistant->ShowAgentChange(document, content);
         return QStringLiteral("Created and opened ") + document->DisplayName + QStringLiteral(" in the editor.");
@@ -194,7 +208,8 @@ QString MainWindowAssistantOperations::IdeAction(const QString& action, const QS
     if (action == QStringLiteral("set_main_file")) {
         if (argument.trimmed().isEmpty()) return QStringLiteral("A file path is required for set_main_file.");
         const QString resolved = Resolve(argument);
-        const auto document = Await(m_window, OnUi(m_window, [&] { return m_window->OpenDocumentByPathAsync(resolved); }));
+        const auto document =
+            Await(m_window, OnUi(m_window, [&] { return m_window->OpenDocumentByPathAsync(resolved); }));
         if (!document) return QStringLiteral("Could not open file: ") + resolved;
         return OnUi(m_window, [&] {
             if (m_window->MainDocument() != document) m_window->ToggleMainDocument(document);
@@ -230,7 +245,8 @@ QString MainWindowAssistantOperations::CheckSyntax() {
         if (!document) return std::nullopt;
         Input in;
         for (const auto& open : m_window->Documents().Documents())
-            if (!open->FilePath.trimmed().isEmpty() && open->Editor) in.Overrides.emplace_back(open->FilePath, open->Editor->Text());
+            if (!open->FilePath.trimmed().isEmpty() && open->Editor)
+                in.Overrides.emplace_back(open->FilePath, open->Editor->Text());
         in.Text = document->Editor ? document->Editor->Text() : document->Text;
         in.Path = document->FilePath;
         const auto main = m_window->MainDocument();
@@ -238,14 +254,16 @@ QString MainWindowAssistantOperations::CheckSyntax() {
         return in;
     });
     if (!input) return QStringLiteral("No document is open to check.");
-    const EditorAnalysis analysis = EditorAnalysisBuilder::Analyze(input->Text, input->Path, input->Root, &input->Overrides);
+    const EditorAnalysis analysis =
+        EditorAnalysisBuilder::Analyze(input->Text, input->Path, input->Root, &input->Overrides);
     OnUi(m_window, [this] {
         m_window->ScheduleNavigationListsRefresh();
         return true;
     });
     QStringList lines;
     for (const EditorDiagnostic& diagnostic : *analysis.Diagnostics)
-        lines << QStringLiteral("Line ") + QString::number(diagnostic.LineNumber) + QStringLiteral(": ") + diagnostic.Message;
+        lines << QStringLiteral("Line ") + QString::number(diagnostic.LineNumber) + QStringLiteral(": ") +
+                     diagnostic.Message;
     if (lines.isEmpty()) return QStringLiteral("Syntax check passed \u2014 no diagnostics reported.");
     return lines.join(u'\n');
 }

@@ -30,23 +30,28 @@ QString Css(const QColor& color) { return color.name(QColor::HexArgb); }
 }  // namespace
 
 QWidget* MainWindowAssistant::CreateAssistantMessageItem(const QString& role, QWidget* content) {
-    const QColor accent = role == QStringLiteral("You")
-                              ? MainWindow::GetThemeBrush(QStringLiteral("CheckAccentBrush"), QColor(0x80, 0x00, 0x80))
-                              : MainWindow::GetThemeBrush(QStringLiteral("SelectionBorderBrush"), QColor(0x80, 0x80, 0x80));
-    const QColor headerBackground = MainWindow::GetThemeBrush(QStringLiteral("TabActiveBackgroundBrush"), QColor(0x80, 0x80, 0x80));
+    const QColor accent =
+        role == QStringLiteral("You")
+            ? MainWindow::GetThemeBrush(QStringLiteral("CheckAccentBrush"), QColor(0x80, 0x00, 0x80))
+            : MainWindow::GetThemeBrush(QStringLiteral("SelectionBorderBrush"), QColor(0x80, 0x80, 0x80));
+    const QColor headerBackground =
+        MainWindow::GetThemeBrush(QStringLiteral("TabActiveBackgroundBrush"), QColor(0x80, 0x80, 0x80));
     const QColor foreground = MainWindow::GetThemeBrush(QStringLiteral("WindowForegroundBrush"), QColor(0, 0, 0));
-    const QColor bodyBackground = MainWindow::GetThemeBrush(QStringLiteral("ButtonFaceBrush"), QColor(0xFF, 0xFF, 0xFF));
+    const QColor bodyBackground =
+        MainWindow::GetThemeBrush(QStringLiteral("ButtonFaceBrush"), QColor(0xFF, 0xFF, 0xFF));
 
     auto* item = new QFrame;
     item->setObjectName(QStringLiteral("AssistantMessageItem"));
-    item->setStyleSheet(QStringLiteral("#AssistantMessageItem { border: none; border-left: 3px solid %1; }").arg(Css(accent)));
+    item->setStyleSheet(
+        QStringLiteral("#AssistantMessageItem { border: none; border-left: 3px solid %1; }").arg(Css(accent)));
     auto* stack = new QVBoxLayout(item);
     stack->setContentsMargins(3, 0, 0, 0);
     stack->setSpacing(0);
 
     auto* header = new QFrame;
     header->setObjectName(QStringLiteral("AssistantMessageHeader"));
-    header->setStyleSheet(QStringLiteral("#AssistantMessageHeader { background: %1; border: none; }").arg(Css(headerBackground)));
+    header->setStyleSheet(
+        QStringLiteral("#AssistantMessageHeader { background: %1; border: none; }").arg(Css(headerBackground)));
     auto* h = new QVBoxLayout(header);
     h->setContentsMargins(8, 4, 8, 4);
     auto* roleLabel = new QLabel(role);
@@ -61,7 +66,8 @@ QWidget* MainWindowAssistant::CreateAssistantMessageItem(const QString& role, QW
 
     auto* body = new QFrame;
     body->setObjectName(QStringLiteral("AssistantMessageBody"));
-    body->setStyleSheet(QStringLiteral("#AssistantMessageBody { background: %1; border: none; }").arg(Css(bodyBackground)));
+    body->setStyleSheet(
+        QStringLiteral("#AssistantMessageBody { background: %1; border: none; }").arg(Css(bodyBackground)));
     auto* b = new QVBoxLayout(body);
     b->setContentsMargins(8, 6, 8, 6);
     b->addWidget(content);
@@ -78,16 +84,17 @@ QWidget* MainWindowAssistant::CreateAssistantMessageItem(const QString& role, co
     QFont font = label->font();
     font.setPixelSize(13);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                             .arg(Css(MainWindow::GetThemeBrush(QStringLiteral("WindowForegroundBrush"), QColor(0, 0, 0)))));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;")
+            .arg(Css(MainWindow::GetThemeBrush(QStringLiteral("WindowForegroundBrush"), QColor(0, 0, 0)))));
     if (textBlock) *textBlock = label;
     return CreateAssistantMessageItem(role, label);
 }
 
 void MainWindowAssistant::AppendAssistantMessage(const QString& role, const QString& text) {
     QWidget* item = role == QStringLiteral("Assistant")
-                        ? CreateAssistantMessageItem(role, BuildAssistantMarkdownContent(TrimEnd(text),
-                                                                                        AssistantMarkdownColors::FromTheme()))
+                        ? CreateAssistantMessageItem(
+                              role, BuildAssistantMarkdownContent(TrimEnd(text), AssistantMarkdownColors::FromTheme()))
                         : CreateAssistantMessageItem(role, TrimEnd(text), nullptr);
     if (m_transcriptPanel) m_transcriptPanel->layout()->addWidget(item);
     if (m_clearButton) m_clearButton->setEnabled(true);
@@ -123,9 +130,12 @@ void MainWindowAssistant::QueueAssistantStreamUpdate(const AssistantStreamUpdate
             PostAtBackgroundPriority(this, std::move(action));
             return;
         }
-        QMetaObject::invokeMethod(this, [self, action = std::move(action)] {
-            if (self) PostAtBackgroundPriority(self.data(), action);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self, action = std::move(action)] {
+                if (self) PostAtBackgroundPriority(self.data(), action);
+            },
+            Qt::QueuedConnection);
     };
     if (update.Kind == AssistantStreamUpdateKind::FileChanged && update.FilePath &&
         !update.FilePath->trimmed().isEmpty()) {
@@ -137,9 +147,10 @@ void MainWindowAssistant::QueueAssistantStreamUpdate(const AssistantStreamUpdate
         });
         return;
     }
-    if (m_stream.Queue(update)) post([self] {
-        if (self) self->FlushAssistantStreamUpdates();
-    });
+    if (m_stream.Queue(update))
+        post([self] {
+            if (self) self->FlushAssistantStreamUpdates();
+        });
 }
 
 void MainWindowAssistant::FlushAssistantStreamUpdates() {

@@ -120,7 +120,8 @@ void MainWindow::SetMessagesPaneHeight(double height) {
     if (!m_messagesRows.PaneHeight) return;
     // The editor tabs keep some room; the pane never goes below its minimum.
     const double available = m_editorPaneGrid->height() - m_messagesRows.SplitterHeight - 80;
-    m_messagesRows.PaneHeight = std::max(m_messagesRows.PaneMinHeight, std::min(height, std::max(available, m_messagesRows.PaneMinHeight)));
+    m_messagesRows.PaneHeight =
+        std::max(m_messagesRows.PaneMinHeight, std::min(height, std::max(available, m_messagesRows.PaneMinHeight)));
     ApplyMessagesRows();
 }
 

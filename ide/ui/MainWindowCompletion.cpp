@@ -23,7 +23,8 @@ void MainWindow::ShowCompletion(CodeEditor* editor) {
     document->CompletionWindow = popup;
     std::weak_ptr<DocumentTab> weak = document;
     popup->Closed = [weak, popup] {
-        if (const auto owner = weak.lock(); owner && owner->CompletionWindow == popup) owner->CompletionWindow = nullptr;
+        if (const auto owner = weak.lock(); owner && owner->CompletionWindow == popup)
+            owner->CompletionWindow = nullptr;
     };
 }
 

@@ -11,25 +11,28 @@
 #include "ide/debug/NativeDebugSession.h"
 #include "ide/debug/ProgramProcess.h"
 
-
 namespace ZavikBasic::Ide {
 
 using Compiler::ZavikBasicDebugCommandKind;
 
 void MainWindow::Continue_Click() {
-    RunUiGuardedAsync([this] { SendDebugCommand(ZavikBasicDebugCommandKind::Continue, QStringLiteral("Continuing...")); });
+    RunUiGuardedAsync(
+        [this] { SendDebugCommand(ZavikBasicDebugCommandKind::Continue, QStringLiteral("Continuing...")); });
 }
 
 void MainWindow::StepInto_Click() {
-    RunUiGuardedAsync([this] { SendDebugCommand(ZavikBasicDebugCommandKind::StepInto, QStringLiteral("Stepping into...")); });
+    RunUiGuardedAsync(
+        [this] { SendDebugCommand(ZavikBasicDebugCommandKind::StepInto, QStringLiteral("Stepping into...")); });
 }
 
 void MainWindow::StepOver_Click() {
-    RunUiGuardedAsync([this] { SendDebugCommand(ZavikBasicDebugCommandKind::StepOver, QStringLiteral("Stepping over...")); });
+    RunUiGuardedAsync(
+        [this] { SendDebugCommand(ZavikBasicDebugCommandKind::StepOver, QStringLiteral("Stepping over...")); });
 }
 
 void MainWindow::StepOut_Click() {
-    RunUiGuardedAsync([this] { SendDebugCommand(ZavikBasicDebugCommandKind::StepOut, QStringLiteral("Stepping out...")); });
+    RunUiGuardedAsync(
+        [this] { SendDebugCommand(ZavikBasicDebugCommandKind::StepOut, QStringLiteral("Stepping out...")); });
 }
 
 void MainWindow::SendDebugCommand(ZavikBasicDebugCommandKind kind, const QString& status) {
@@ -41,7 +44,8 @@ void MainWindow::SendDebugCommand(ZavikBasicDebugCommandKind kind, const QString
     UpdateProgramCommandState();
 }
 
-void MainWindow::ObserveDebugConnectionAsync(QFuture<void> connectionWait, const std::shared_ptr<ProgramProcess>& process) {
+void MainWindow::ObserveDebugConnectionAsync(QFuture<void> connectionWait,
+                                             const std::shared_ptr<ProgramProcess>& process) {
     const std::weak_ptr<ProgramProcess> weak = process;
     connectionWait.then(this, [this, weak](QFuture<void> connected) {
         try {
@@ -129,8 +133,7 @@ void MainWindow::PushBreakpointsWithoutWaiting() {
     // A failed write leaves the change in the editor; the program gets the next full list.
     try {
         PushBreakpointsToDebugSessionAsync();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 // --- Paused values under the pointer ---

@@ -40,8 +40,12 @@ void MainWindow::SetDocumentDialogProvider(std::unique_ptr<DocumentDialogProvide
     m_documentDialogs = std::move(dialogs);
 }
 
-std::shared_ptr<DocumentTab> MainWindow::GetCurrentDocument() const { return m_documentWorkspace->GetCurrentDocument(); }
-std::shared_ptr<DocumentTab> MainWindow::GetExecutionDocument() const { return m_documentWorkspace->GetExecutionDocument(); }
+std::shared_ptr<DocumentTab> MainWindow::GetCurrentDocument() const {
+    return m_documentWorkspace->GetCurrentDocument();
+}
+std::shared_ptr<DocumentTab> MainWindow::GetExecutionDocument() const {
+    return m_documentWorkspace->GetExecutionDocument();
+}
 std::shared_ptr<DocumentTab> MainWindow::FindDocumentByPath(const QString& path) const {
     return m_documentWorkspace->FindDocumentByPath(path);
 }
@@ -61,7 +65,9 @@ bool MainWindow::IsCodeDocument(const DocumentTab& document) { return DocumentWo
 QFuture<std::shared_ptr<DocumentTab>> MainWindow::OpenDocumentByPathAsync(const QString& path) {
     return m_documentWorkspace->OpenDocumentByPathAsync(path);
 }
-QFuture<void> MainWindow::OpenFilesAsync(const QStringList& filePaths) { return m_documentWorkspace->OpenFilesAsync(filePaths); }
+QFuture<void> MainWindow::OpenFilesAsync(const QStringList& filePaths) {
+    return m_documentWorkspace->OpenFilesAsync(filePaths);
+}
 QFuture<void> MainWindow::NavigateToLocationAsync(const QString& path, qint32 line, qint32 column) {
     return m_documentWorkspace->NavigateToLocationAsync(path, line, column);
 }
@@ -112,7 +118,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return m_documentWorkspace->ConfirmCloseWithUnsavedDocumentsAsync().then(this, [this](bool mayClose) {
             if (!mayClose) return;
             m_isCloseConfirmed = true;
-            QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { close(); }, Qt::QueuedConnection);
         });
     })).then(this, [this] { m_isCloseQuestionOpen = false; });
 }

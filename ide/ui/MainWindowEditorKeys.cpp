@@ -35,8 +35,7 @@ template <typename Action>
 void Quietly(Action&& action) {
     try {
         action();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 }  // namespace
@@ -47,7 +46,8 @@ void MainWindow::ConfigureEditorKeys(CodeEditor* editor) {
         Quietly([&] { consumed = Editor_KeyDown(editor, event); });
         return consumed;
     });
-    editor->AddTextEnteredHandler([this, editor](const QString& text) { Quietly([&] { Editor_TextEntered(editor, text); }); });
+    editor->AddTextEnteredHandler(
+        [this, editor](const QString& text) { Quietly([&] { Editor_TextEntered(editor, text); }); });
     editor->AddKeyUpHandler([this, editor](QKeyEvent* event) { Quietly([&] { Editor_KeyUp(editor, event); }); });
 }
 
@@ -57,7 +57,8 @@ bool MainWindow::Editor_KeyDown(CodeEditor* editor, QKeyEvent* event) {
 
     const int key = event->key();
     const Qt::KeyboardModifiers held = HeldModifiers(event);
-    if ((held & PrimaryModifier) == PrimaryModifier || IsPrimaryShortcutKey(key)) RefreshEditorNavigationHover(editor, true);
+    if ((held & PrimaryModifier) == PrimaryModifier || IsPrimaryShortcutKey(key))
+        RefreshEditorNavigationHover(editor, true);
     if (key == Qt::Key_Insert && held == Qt::NoModifier) {
         SetOverwriteMode(!m_isOverwriteMode);
         return true;
@@ -66,7 +67,8 @@ bool MainWindow::Editor_KeyDown(CodeEditor* editor, QKeyEvent* event) {
         MoveSelectedEditorLines(editor, key == Qt::Key_Down);
         return true;
     }
-    if (document) document->PlainEnterPressed = (key == Qt::Key_Return || key == Qt::Key_Enter) && held == Qt::NoModifier;
+    if (document)
+        document->PlainEnterPressed = (key == Qt::Key_Return || key == Qt::Key_Enter) && held == Qt::NoModifier;
     if (held == PrimaryModifier && key == Qt::Key_C) {
         CopyEditorSelectionOrCurrentLineAsync(editor);
         return true;

@@ -51,7 +51,8 @@ EditorServices MainWindow::ConfigureEditor(CodeEditor* editor) {
     services.SyntaxColorizer = new ZavikBasicSyntaxColorizer(editor);
     auto diagnostics = std::make_unique<EditorDiagnosticRenderer>(editor);
     auto debugLines = std::make_unique<EditorDebugLineRenderer>(editor);
-    auto scopeGuides = std::make_unique<EditorScopeGuideRenderer>(editor, [] { return GetConfiguredShowScopeGuides(); });
+    auto scopeGuides =
+        std::make_unique<EditorScopeGuideRenderer>(editor, [] { return GetConfiguredShowScopeGuides(); });
     auto separators =
         std::make_unique<EditorRoutineSeparatorRenderer>(editor, [] { return GetConfiguredShowRoutineSeparators(); });
     auto navigation = std::make_unique<EditorNavigationLinkRenderer>(editor);
@@ -117,7 +118,8 @@ void MainWindow::ApplyEditorTheme(CodeEditor* editor) {
     QPalette palette = editor->palette();
     palette.setColor(QPalette::Base, GetThemeBrush(QStringLiteral("EditorBackgroundBrush"), Qt::white));
     palette.setColor(QPalette::Text, GetThemeBrush(QStringLiteral("EditorForegroundBrush"), Qt::black));
-    palette.setColor(QPalette::Highlight, GetThemeBrush(QStringLiteral("SelectionBackgroundBrush"), QColor(0xD0, 0xD0, 0xD0)));
+    palette.setColor(QPalette::Highlight,
+                     GetThemeBrush(QStringLiteral("SelectionBackgroundBrush"), QColor(0xD0, 0xD0, 0xD0)));
     palette.setColor(QPalette::HighlightedText, GetThemeBrush(QStringLiteral("SelectionForegroundBrush"), Qt::black));
     editor->setPalette(palette);
     editor->SetCurrentLineColors(GetThemeBrush(QStringLiteral("CurrentLineBackgroundBrush"), QColor(0xF6, 0xF2, 0xE8)),

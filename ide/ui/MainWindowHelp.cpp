@@ -165,7 +165,8 @@ void MainWindow::RemoveHelpPage(const std::shared_ptr<HelpPageTab>& tab, bool re
     if (index >= 0) m_editorTabControl->removeTab(index);
     tab->TabItem->hide();
     tab->TabItem->deleteLater();
-    if (m_editorTabControl->currentIndex() < 0 && m_editorTabControl->count() > 0) m_editorTabControl->setCurrentIndex(0);
+    if (m_editorTabControl->currentIndex() < 0 && m_editorTabControl->count() > 0)
+        m_editorTabControl->setCurrentIndex(0);
     RefreshNavigationLists();
     RefreshDocumentState();
     m_parameterHintTextBlock->setText(QString());
@@ -193,9 +194,12 @@ void MainWindow::UpdateHelpPageTabHeader(const std::shared_ptr<HelpPageTab>& tab
     close->setProperty("class", QStringList{QStringLiteral("tab-close-button")});
     close->setAutoRaise(true);
     QWidget* item = tab->TabItem;
-    connect(close, &QToolButton::clicked, this, [this, item] {
-        RunUiGuardedAsync(std::function<QFuture<void>()>([this, item] { return CloseTabAsync(item); }));
-    }, Qt::QueuedConnection);
+    connect(
+        close, &QToolButton::clicked, this,
+        [this, item] {
+            RunUiGuardedAsync(std::function<QFuture<void>()>([this, item] { return CloseTabAsync(item); }));
+        },
+        Qt::QueuedConnection);
     layout->addWidget(close, 0, Qt::AlignVCenter);
     QTabBar* bar = m_editorTabControl->tabBar();
     QWidget* old = bar->tabButton(index, QTabBar::LeftSide);

@@ -113,13 +113,15 @@ void MainWindow::NavigateHelpPage(const std::shared_ptr<HelpViewerSurface>& surf
 
 void MainWindow::NavigateHelpBack(const std::shared_ptr<HelpViewerSurface>& surface) {
     KeepHistoryOnFailure(*surface, [&] {
-        if (const auto target = surface->TakeBack()) NavigateHelpPage(surface, target->Uri, false, target->ScrollOffset);
+        if (const auto target = surface->TakeBack())
+            NavigateHelpPage(surface, target->Uri, false, target->ScrollOffset);
     });
 }
 
 void MainWindow::NavigateHelpForward(const std::shared_ptr<HelpViewerSurface>& surface) {
     KeepHistoryOnFailure(*surface, [&] {
-        if (const auto target = surface->TakeForward()) NavigateHelpPage(surface, target->Uri, false, target->ScrollOffset);
+        if (const auto target = surface->TakeForward())
+            NavigateHelpPage(surface, target->Uri, false, target->ScrollOffset);
     });
 }
 
@@ -197,8 +199,7 @@ QFuture<void> MainWindow::DetachHelpViewerAsync(const QString& uri) {
         auto surface = std::make_shared<HelpViewerSurface>(
             HelpHomeUri.toString(),
             [window](const QString& title) { window->setWindowTitle(QStringLiteral("ZavikBasic Help - ") + title); },
-            [window](QWidget* content) { ReplaceContent(window, content); },
-            [window] { window->activateWindow(); });
+            [window](QWidget* content) { ReplaceContent(window, content); }, [window] { window->activateWindow(); });
         m_detachedHelp = DetachedHelpViewer{window, surface};
     }
     const DetachedHelpViewer detached = *m_detachedHelp;

@@ -62,8 +62,8 @@ std::optional<PointedText> TextAtPoint(const CodeEditor& editor, QPointF positio
 }  // namespace
 
 void MainWindow::AttachEditorNavigation(CodeEditor* editor) {
-    editor->viewport()->installEventFilter(
-        new PointerEventFilter(editor, [this, editor](QEvent* event) { return EditorTextView_PointerEvent(editor, event); }));
+    editor->viewport()->installEventFilter(new PointerEventFilter(
+        editor, [this, editor](QEvent* event) { return EditorTextView_PointerEvent(editor, event); }));
 }
 
 bool MainWindow::EditorTextView_PointerEvent(CodeEditor* editor, QEvent* event) {
@@ -99,17 +99,14 @@ bool MainWindow::EditorTextView_PointerEvent(CodeEditor* editor, QEvent* event) 
         }
         return true;  // the click is the jump, not a caret move
     }
-    case QEvent::Leave:
-        ClearEditorNavigationHover(document, true, true);
-        return false;
+    case QEvent::Leave: ClearEditorNavigationHover(document, true, true); return false;
     case QEvent::Wheel:
         // After the scroll has been laid out, the same pointer position shows other text.
         PostAtBackgroundPriority(this, [this, view = QPointer<CodeEditor>(editor)] {
             if (view) RefreshEditorNavigationAfterScroll(view);
         });
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -118,9 +115,9 @@ std::optional<MainWindow::NavigationHit> MainWindow::TryResolveEditorNavigationT
     if (!document.Editor) return std::nullopt;
     const auto pointed = TextAtPoint(*document.Editor, position);
     if (!pointed) return std::nullopt;
-    const auto target = EditorNavigationResolver::TryResolve(document.Analysis, GetAnalysisFileName(document),
-                                                             pointed->Block.blockNumber() + 1, pointed->Column,
-                                                             pointed->Block.text());
+    const auto target =
+        EditorNavigationResolver::TryResolve(document.Analysis, GetAnalysisFileName(document),
+                                             pointed->Block.blockNumber() + 1, pointed->Column, pointed->Block.text());
     if (!target) return std::nullopt;
     return NavigationHit{*target, qint32(pointed->Block.position()) + target->SourceColumnNumber - 1};
 }
@@ -129,8 +126,8 @@ void MainWindow::UpdateEditorNavigationHover(const std::shared_ptr<DocumentTab>&
                                              Qt::KeyboardModifiers modifiers, QPointF position) {
     document->HoverPointerPosition = position;
     document->IsNavigationHoverActive = HoldsPrimaryModifier(modifiers);
-    const auto hit = document->IsNavigationHoverActive ? TryResolveEditorNavigationTarget(*document, position)
-                                                       : std::nullopt;
+    const auto hit =
+        document->IsNavigationHoverActive ? TryResolveEditorNavigationTarget(*document, position) : std::nullopt;
     if (!hit) {
         ClearEditorNavigationHover(document, false, false);
         return;
@@ -170,7 +167,8 @@ void MainWindow::RefreshEditorNavigationAfterScroll(CodeEditor* editor) {
 QFuture<void> MainWindow::NavigateToEditorDeclarationAsync(const std::shared_ptr<DocumentTab>& document,
                                                            const EditorNavigationTarget& target) {
     if (target.FileName.trimmed().isEmpty() || target.LineNumber < 1) return QtFuture::makeReadyFuture();
-    const bool here = target.FileName == EditorFileName || Paths::Equal(target.FileName, GetAnalysisFileName(*document));
+    const bool here =
+        target.FileName == EditorFileName || Paths::Equal(target.FileName, GetAnalysisFileName(*document));
     QFuture<std::shared_ptr<DocumentTab>> destination =
         here ? QtFuture::makeReadyFuture(document) : OpenDocumentByPathAsync(target.FileName);
     return destination.then(this, [this, document, target](const std::shared_ptr<DocumentTab>& found) {
@@ -190,7 +188,8 @@ std::optional<QString> MainWindow::TryGetHoveredExpressionPath(const DocumentTab
     if (!pointed) return std::nullopt;
     const QString text = pointed->Block.text();
     if (text.isEmpty()) return std::nullopt;
-    const auto bounds = TryGetIdentifierBoundsAtOrBefore(text, std::clamp<qsizetype>(pointed->Column - 1, 0, text.size() - 1));
+    const auto bounds =
+        TryGetIdentifierBoundsAtOrBefore(text, std::clamp<qsizetype>(pointed->Column - 1, 0, text.size() - 1));
     if (!bounds) return std::nullopt;
     qsizetype start = bounds->Start;
     qsizetype end = bounds->End;

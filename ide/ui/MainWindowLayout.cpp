@@ -112,31 +112,37 @@ QWidget* MainWindow::BuildMenuBar() {
             connect(action, &QAction::triggered, this, [this, handler = item.handler] { RunHandler(handler); });
         }
     };
-    addMenu("&File", {{"&New", "NewFileMenuItem", "Ctrl+N", "FileDocumentOutline", &MainWindow::NewFile_Click, true},
-                      {"&Open...", "OpenFileMenuItem", "Ctrl+O", "FolderOpenOutline", &MainWindow::OpenFile_Click, true},
-                      {"-", "", "", "", nullptr, true},
-                      {"&Save", "SaveFileMenuItem", "Ctrl+S", "ContentSaveOutline", &MainWindow::SaveFile_Click, true},
-                      {"Save &As...", "SaveFileAsMenuItem", "Ctrl+Shift+S", "ContentSaveEditOutline", &MainWindow::SaveFileAs_Click, true},
-                      {"-", "", "", "", nullptr, true},
-                      {"E&xit", "", "", "ExitToApp", &MainWindow::Exit_Click, true}});
-    addMenu("&Edit", {{"&Undo", "UndoMenuItem", "Ctrl+Z", "Undo", &MainWindow::Undo_Click, true},
-                      {"Cu&t", "CutMenuItem", "Ctrl+X", "ContentCut", &MainWindow::Cut_Click, true},
-                      {"&Copy", "CopyMenuItem", "Ctrl+C", "ContentCopy", &MainWindow::Copy_Click, true},
-                      {"&Paste", "PasteMenuItem", "Ctrl+V", "ContentPaste", &MainWindow::Paste_Click, true},
-                      {"-", "", "", "", nullptr, true},
-                      {"&Format Code", "FormatCodeMenuItem", "Ctrl+Shift+F", "FormatIndentIncrease", &MainWindow::FormatCode_Click, true},
-                      {"-", "", "", "", nullptr, true},
-                      {"&Preferences...", "PreferencesMenuItem", "Ctrl+,", "CogOutline", &MainWindow::Preferences_Click, true}});
-    addMenu("&Program", {{"&Check Syntax", "CheckSyntaxMenuItem", "", "CheckCircleOutline", &MainWindow::CheckSyntax_Click, true},
-                         {"&Run", "RunProgramMenuItem", "F5", "PlayCircleOutline", &MainWindow::RunProgram_Click, true},
-                         {"&Debug", "DebugProgramMenuItem", "Shift+F5", "BugOutline", &MainWindow::DebugProgram_Click, true},
-                         {"-", "", "", "", nullptr, true},
-                         {"&Continue", "ContinueMenuItem", "F5", "PlayCircleOutline", &MainWindow::Continue_Click, false},
-                         {"Step &Into", "StepIntoMenuItem", "F11", "DebugStepInto", &MainWindow::StepInto_Click, false},
-                         {"Step &Over", "StepOverMenuItem", "F10", "DebugStepOver", &MainWindow::StepOver_Click, false},
-                         {"Step O&ut", "StepOutMenuItem", "Shift+F11", "DebugStepOut", &MainWindow::StepOut_Click, false},
-                         {"-", "", "", "", nullptr, true},
-                         {"&Stop", "StopProgramMenuItem", "Shift+Escape", "StopCircleOutline", &MainWindow::StopProgram_Click, false}});
+    addMenu("&File",
+            {{"&New", "NewFileMenuItem", "Ctrl+N", "FileDocumentOutline", &MainWindow::NewFile_Click, true},
+             {"&Open...", "OpenFileMenuItem", "Ctrl+O", "FolderOpenOutline", &MainWindow::OpenFile_Click, true},
+             {"-", "", "", "", nullptr, true},
+             {"&Save", "SaveFileMenuItem", "Ctrl+S", "ContentSaveOutline", &MainWindow::SaveFile_Click, true},
+             {"Save &As...", "SaveFileAsMenuItem", "Ctrl+Shift+S", "ContentSaveEditOutline",
+              &MainWindow::SaveFileAs_Click, true},
+             {"-", "", "", "", nullptr, true},
+             {"E&xit", "", "", "ExitToApp", &MainWindow::Exit_Click, true}});
+    addMenu("&Edit",
+            {{"&Undo", "UndoMenuItem", "Ctrl+Z", "Undo", &MainWindow::Undo_Click, true},
+             {"Cu&t", "CutMenuItem", "Ctrl+X", "ContentCut", &MainWindow::Cut_Click, true},
+             {"&Copy", "CopyMenuItem", "Ctrl+C", "ContentCopy", &MainWindow::Copy_Click, true},
+             {"&Paste", "PasteMenuItem", "Ctrl+V", "ContentPaste", &MainWindow::Paste_Click, true},
+             {"-", "", "", "", nullptr, true},
+             {"&Format Code", "FormatCodeMenuItem", "Ctrl+Shift+F", "FormatIndentIncrease",
+              &MainWindow::FormatCode_Click, true},
+             {"-", "", "", "", nullptr, true},
+             {"&Preferences...", "PreferencesMenuItem", "Ctrl+,", "CogOutline", &MainWindow::Preferences_Click, true}});
+    addMenu(
+        "&Program",
+        {{"&Check Syntax", "CheckSyntaxMenuItem", "", "CheckCircleOutline", &MainWindow::CheckSyntax_Click, true},
+         {"&Run", "RunProgramMenuItem", "F5", "PlayCircleOutline", &MainWindow::RunProgram_Click, true},
+         {"&Debug", "DebugProgramMenuItem", "Shift+F5", "BugOutline", &MainWindow::DebugProgram_Click, true},
+         {"-", "", "", "", nullptr, true},
+         {"&Continue", "ContinueMenuItem", "F5", "PlayCircleOutline", &MainWindow::Continue_Click, false},
+         {"Step &Into", "StepIntoMenuItem", "F11", "DebugStepInto", &MainWindow::StepInto_Click, false},
+         {"Step &Over", "StepOverMenuItem", "F10", "DebugStepOver", &MainWindow::StepOver_Click, false},
+         {"Step O&ut", "StepOutMenuItem", "Shift+F11", "DebugStepOut", &MainWindow::StepOut_Click, false},
+         {"-", "", "", "", nullptr, true},
+         {"&Stop", "StopProgramMenuItem", "Shift+Escape", "StopCircleOutline", &MainWindow::StopProgram_Click, false}});
     addMenu("&Theme", {{"&Classic", "", "", "PaletteOutline", &MainWindow::ClassicTheme_Click, true},
                        {"&Latte", "", "", "WeatherSunny", &MainWindow::LatteTheme_Click, true},
                        {"&Frappé", "", "", "CoffeeOutline", &MainWindow::FrappeTheme_Click, true},
@@ -208,8 +214,9 @@ QWidget* MainWindow::BuildToolbarBand() {
                                 "Debug (Shift+F5)", "BugOutline", &MainWindow::DebugProgram_Click);
     debug->setText(QStringLiteral("Debug"));
     debug->setFixedWidth(84);
-    QPushButton* stop = button("StopProgramButton", {tb, seg, QStringLiteral("last"), QStringLiteral("run-stop-segment")},
-                               "Stop (Shift+Esc)", "StopCircleOutline", &MainWindow::StopProgram_Click);
+    QPushButton* stop =
+        button("StopProgramButton", {tb, seg, QStringLiteral("last"), QStringLiteral("run-stop-segment")},
+               "Stop (Shift+Esc)", "StopCircleOutline", &MainWindow::StopProgram_Click);
     stop->setText(QStringLiteral("Stop"));
     stop->setFixedWidth(84);
     stop->setEnabled(false);
@@ -217,22 +224,26 @@ QWidget* MainWindow::BuildToolbarBand() {
     cell->addWidget(debug, 0, 0);
     cell->addWidget(stop, 0, 0);
 
-    row->addWidget(segmentBar(
-        {button("CheckSyntaxButton", {tb, io, seg, QStringLiteral("first"), QStringLiteral("check-button")},
-                "Check syntax", "CheckCircleOutline", &MainWindow::CheckSyntax_Click),
-         divider(),
-         button("RunProgramButton", {tb, io, seg, QStringLiteral("middle"), QStringLiteral("run-button")}, "Run (F5)",
-                "PlayCircleOutline", &MainWindow::RunProgram_Click),
-         divider(), debugCell}));
+    row->addWidget(
+        segmentBar({button("CheckSyntaxButton", {tb, io, seg, QStringLiteral("first"), QStringLiteral("check-button")},
+                           "Check syntax", "CheckCircleOutline", &MainWindow::CheckSyntax_Click),
+                    divider(),
+                    button("RunProgramButton", {tb, io, seg, QStringLiteral("middle"), QStringLiteral("run-button")},
+                           "Run (F5)", "PlayCircleOutline", &MainWindow::RunProgram_Click),
+                    divider(), debugCell}));
     row->addWidget(spacer());
 
-    std::vector<QPushButton*> debugButtons = {
-        button("ContinueButton", {tb, io, seg, QStringLiteral("first")}, "Continue", "PlayCircleOutline", &MainWindow::Continue_Click),
-        button("StepIntoButton", {tb, io, seg, QStringLiteral("middle")}, "Step Into", "DebugStepInto", &MainWindow::StepInto_Click),
-        button("StepOverButton", {tb, io, seg, QStringLiteral("middle")}, "Step Over", "DebugStepOver", &MainWindow::StepOver_Click),
-        button("StepOutButton", {tb, io, seg, QStringLiteral("last")}, "Step Out", "DebugStepOut", &MainWindow::StepOut_Click)};
+    std::vector<QPushButton*> debugButtons = {button("ContinueButton", {tb, io, seg, QStringLiteral("first")},
+                                                     "Continue", "PlayCircleOutline", &MainWindow::Continue_Click),
+                                              button("StepIntoButton", {tb, io, seg, QStringLiteral("middle")},
+                                                     "Step Into", "DebugStepInto", &MainWindow::StepInto_Click),
+                                              button("StepOverButton", {tb, io, seg, QStringLiteral("middle")},
+                                                     "Step Over", "DebugStepOver", &MainWindow::StepOver_Click),
+                                              button("StepOutButton", {tb, io, seg, QStringLiteral("last")}, "Step Out",
+                                                     "DebugStepOut", &MainWindow::StepOut_Click)};
     for (QPushButton* b : debugButtons) b->setEnabled(false);
-    row->addWidget(segmentBar({debugButtons[0], divider(), debugButtons[1], divider(), debugButtons[2], divider(), debugButtons[3]}));
+    row->addWidget(segmentBar(
+        {debugButtons[0], divider(), debugButtons[1], divider(), debugButtons[2], divider(), debugButtons[3]}));
     row->addStretch(1);
     return band;
 }
@@ -296,7 +307,8 @@ QWidget* MainWindow::BuildHelpDock() {
     dock->setObjectName(QStringLiteral("HelpDockBorder"));
     dock->setMinimumWidth(260);
     dock->setVisible(false);
-    const auto dockButton = [this](const char* name, const char* toolTip, const char* icon, const char* text, Handler handler) {
+    const auto dockButton = [this](const char* name, const char* toolTip, const char* icon, const char* text,
+                                   Handler handler) {
         auto* b = new QPushButton;
         b->setObjectName(QString::fromLatin1(name));
         SetClasses(b, {QStringLiteral("panel-toggle-button")});
@@ -363,7 +375,8 @@ QWidget* MainWindow::BuildEditorPane() {
     auto* messagesLayout = new QVBoxLayout(messages);
     messagesLayout->setContentsMargins(1, 1, 1, 1);
     messagesLayout->setSpacing(0);
-    messagesLayout->addWidget(PanelHeader(QStringLiteral("MessageTextOutline"), BoldLabel(QStringLiteral("Messages")), {toggle}, 0));
+    messagesLayout->addWidget(
+        PanelHeader(QStringLiteral("MessageTextOutline"), BoldLabel(QStringLiteral("Messages")), {toggle}, 0));
     auto* output = new QPlainTextEdit;
     output->setObjectName(QStringLiteral("OutputTextBox"));
     SetClasses(output, {QStringLiteral("output-pane")});
@@ -398,7 +411,8 @@ QWidget* MainWindow::BuildSidePanel() {
     listTab("Vars", "Variable", "VarsListBox");
     listTab("Types", "Variable", "TypesListBox");
     listTab("Labels", "LabelOutline", "LabelsListBox");
-    tabs->addTab(BuildAssistantPanel(), ThemeBrushIcon(QStringLiteral("RobotOutline"), QStringLiteral("WindowForegroundBrush")),
+    tabs->addTab(BuildAssistantPanel(),
+                 ThemeBrushIcon(QStringLiteral("RobotOutline"), QStringLiteral("WindowForegroundBrush")),
                  QStringLiteral("AI"));
     layout->addWidget(tabs);
     return panel;
@@ -421,7 +435,8 @@ QWidget* MainWindow::BuildAssistantPanel() {
     auto* signInButton = new QPushButton(QStringLiteral("Authorize"));
     signInButton->setObjectName(QStringLiteral("AssistantSignInButton"));
     signInButton->setMinimumWidth(120);
-    connect(signInButton, &QPushButton::clicked, this, [this] { RunHandler(&MainWindow::AssistantSignInButton_Click); });
+    connect(signInButton, &QPushButton::clicked, this,
+            [this] { RunHandler(&MainWindow::AssistantSignInButton_Click); });
     signIn->addWidget(signInButton, 0, Qt::AlignHCenter);
     u->addLayout(signIn);
     auto* info = new QVBoxLayout;
@@ -481,21 +496,26 @@ QWidget* MainWindow::BuildAssistantPanel() {
     promptBox->setFixedHeight(64);
     prompt->addWidget(promptBox, 1);
     auto* sendCell = new QGridLayout;
-    QPushButton* stopButton = iconButton("AssistantStopButton", "Stop request", "Stop", &MainWindow::AssistantStopButton_Click);
+    QPushButton* stopButton =
+        iconButton("AssistantStopButton", "Stop request", "Stop", &MainWindow::AssistantStopButton_Click);
     stopButton->setVisible(false);
-    sendCell->addWidget(iconButton("AssistantSendButton", "Send", "Send", &MainWindow::AssistantSendButton_Click), 0, 0);
+    sendCell->addWidget(iconButton("AssistantSendButton", "Send", "Send", &MainWindow::AssistantSendButton_Click), 0,
+                        0);
     sendCell->addWidget(stopButton, 0, 0);
     prompt->addLayout(sendCell);
     a->addLayout(prompt);
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(4);
-    actions->addWidget(iconButton("AssistantModelMenuButton", "Assistant options", "TuneVariant", &MainWindow::AssistantModelMenuButton_Click));
-    actions->addWidget(iconButton("AssistantSignOutButton", "Sign out", "Logout", &MainWindow::AssistantSignOutButton_Click));
+    actions->addWidget(iconButton("AssistantModelMenuButton", "Assistant options", "TuneVariant",
+                                  &MainWindow::AssistantModelMenuButton_Click));
+    actions->addWidget(
+        iconButton("AssistantSignOutButton", "Sign out", "Logout", &MainWindow::AssistantSignOutButton_Click));
     for (auto [name, tip, icon, handler] :
          {std::tuple{"AssistantClearButton", "Clear conversation", "Broom", &MainWindow::AssistantClearButton_Click},
           std::tuple{"AssistantUndoButton", "Undo last agent changes", "Undo", &MainWindow::AssistantUndoButton_Click},
-          std::tuple{"AssistantAcceptButton", "Accept agent changes", "Check", &MainWindow::AssistantAcceptButton_Click}}) {
+          std::tuple{"AssistantAcceptButton", "Accept agent changes", "Check",
+                     &MainWindow::AssistantAcceptButton_Click}}) {
         QPushButton* b = iconButton(name, tip, icon, handler);
         b->setEnabled(false);
         actions->addWidget(b);

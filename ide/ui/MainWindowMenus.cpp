@@ -77,7 +77,9 @@ void MainWindow::ConfigureMacSystemMenu() {
     const auto gesture = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         return std::optional<QKeySequence>(CreateShortcutGesture(key, modifiers));
     };
-    const auto theme = [this](CatppuccinThemeFlavor flavor) { return std::function<void()>([this, flavor] { ApplyThemeFlavor(flavor); }); };
+    const auto theme = [this](CatppuccinThemeFlavor flavor) {
+        return std::function<void()>([this, flavor] { ApplyThemeFlavor(flavor); });
+    };
 
     QMenu* app = AddNativeMenu(bar, "ZavikBasic IDE");
     add(app, "About ZavikBasic IDE", handler(&MainWindow::About_Click));
@@ -85,17 +87,21 @@ void MainWindow::ConfigureMacSystemMenu() {
     add(app, "Preferences...", handler(&MainWindow::Preferences_Click), gesture(Qt::Key_Comma, Qt::ControlModifier));
     app->addSeparator();
     // Closes the window without asking about unsaved documents.
-    add(app, "Quit ZavikBasic IDE", [this] {
-        m_isCloseConfirmed = true;
-        close();
-    }, gesture(Qt::Key_Q, Qt::ControlModifier));
+    add(
+        app, "Quit ZavikBasic IDE",
+        [this] {
+            m_isCloseConfirmed = true;
+            close();
+        },
+        gesture(Qt::Key_Q, Qt::ControlModifier));
 
     QMenu* file = AddNativeMenu(bar, "&File");
     add(file, "&New", handler(&MainWindow::NewFile_Click), gesture(Qt::Key_N, Qt::ControlModifier));
     add(file, "&Open...", handler(&MainWindow::OpenFile_Click), gesture(Qt::Key_O, Qt::ControlModifier));
     file->addSeparator();
     add(file, "&Save", handler(&MainWindow::SaveFile_Click), gesture(Qt::Key_S, Qt::ControlModifier));
-    add(file, "Save &As...", handler(&MainWindow::SaveFileAs_Click), gesture(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier));
+    add(file, "Save &As...", handler(&MainWindow::SaveFileAs_Click),
+        gesture(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier));
 
     QMenu* edit = AddNativeMenu(bar, "&Edit");
     add(edit, "&Undo", handler(&MainWindow::Undo_Click), gesture(Qt::Key_Z, Qt::ControlModifier));
@@ -103,19 +109,24 @@ void MainWindow::ConfigureMacSystemMenu() {
     add(edit, "&Copy", handler(&MainWindow::Copy_Click), gesture(Qt::Key_C, Qt::ControlModifier));
     add(edit, "&Paste", handler(&MainWindow::Paste_Click), gesture(Qt::Key_V, Qt::ControlModifier));
     edit->addSeparator();
-    add(edit, "&Format Code", handler(&MainWindow::FormatCode_Click), gesture(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier));
+    add(edit, "&Format Code", handler(&MainWindow::FormatCode_Click),
+        gesture(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier));
 
     QMenu* program = AddNativeMenu(bar, "&Program");
     m_nativeCheckSyntaxItem = add(program, "&Check Syntax", handler(&MainWindow::CheckSyntax_Click));
-    m_nativeRunItem = add(program, "&Run", handler(&MainWindow::RunProgram_Click), gesture(Qt::Key_R, Qt::ControlModifier));
-    m_nativeDebugItem = add(program, "&Debug", handler(&MainWindow::DebugProgram_Click), gesture(Qt::Key_D, Qt::ControlModifier));
+    m_nativeRunItem =
+        add(program, "&Run", handler(&MainWindow::RunProgram_Click), gesture(Qt::Key_R, Qt::ControlModifier));
+    m_nativeDebugItem =
+        add(program, "&Debug", handler(&MainWindow::DebugProgram_Click), gesture(Qt::Key_D, Qt::ControlModifier));
     program->addSeparator();
     m_nativeContinueItem = add(program, "&Continue", handler(&MainWindow::Continue_Click), gesture(Qt::Key_F5));
     m_nativeStepIntoItem = add(program, "Step &Into", handler(&MainWindow::StepInto_Click), gesture(Qt::Key_F11));
     m_nativeStepOverItem = add(program, "Step &Over", handler(&MainWindow::StepOver_Click), gesture(Qt::Key_F10));
-    m_nativeStepOutItem = add(program, "Step O&ut", handler(&MainWindow::StepOut_Click), gesture(Qt::Key_F11, Qt::ShiftModifier));
+    m_nativeStepOutItem =
+        add(program, "Step O&ut", handler(&MainWindow::StepOut_Click), gesture(Qt::Key_F11, Qt::ShiftModifier));
     program->addSeparator();
-    m_nativeStopItem = add(program, "&Stop", handler(&MainWindow::StopProgram_Click), gesture(Qt::Key_Escape, Qt::ShiftModifier));
+    m_nativeStopItem =
+        add(program, "&Stop", handler(&MainWindow::StopProgram_Click), gesture(Qt::Key_Escape, Qt::ShiftModifier));
 
     QMenu* themes = AddNativeMenu(bar, "&Theme");
     add(themes, "&Classic", theme(CatppuccinThemeFlavor::Classic));
@@ -135,7 +146,8 @@ void MainWindow::ConfigureMacSystemMenu() {
         {m_nativeStepOutItem, "StepOutMenuItem"},         {m_nativeStopItem, "StopProgramMenuItem"},
     };
     for (const auto& [item, twin] : twins) {
-        if (const auto* inWindow = m_mainMenuBar->findChild<QAction*>(QString::fromLatin1(twin))) item->setEnabled(inWindow->isEnabled());
+        if (const auto* inWindow = m_mainMenuBar->findChild<QAction*>(QString::fromLatin1(twin)))
+            item->setEnabled(inWindow->isEnabled());
     }
     m_mainMenuBar->setVisible(false);
 }
@@ -157,38 +169,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 bool MainWindow::MainWindow_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
     switch (MatchWindowKey(key, modifiers)) {
-    case WindowKeyCommand::None:
-        return false;
-    case WindowKeyCommand::PreviousTab:
-        SelectAdjacentAttachedTab(-1);
-        break;
-    case WindowKeyCommand::NextTab:
-        SelectAdjacentAttachedTab(+1);
-        break;
-    case WindowKeyCommand::SaveAs:
-        RunHandler(&MainWindow::SaveFileAs_Click);
-        break;
-    case WindowKeyCommand::Save:
-        RunHandler(&MainWindow::SaveFile_Click);
-        break;
+    case WindowKeyCommand::None: return false;
+    case WindowKeyCommand::PreviousTab: SelectAdjacentAttachedTab(-1); break;
+    case WindowKeyCommand::NextTab: SelectAdjacentAttachedTab(+1); break;
+    case WindowKeyCommand::SaveAs: RunHandler(&MainWindow::SaveFileAs_Click); break;
+    case WindowKeyCommand::Save: RunHandler(&MainWindow::SaveFile_Click); break;
     case WindowKeyCommand::RunOrContinue:
         RunHandler(IsDebugSessionPaused() ? &MainWindow::Continue_Click : &MainWindow::RunProgram_Click);
         break;
-    case WindowKeyCommand::Debug:
-        RunHandler(&MainWindow::DebugProgram_Click);
-        break;
-    case WindowKeyCommand::Stop:
-        RunHandler(&MainWindow::StopProgram_Click);
-        break;
-    case WindowKeyCommand::StepInto:
-        RunHandler(&MainWindow::StepInto_Click);
-        break;
-    case WindowKeyCommand::StepOver:
-        RunHandler(&MainWindow::StepOver_Click);
-        break;
-    case WindowKeyCommand::StepOut:
-        RunHandler(&MainWindow::StepOut_Click);
-        break;
+    case WindowKeyCommand::Debug: RunHandler(&MainWindow::DebugProgram_Click); break;
+    case WindowKeyCommand::Stop: RunHandler(&MainWindow::StopProgram_Click); break;
+    case WindowKeyCommand::StepInto: RunHandler(&MainWindow::StepInto_Click); break;
+    case WindowKeyCommand::StepOver: RunHandler(&MainWindow::StepOver_Click); break;
+    case WindowKeyCommand::StepOut: RunHandler(&MainWindow::StepOut_Click); break;
     }
     return true;
 }

@@ -72,8 +72,7 @@ void MainWindow::ScheduleNavigationListsRefresh() {
         }
         m_navigationListsRefreshTimer->start(decision.TimerInterval);
         break;
-    case NavigationRefreshThrottle::Action::None:
-        break;
+    case NavigationRefreshThrottle::Action::None: break;
     }
 }
 

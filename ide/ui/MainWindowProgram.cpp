@@ -66,9 +66,8 @@ void MainWindow::DebugProgram_Click() {
 }
 
 void MainWindow::StopProgram_Click() {
-    RunUiGuardedAsync(std::function<QFuture<void>()>([this] {
-        return m_runningProcess ? StopProgramAsync(m_runningProcess) : QtFuture::makeReadyFuture();
-    }));
+    RunUiGuardedAsync(std::function<QFuture<void>()>(
+        [this] { return m_runningProcess ? StopProgramAsync(m_runningProcess) : QtFuture::makeReadyFuture(); }));
 }
 
 QFuture<void> MainWindow::RunProgramAsync(bool debug) {
@@ -134,7 +133,8 @@ QFuture<void> MainWindow::RunProgramAsync(bool debug) {
 }
 
 QFuture<void> MainWindow::BuildAndLaunchAsync(const QString& sourceFile, bool debug) {
-    const NativeExecutableBuilder* builder = m_executableBuilder ? m_executableBuilder : &NativeExecutableBuilder::Default;
+    const NativeExecutableBuilder* builder =
+        m_executableBuilder ? m_executableBuilder : &NativeExecutableBuilder::Default;
     const BuildMode mode = debug ? BuildMode::Debug : BuildMode::Run;
     return RunOnWorker<BuildOutcome>([sourceFile, builder, mode] {
                StringWriter log;
@@ -151,7 +151,8 @@ QFuture<void> MainWindow::BuildAndLaunchAsync(const QString& sourceFile, bool de
                   if (result.Succeeded) {
                       const QString executable = result.ExecutableFile.value_or(QString());
                       if (IsBlank(executable)) {
-                          AppendOutput(command + QStringLiteral(" failed: build completed without producing an executable."));
+                          AppendOutput(command +
+                                       QStringLiteral(" failed: build completed without producing an executable."));
                           SetStatus(command + QStringLiteral(" failed."));
                       } else {
                           LaunchProgram(executable, debug);
@@ -187,7 +188,8 @@ QFuture<bool> MainWindow::SaveDocumentsForRunAsync(const std::shared_ptr<Documen
             return;
         }
         const auto& open = (*pending)[index];
-        QFuture<bool> saved = IsBlank(open->FilePath) ? SaveCurrentDocumentAsAsync(open) : SaveToPathAsync(open, open->FilePath);
+        QFuture<bool> saved =
+            IsBlank(open->FilePath) ? SaveCurrentDocumentAsAsync(open) : SaveToPathAsync(open, open->FilePath);
         saved.then(this, [result, next, index](QFuture<bool> finished) {
             try {
                 if (finished.result()) {
@@ -315,8 +317,7 @@ QFuture<void> MainWindow::StopProgramAsync(std::shared_ptr<ProgramProcess> proce
                         disposed.waitForFinished();
                     } catch (...) {
                         failed(std::current_exception());
-                    }
-                    finally();
+                    } finally();
                 });
             } catch (...) {
                 failed(std::current_exception());

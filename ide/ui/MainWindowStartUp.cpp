@@ -17,7 +17,10 @@ std::unique_ptr<MainWindow> StartMainWindow() {
     const QStringList launchPaths = SingleInstanceLaunchCoordinator::LaunchPaths();
     if (!launchPaths.isEmpty()) {
         QMetaObject::invokeMethod(
-            window.get(), [target, launchPaths] { if (target) target->OpenFilesAsync(launchPaths); },
+            window.get(),
+            [target, launchPaths] {
+                if (target) target->OpenFilesAsync(launchPaths);
+            },
             Qt::QueuedConnection);
     }
     return window;

@@ -26,7 +26,8 @@ QListWidgetItem* CreateNavigationListRow(const NavigationListItem& item) {
     row->setData(NavigationLineRole, item.LineNumber);
     row->setData(NavigationColumnRole, item.ColumnNumber);
     if (item.LocationText) row->setData(NavigationLocationRole, *item.LocationText);
-    row->setToolTip(item.LocationText ? item.DisplayText + QStringLiteral("  ") + *item.LocationText : item.DisplayText);
+    row->setToolTip(item.LocationText ? item.DisplayText + QStringLiteral("  ") + *item.LocationText
+                                      : item.DisplayText);
     return row;
 }
 
@@ -57,14 +58,16 @@ void NavigationListItemDelegate::paint(QPainter* painter, const QStyleOptionView
         painter->setFont(font);
         painter->setOpacity(0.7);
         const bool selected = opt.state.testFlag(QStyle::State_Selected);
-        painter->setPen(selected ? opt.palette.color(QPalette::HighlightedText)
-                                 : MainWindow::GetThemeBrush(QStringLiteral("EditorForegroundBrush"), QColor(0x69, 0x69, 0x69)));
+        painter->setPen(
+            selected ? opt.palette.color(QPalette::HighlightedText)
+                     : MainWindow::GetThemeBrush(QStringLiteral("EditorForegroundBrush"), QColor(0x69, 0x69, 0x69)));
         painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, location);
         painter->setOpacity(1.0);
     }
     const QRect textArea = area.adjusted(0, 0, location.isEmpty() ? 0 : -(locationWidth + LocationMargin), 0);
     painter->setFont(opt.font);
-    painter->setPen(opt.palette.color(opt.state.testFlag(QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    painter->setPen(
+        opt.palette.color(opt.state.testFlag(QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
     painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(opt.font).elidedText(text, Qt::ElideRight, textArea.width()));
     painter->restore();
@@ -74,7 +77,8 @@ QSize NavigationListItemDelegate::sizeHint(const QStyleOptionViewItem& option, c
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     const QString location = index.data(NavigationLocationRole).toString().trimmed();
     size.rwidth() += 2 * TextPadding;
-    if (!location.isEmpty()) size.rwidth() += LocationMargin + QFontMetrics(LocationFont(option.font)).horizontalAdvance(location);
+    if (!location.isEmpty())
+        size.rwidth() += LocationMargin + QFontMetrics(LocationFont(option.font)).horizontalAdvance(location);
     return size;
 }
 

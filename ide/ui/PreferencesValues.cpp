@@ -16,14 +16,15 @@ bool ContainsIgnoringCase(const QStringList& list, const QString& name) {
 
 const QStringList& PreferredMonospaceFamilies() {
     static const QStringList families{
-        QStringLiteral("Consolas"),       QStringLiteral("Cascadia Mono"),   QStringLiteral("Cascadia Code"),
-        QStringLiteral("Courier New"),    QStringLiteral("Lucida Console"),  QStringLiteral("JetBrains Mono"),
-        QStringLiteral("Fira Code"),      QStringLiteral("Source Code Pro"), QStringLiteral("IBM Plex Mono"),
-        QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monaco"),        QStringLiteral("Menlo")};
+        QStringLiteral("Consolas"),         QStringLiteral("Cascadia Mono"),   QStringLiteral("Cascadia Code"),
+        QStringLiteral("Courier New"),      QStringLiteral("Lucida Console"),  QStringLiteral("JetBrains Mono"),
+        QStringLiteral("Fira Code"),        QStringLiteral("Source Code Pro"), QStringLiteral("IBM Plex Mono"),
+        QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monaco"),          QStringLiteral("Menlo")};
     return families;
 }
 
-EditorFontChoices BuildEditorFontChoices(const QStringList& installedFamilies, const std::optional<QString>& currentFamily) {
+EditorFontChoices BuildEditorFontChoices(const QStringList& installedFamilies,
+                                         const std::optional<QString>& currentFamily) {
     QStringList installed;
     for (const QString& family : installedFamilies) {
         if (family.trimmed().isEmpty() || ContainsIgnoringCase(installed, family)) continue;
@@ -37,8 +38,8 @@ EditorFontChoices BuildEditorFontChoices(const QStringList& installedFamilies, c
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     if (families.isEmpty()) families = PreferredMonospaceFamilies();
 
-    const QString current = !currentFamily || currentFamily->trimmed().isEmpty() ? QStringLiteral("Menlo")
-                                                                                  : currentFamily->trimmed();
+    const QString current =
+        !currentFamily || currentFamily->trimmed().isEmpty() ? QStringLiteral("Menlo") : currentFamily->trimmed();
     if (!ContainsIgnoringCase(families, current)) families.prepend(current);
     return {families, current};
 }

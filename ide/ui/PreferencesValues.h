@@ -18,7 +18,8 @@ struct EditorFontChoices {
 
 // The installed preferred families (sorted ignoring case; all twelve in their own order
 // when none is installed), with the current family (blank: "Menlo") in front when missing.
-EditorFontChoices BuildEditorFontChoices(const QStringList& installedFamilies, const std::optional<QString>& currentFamily);
+EditorFontChoices BuildEditorFontChoices(const QStringList& installedFamilies,
+                                         const std::optional<QString>& currentFamily);
 
 // None for an empty or blank text, else the text trimmed.
 std::optional<QString> ParseToolchainPath(const QString& text);

@@ -65,7 +65,8 @@ PreferencesWindow::PreferencesWindow(const std::optional<QString>& toolchainPath
 
     // Rows 1 and 2.
     root->addWidget(NamedCheckBox("SaveOnRunCheckBox", "Save modified files automatically when running", saveOnRun));
-    root->addWidget(NamedCheckBox("TrimTrailingSpacesOnSaveCheckBox", "Trim trailing spaces on save", trimTrailingSpacesOnSave));
+    root->addWidget(
+        NamedCheckBox("TrimTrailingSpacesOnSaveCheckBox", "Trim trailing spaces on save", trimTrailingSpacesOnSave));
 
     // Row 3: the editor aids, two columns.
     auto* aids = new QGridLayout;
@@ -74,9 +75,11 @@ PreferencesWindow::PreferencesWindow(const std::optional<QString>& toolchainPath
     aids->addWidget(NamedCheckBox("ShowLineNumbersCheckBox", "Show line numbers", showLineNumbers), 0, 0);
     aids->addWidget(NamedCheckBox("ShowScopeGuidesCheckBox", "Show nested block scope guides", showScopeGuides), 0, 1);
     aids->addWidget(NamedCheckBox("AutoIndentCheckBox", "Auto indent new lines", autoIndent), 1, 0);
-    aids->addWidget(NamedCheckBox("AutoCloseControlBlocksCheckBox", "Auto-Close control blocks", autoCloseControlBlocks), 1, 1);
+    aids->addWidget(
+        NamedCheckBox("AutoCloseControlBlocksCheckBox", "Auto-Close control blocks", autoCloseControlBlocks), 1, 1);
     aids->addWidget(NamedCheckBox("ShowRoutineSeparatorsCheckBox", "Show separators above Function/Sub declarations",
-                                  showRoutineSeparators), 2, 0, 1, 2);
+                                  showRoutineSeparators),
+                    2, 0, 1, 2);
     aids->setColumnStretch(0, 1);
     aids->setColumnStretch(1, 1);
     root->addLayout(aids);
@@ -150,7 +153,8 @@ PreferencesWindow::PreferencesWindow(const std::optional<QString>& toolchainPath
     (useTabs ? m_useTabsRadioButton : m_useSpacesRadioButton)->setChecked(true);
     m_indentSizeTextBox->setText(QString::number(indentSize));
     connect(m_useTabsRadioButton, &QRadioButton::toggled, this, [this] { IndentStyleRadioButton_IsCheckedChanged(); });
-    connect(m_useSpacesRadioButton, &QRadioButton::toggled, this, [this] { IndentStyleRadioButton_IsCheckedChanged(); });
+    connect(m_useSpacesRadioButton, &QRadioButton::toggled, this,
+            [this] { IndentStyleRadioButton_IsCheckedChanged(); });
     UpdateIndentSizeVisibility();
     ConfigureEditorFontChoices(editorFontFamily);
     m_editorFontSizeTextBox->setText(FormatEditorFontSize(editorFontSize));
@@ -180,14 +184,15 @@ void PreferencesWindow::Browse_Click() {
     try {
         const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select Toolchain Folder"));
         if (!folder.trimmed().isEmpty()) m_toolchainPathTextBox->setText(folder);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void PreferencesWindow::Ok_Click() { done(QDialog::Accepted); }
 void PreferencesWindow::Cancel_Click() { done(QDialog::Rejected); }
 
-std::optional<QString> PreferencesWindow::ToolchainPath() const { return ParseToolchainPath(m_toolchainPathTextBox->text()); }
+std::optional<QString> PreferencesWindow::ToolchainPath() const {
+    return ParseToolchainPath(m_toolchainPathTextBox->text());
+}
 qint32 PreferencesWindow::IndentSize() const { return ParseIndentSize(m_indentSizeTextBox->text()); }
 double PreferencesWindow::EditorFontSize() const { return ParseEditorFontSize(m_editorFontSizeTextBox->text()); }
 

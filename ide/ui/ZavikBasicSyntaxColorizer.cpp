@@ -43,8 +43,7 @@ ZavikBasicSyntaxColorizer::ZavikBasicSyntaxColorizer(CodeEditor* editor)
 }
 
 void ZavikBasicSyntaxColorizer::RefreshThemeResources() {
-    for (KindBrush& brush : SharedBrushes())
-        brush.Color = EditorThemeColor(QString::fromUtf16(brush.Key), brush.Color);
+    for (KindBrush& brush : SharedBrushes()) brush.Color = EditorThemeColor(QString::fromUtf16(brush.Key), brush.Color);
 }
 
 void ZavikBasicSyntaxColorizer::RefreshTheme() {

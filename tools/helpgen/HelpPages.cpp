@@ -112,8 +112,8 @@ QString DefaultsParagraph(Compiler::eSystemFunction function) {
     const auto& longest = *signatures.back().Parameters;
     QStringList defaults;
     for (const auto& signature : signatures) {
-        const auto& completion = SystemFunctionFacts::GetArgumentCompletion(
-            function, std::int32_t(signature.Parameters->size()));
+        const auto& completion =
+            SystemFunctionFacts::GetArgumentCompletion(function, std::int32_t(signature.Parameters->size()));
         for (std::size_t i = 0; i < completion.size() && i < longest.size(); ++i) {
             if (completion[i].WrittenIndex >= 0) continue;
             const QString text = longest[i].Name + QStringLiteral(" = ") + LiteralText(completion[i].DefaultValue);
@@ -133,7 +133,8 @@ QString Summary(const HelpEntry& entry) {
 }
 
 QString ValueText(const QString& value) {
-    if (value.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) return QStringLiteral("&H") + value.mid(2).toUpper();
+    if (value.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        return QStringLiteral("&H") + value.mid(2).toUpper();
     return value;
 }
 
@@ -141,14 +142,22 @@ QString ValueText(const QString& value) {
 
 const std::vector<ConstantPageSpec>& ConstantPageSpecs() {
     static const std::vector<ConstantPageSpec> specs{
-        {QStringLiteral("keyboard-constants"), QStringLiteral("Keyboard constants"), QStringLiteral("KEY_"),
+        {QStringLiteral("keyboard-constants"),
+         QStringLiteral("Keyboard constants"),
+         QStringLiteral("KEY_"),
          {{QStringLiteral("Keys"), QStringLiteral("ZavikBasicScancode")}}},
-        {QStringLiteral("controller-constants"), QStringLiteral("Controller constants"), QStringLiteral("JOY_"),
+        {QStringLiteral("controller-constants"),
+         QStringLiteral("Controller constants"),
+         QStringLiteral("JOY_"),
          {{QStringLiteral("Buttons"), QStringLiteral("ZavikBasicJoyButton")},
           {QStringLiteral("Axes"), QStringLiteral("ZavikBasicJoyAxis")}}},
-        {QStringLiteral("blend-mode-constants"), QStringLiteral("Blend mode constants"), QStringLiteral("BLEND_"),
+        {QStringLiteral("blend-mode-constants"),
+         QStringLiteral("Blend mode constants"),
+         QStringLiteral("BLEND_"),
          {{QStringLiteral("Blend modes"), QStringLiteral("ZavikBasicBlendMode")}}},
-        {QStringLiteral("scale-mode-constants"), QStringLiteral("Scale mode constants"), QStringLiteral("SCALE_"),
+        {QStringLiteral("scale-mode-constants"),
+         QStringLiteral("Scale mode constants"),
+         QStringLiteral("SCALE_"),
          {{QStringLiteral("Scale modes"), QStringLiteral("ZavikBasicScaleMode")}}},
     };
     return specs;
@@ -187,14 +196,16 @@ QString FunctionPage(Compiler::eSystemFunction function, const HelpEntry& entry)
     body += ParameterTable(function);
     body += DefaultsParagraph(function);
     const QString result = ResultText(function);
-    if (!result.isEmpty()) body += Element("p", QStringLiteral("Returns: <b>") + EscapeXml(result) + QStringLiteral("</b>"));
+    if (!result.isEmpty())
+        body += Element("p", QStringLiteral("Returns: <b>") + EscapeXml(result) + QStringLiteral("</b>"));
     body += ExampleBlocks(entry);
 
     body += Element("h3", QStringLiteral("See also"));
     QString links;
     const QString description = entry.Paragraphs.join(QLatin1Char(' ')) + entry.Example;
     for (const ConstantPageSpec& spec : ConstantPageSpecs())
-        if (description.contains(spec.NamePrefix)) links += Element("li", Link(FunctionAddress + spec.Slug, spec.Title));
+        if (description.contains(spec.NamePrefix))
+            links += Element("li", Link(FunctionAddress + spec.Slug, spec.Title));
     links += Element("li", Link(QStringLiteral("help://system-functions"), QStringLiteral("All system functions")));
     links += Element("li", Link(QStringLiteral("help://language-reference/imports-and-system-functions"),
                                 QStringLiteral("Calling system functions")));
@@ -204,11 +215,14 @@ QString FunctionPage(Compiler::eSystemFunction function, const HelpEntry& entry)
 
 QString IndexPage(const SystemFunctionHelpText& text) {
     QString body = Element("h1", QStringLiteral("System functions"));
-    body += Element("p", QStringLiteral(
-        "System functions are built into the language: every program can call them without an Import. "
-        "Functions that give a value are called with parentheses, <code>Sqrt(2)</code>; the others are statements, "
-        "<code>DrawLine 0, 0, 100, 50</code>. A name that ends with <code>$</code>, <code>#</code> or <code>!</code> "
-        "must be written with it: <code>Left$(name$, 3)</code>, <code>Rnd!(10)</code>."));
+    body += Element(
+        "p",
+        QStringLiteral(
+            "System functions are built into the language: every program can call them without an Import. "
+            "Functions that give a value are called with parentheses, <code>Sqrt(2)</code>; the others are statements, "
+            "<code>DrawLine 0, 0, 100, 50</code>. A name that ends with <code>$</code>, <code>#</code> or "
+            "<code>!</code> "
+            "must be written with it: <code>Left$(name$, 3)</code>, <code>Rnd!(10)</code>."));
     QString constants;
     for (const ConstantPageSpec& spec : ConstantPageSpecs())
         constants += Element("li", Link(FunctionAddress + spec.Slug, spec.Title));
@@ -216,7 +230,8 @@ QString IndexPage(const SystemFunctionHelpText& text) {
     body += Element("ul", QLatin1Char('\n') + constants);
     body += Element("p", QStringLiteral("How calls work, and which names system functions keep for themselves: ") +
                              Link(QStringLiteral("help://language-reference/imports-and-system-functions"),
-                                  QStringLiteral("Imports and system functions")) + QLatin1Char('.'));
+                                  QStringLiteral("Imports and system functions")) +
+                             QLatin1Char('.'));
     for (const HelpGroup& group : text.Groups) {
         body += Element("h2", EscapeXml(group.Title));
         QString items;

@@ -17,7 +17,7 @@ namespace ZavikBasic::HelpGen {
 struct ConstantPageSpec {
     QString Slug;
     QString Title;
-    QString NamePrefix;  // the prefix of its names, which also links function pages to it
+    QString NamePrefix;                               // the prefix of its names, which also links function pages to it
     std::vector<std::pair<QString, QString>> Tables;  // (heading, header enum name)
 };
 

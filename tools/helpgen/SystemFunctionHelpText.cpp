@@ -36,7 +36,8 @@ private:
         if (line.startsWith(QLatin1String("@@ ")) || line.startsWith(QLatin1String("## "))) {
             Finish();
             m_isConstantPage = line.startsWith(QLatin1String("## "));
-            if (!m_isConstantPage && m_result.Groups.empty()) Fail(number, QStringLiteral("entry before the first group"));
+            if (!m_isConstantPage && m_result.Groups.empty())
+                Fail(number, QStringLiteral("entry before the first group"));
             m_entry = HelpEntry{line.mid(3).trimmed(), number, {}, {}, {}};
             m_part = Part::Description;
             return;
@@ -77,7 +78,8 @@ private:
         m_entry.Example = JoinBlock(m_example);
         m_entry.Output = JoinBlock(m_output);
         if (m_entry.Name.isEmpty()) Fail(m_entry.LineNumber, QStringLiteral("an entry without a name"));
-        if (m_entry.Paragraphs.isEmpty()) Fail(m_entry.LineNumber, m_entry.Name + QStringLiteral(" has no description"));
+        if (m_entry.Paragraphs.isEmpty())
+            Fail(m_entry.LineNumber, m_entry.Name + QStringLiteral(" has no description"));
         if (m_entry.Example.isEmpty()) Fail(m_entry.LineNumber, m_entry.Name + QStringLiteral(" has no example"));
         if (m_isConstantPage)
             m_result.ConstantPages.push_back(std::move(m_entry));

@@ -14,8 +14,8 @@ struct HelpEntry {
     QString Name;  // a function's display name ("Left$") or a constant page's slug
     int LineNumber = 0;
     QStringList Paragraphs;  // plain text with `code` spans
-    QString Example;  // program text, lines joined with "\n"
-    QString Output;  // what the example prints; empty when it prints nothing checked
+    QString Example;         // program text, lines joined with "\n"
+    QString Output;          // what the example prints; empty when it prints nothing checked
 };
 
 struct HelpGroup {
@@ -24,7 +24,7 @@ struct HelpGroup {
 };
 
 struct SystemFunctionHelpText {
-    std::vector<HelpGroup> Groups;  // function entries ("@@ Name")
+    std::vector<HelpGroup> Groups;         // function entries ("@@ Name")
     std::vector<HelpEntry> ConstantPages;  // constant page entries ("## slug")
 };
 

@@ -51,26 +51,31 @@ int Run(const QString& dataPath, const QString& headerPath, const QString& outpu
             if (!SystemFunctionFacts::TryGetFunction(entry.Name, function) ||
                 SystemFunctionFacts::GetDisplayName(function) != entry.Name) {
                 problems.append(QStringLiteral("line %1: '%2' is no system function as written in source")
-                                    .arg(entry.LineNumber).arg(entry.Name));
+                                    .arg(entry.LineNumber)
+                                    .arg(entry.Name));
             } else if (!entries.emplace(int(function), &entry).second) {
-                problems.append(QStringLiteral("line %1: '%2' is described twice").arg(entry.LineNumber).arg(entry.Name));
+                problems.append(
+                    QStringLiteral("line %1: '%2' is described twice").arg(entry.LineNumber).arg(entry.Name));
             }
         }
     }
     for (int i = 0; i < Compiler::SystemFunctionCount; ++i)
         if (!entries.count(i))
-            problems.append(QStringLiteral("'%1' has no description").arg(SystemFunctionFacts::GetDisplayName(eSystemFunction(i))));
+            problems.append(
+                QStringLiteral("'%1' has no description").arg(SystemFunctionFacts::GetDisplayName(eSystemFunction(i))));
 
     std::map<QString, const HelpGen::HelpEntry*> constantEntries;
     for (const HelpGen::HelpEntry& entry : text.ConstantPages) constantEntries[entry.Name] = &entry;
     std::vector<std::vector<std::vector<HelpGen::EnumMember>>> constantTables;
     for (const HelpGen::ConstantPageSpec& spec : HelpGen::ConstantPageSpecs()) {
-        if (!constantEntries.count(spec.Slug)) problems.append(QStringLiteral("no text for the page '%1'").arg(spec.Slug));
+        if (!constantEntries.count(spec.Slug))
+            problems.append(QStringLiteral("no text for the page '%1'").arg(spec.Slug));
         constantEntries.erase(spec.Slug);
         auto& tables = constantTables.emplace_back();
         for (const auto& [heading, enumName] : spec.Tables) {
             tables.push_back(HelpGen::ReadHeaderEnum(header, enumName));
-            if (tables.back().empty()) problems.append(QStringLiteral("the runtime header has no enum %1").arg(enumName));
+            if (tables.back().empty())
+                problems.append(QStringLiteral("the runtime header has no enum %1").arg(enumName));
         }
     }
     for (const auto& [slug, entry] : constantEntries)
@@ -96,7 +101,8 @@ int Run(const QString& dataPath, const QString& headerPath, const QString& outpu
         const QString fileName = specs[i].Slug + QStringLiteral(".html");
         const auto entry = std::find_if(text.ConstantPages.begin(), text.ConstantPages.end(),
                                         [&](const auto& e) { return e.Name == specs[i].Slug; });
-        WriteText(pagesFolder + QLatin1Char('/') + fileName, HelpGen::ConstantPage(specs[i], *entry, constantTables[i]));
+        WriteText(pagesFolder + QLatin1Char('/') + fileName,
+                  HelpGen::ConstantPage(specs[i], *entry, constantTables[i]));
         written.insert(fileName);
     }
     // Pages of functions that left the catalogue must not linger in the build folder.

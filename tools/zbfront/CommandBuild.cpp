@@ -30,8 +30,8 @@ static int Build(const QString& file, Compiler::BuildMode mode) {
         return 2;
     }
     StandardOutputWriter output;
-    const auto result = Compiler::ZavikBasicBuildPipeline::Build(file, &output, &Compiler::NativeExecutableBuilder::Default,
-                                                                 true, mode);
+    const auto result = Compiler::ZavikBasicBuildPipeline::Build(
+        file, &output, &Compiler::NativeExecutableBuilder::Default, true, mode);
     if (result.Succeeded) return 0;
     return result.Failure && result.Failure->FileName ? 1 : 2;
 }

@@ -17,20 +17,17 @@ struct Command {
 };
 
 const Command Commands[] = {
-    {"tokens", Front::RunTokens},
-    {"lines", Front::RunLines},
-    {"dump", Front::RunDump},
-    {"check", Front::RunCheck},
-    {"bind", Front::RunBind},
-    {"emit", Front::RunEmit},
-    {"build", Front::RunBuild},
+    {"tokens", Front::RunTokens}, {"lines", Front::RunLines}, {"dump", Front::RunDump},   {"check", Front::RunCheck},
+    {"bind", Front::RunBind},     {"emit", Front::RunEmit},   {"build", Front::RunBuild},
 };
 
 int Usage() {
     std::fputs("usage: zbfront COMMAND FILE\ncommands:", stderr);
     for (const Command& c : Commands) std::fprintf(stderr, " %s", c.name);
-    std::fputs("\nFILE may be - to read an editor text from standard input.\n"
-               "build --run FILE builds without the debugger's hooks, as Run does.\n", stderr);
+    std::fputs(
+        "\nFILE may be - to read an editor text from standard input.\n"
+        "build --run FILE builds without the debugger's hooks, as Run does.\n",
+        stderr);
     return 2;
 }
 

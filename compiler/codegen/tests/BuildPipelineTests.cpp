@@ -177,8 +177,7 @@ TEST_F(BuildPipeline, ArgumentErrorsReachTheCaller) {
     EXPECT_THROW(ZavikBasicBuildPipeline::Build(QStringLiteral("  "), &writer, &builder, true), ArgumentException);
     EXPECT_THROW(ZavikBasicBuildPipeline::Build(QStringLiteral("a.zb"), nullptr, &builder, true),
                  ArgumentNullException);
-    EXPECT_THROW(ZavikBasicBuildPipeline::Build(QStringLiteral("a.zb"), &writer, nullptr, true),
-                 ArgumentNullException);
+    EXPECT_THROW(ZavikBasicBuildPipeline::Build(QStringLiteral("a.zb"), &writer, nullptr, true), ArgumentNullException);
     EXPECT_TRUE(writer.lines.isEmpty());
 }
 

@@ -49,7 +49,8 @@ TEST_F(SmallRuntimeEndToEndTest, BuildsAndRunsAProgramAgainstTheRebuiltRuntime) 
     m_builder.Build(QStringLiteral("#include \"ZavikBasicRuntime.h\"\r\n"
                                    "#include <stdio.h>\r\n"
                                    "int main(void) {\r\n"
-                                   "    printf(\"%lld %.1f %s\\n\", ZavikBasicRuntime_Answer(), ZavikBasicRuntime_Root(2.25), \"What?\?!\");\r\n"
+                                   "    printf(\"%lld %.1f %s\\n\", ZavikBasicRuntime_Answer(), "
+                                   "ZavikBasicRuntime_Root(2.25), \"What?\?!\");\r\n"
                                    "    return 3;\r\n"
                                    "}\r\n"),
                     executable, &writer);
@@ -67,8 +68,9 @@ TEST_F(SmallRuntimeEndToEndTest, BuildsAndRunsAProgramAgainstTheRebuiltRuntime) 
 TEST_F(SmallRuntimeEndToEndTest, CompileErrorsNameTheGeneratedTextsOwnLines) {
     const QString executable = m_folder.Path(QStringLiteral("bad"));
     try {
-        m_builder.Build(QStringLiteral("#include \"ZavikBasicRuntime.h\"\nint main(void) {\n    return undefined_name;\n}\n"),
-                        executable, nullptr);
+        m_builder.Build(
+            QStringLiteral("#include \"ZavikBasicRuntime.h\"\nint main(void) {\n    return undefined_name;\n}\n"),
+            executable, nullptr);
         FAIL() << "expected a failure";
     } catch (const NativeBuildException& e) {
         const QString message = e.Message();

@@ -93,8 +93,8 @@ protected:
 TEST_F(ToolLookupTest, ToolchainBinWinsOverPath) {
     const QString own = Tool("tc/bin/clang");
     Tool("path1/clang-14");
-    EXPECT_EQ(Steps::ResolveToolPath(P("tc"), QStringLiteral("clang"), {QStringLiteral("clang-14"), QStringLiteral("clang")},
-                                     {P("path1")}),
+    EXPECT_EQ(Steps::ResolveToolPath(P("tc"), QStringLiteral("clang"),
+                                     {QStringLiteral("clang-14"), QStringLiteral("clang")}, {P("path1")}),
               own);
 }
 
@@ -105,13 +105,15 @@ TEST_F(ToolLookupTest, PathIsSearchedByFallbackNameInOrder) {
     const QString llvmAr = Tool("path2/llvm-ar");
     const QStringList path = {P("path1"), P("path2")};
     // The first name found anywhere on PATH wins over a later name in an earlier folder.
-    EXPECT_EQ(Steps::ResolveToolPath(P("tc"), QStringLiteral("clang"), {QStringLiteral("clang-14"), QStringLiteral("clang")}, path),
+    EXPECT_EQ(Steps::ResolveToolPath(P("tc"), QStringLiteral("clang"),
+                                     {QStringLiteral("clang-14"), QStringLiteral("clang")}, path),
               versioned);
+    EXPECT_EQ(
+        Steps::ResolveToolPath(P("tc"), QStringLiteral("llvm-ar"),
+                               {QStringLiteral("llvm-ar-14"), QStringLiteral("llvm-ar"), QStringLiteral("ar")}, path),
+        llvmAr);
     EXPECT_EQ(Steps::ResolveToolPath(P("tc"), QStringLiteral("llvm-ar"),
-                                     {QStringLiteral("llvm-ar-14"), QStringLiteral("llvm-ar"), QStringLiteral("ar")}, path),
-              llvmAr);
-    EXPECT_EQ(Steps::ResolveToolPath(P("tc"), QStringLiteral("llvm-ar"), {QStringLiteral("llvm-ar-14"), QStringLiteral("ar")},
-                                     {P("path1")}),
+                                     {QStringLiteral("llvm-ar-14"), QStringLiteral("ar")}, {P("path1")}),
               P("path1/ar"));
 }
 
@@ -120,7 +122,8 @@ TEST_F(ToolLookupTest, MissingToolKeepsTheToolchainCandidate) {
     m_folder.MakeFolder(QStringLiteral("tc/bin/clang"));  // a folder is no tool
     EXPECT_EQ(Steps::ResolveToolPath(P("tc"), QStringLiteral("clang"), {QStringLiteral("clang-14")}, {P("path1")}),
               P("tc/bin/clang"));
-    EXPECT_EQ(Steps::ResolveToolPath(P("tc"), QStringLiteral("clang"), {QStringLiteral("clang-14")}, {}), P("tc/bin/clang"));
+    EXPECT_EQ(Steps::ResolveToolPath(P("tc"), QStringLiteral("clang"), {QStringLiteral("clang-14")}, {}),
+              P("tc/bin/clang"));
 }
 
 // ---- Fingerprint and rebuild decision ----
@@ -135,7 +138,9 @@ protected:
     QStringList Inputs() const { return Steps::GetRuntimeInputPaths(m_folder.Path(QStringLiteral("rt"))); }
     QString Fingerprint() const { return Steps::CalculateRuntimeLibraryFingerprint(Inputs()); }
     bool NeedsRebuild() const { return Steps::RuntimeLibraryNeedsRebuild(m_library, Inputs()); }
-    void WriteRecorded(const QByteArray& text) const { m_folder.Write(QStringLiteral("tc/lib/libZavikBasicRuntime.a.inputs.sha256"), text); }
+    void WriteRecorded(const QByteArray& text) const {
+        m_folder.Write(QStringLiteral("tc/lib/libZavikBasicRuntime.a.inputs.sha256"), text);
+    }
 
     TempFolder m_folder;
     QString m_library;
@@ -155,9 +160,10 @@ TEST_F(FingerprintTest, InputsAreTheRuntimeFolderSourcesSortedOrdinally) {
     m_folder.Write(QStringLiteral("rt/tests/Test.c"), "");
     m_folder.Write(QStringLiteral("rt/.hidden.c"), "");
     const QString rt = m_folder.Path(QStringLiteral("rt"));
-    EXPECT_EQ(Inputs(), QStringList({rt + QStringLiteral("/Strings.inl"), rt + QStringLiteral("/ZavikBasicRuntime.Linux.c"),
-                                     rt + QStringLiteral("/ZavikBasicRuntime.h"), rt + QStringLiteral("/a.inl"),
-                                     rt + QStringLiteral("/compile-flags.txt")}));
+    EXPECT_EQ(Inputs(),
+              QStringList({rt + QStringLiteral("/Strings.inl"), rt + QStringLiteral("/ZavikBasicRuntime.Linux.c"),
+                           rt + QStringLiteral("/ZavikBasicRuntime.h"), rt + QStringLiteral("/a.inl"),
+                           rt + QStringLiteral("/compile-flags.txt")}));
 }
 
 TEST_F(FingerprintTest, DependsOnContentsAndNamesOnly) {
@@ -168,14 +174,16 @@ TEST_F(FingerprintTest, DependsOnContentsAndNamesOnly) {
     // The same files in another folder.
     m_folder.Write(QStringLiteral("moved/ZavikBasicRuntime.h"), "header\n");
     m_folder.Write(QStringLiteral("moved/ZavikBasicRuntime.Linux.c"), "int x;\n");
-    EXPECT_EQ(Steps::CalculateRuntimeLibraryFingerprint(Steps::GetRuntimeInputPaths(m_folder.Path(QStringLiteral("moved")))),
-              original);
+    EXPECT_EQ(
+        Steps::CalculateRuntimeLibraryFingerprint(Steps::GetRuntimeInputPaths(m_folder.Path(QStringLiteral("moved")))),
+        original);
 
     m_folder.Write(QStringLiteral("rt/ZavikBasicRuntime.h"), "heade!\n");
     EXPECT_NE(Fingerprint(), original);
     m_folder.Write(QStringLiteral("rt/ZavikBasicRuntime.h"), "header\n");
 
-    QFile::rename(m_folder.Path(QStringLiteral("rt/ZavikBasicRuntime.Linux.c")), m_folder.Path(QStringLiteral("rt/Other.c")));
+    QFile::rename(m_folder.Path(QStringLiteral("rt/ZavikBasicRuntime.Linux.c")),
+                  m_folder.Path(QStringLiteral("rt/Other.c")));
     EXPECT_NE(Fingerprint(), original);
 }
 
@@ -227,7 +235,8 @@ TEST(CompilerInputTest, RuntimeIncludeLinesBecomeEmptyLines) {
         QString expected;
     };
     const Case cases[] = {
-        {"quoted include with blanks", QStringLiteral("  #include \"ZavikBasicRuntime.h\"\t\nint a;\n"), QStringLiteral("\nint a;\n")},
+        {"quoted include with blanks", QStringLiteral("  #include \"ZavikBasicRuntime.h\"\t\nint a;\n"),
+         QStringLiteral("\nint a;\n")},
         {"angled include", QStringLiteral("#include <ZavikBasicRuntime.h>\nint a;"), QStringLiteral("\nint a;\n")},
         {"include with a comment is kept", QStringLiteral("#include \"ZavikBasicRuntime.h\" // x\n"),
          QStringLiteral("#include \"ZavikBasicRuntime.h\" // x\n")},
@@ -244,8 +253,9 @@ TEST(CompilerInputTest, RuntimeIncludeLinesBecomeEmptyLines) {
 
 TEST(CompilerInputTest, HeaderAndProgramAreFramedByLineDirectives) {
     const QString program = QStringLiteral("#include \"ZavikBasicRuntime.h\"\r\nint main(void) { return 0; }");
-    EXPECT_EQ(Steps::PrepareCompilationSource(program, QStringLiteral("H1\nH2\n")),
-              QStringLiteral("#line 1 \"ZavikBasicRuntime.h\"\nH1\nH2\n#line 1 \"stdin\"\n\nint main(void) { return 0; }\n"));
+    EXPECT_EQ(
+        Steps::PrepareCompilationSource(program, QStringLiteral("H1\nH2\n")),
+        QStringLiteral("#line 1 \"ZavikBasicRuntime.h\"\nH1\nH2\n#line 1 \"stdin\"\n\nint main(void) { return 0; }\n"));
     // A header without a final line feed gets one; an empty header still leaves its line.
     EXPECT_EQ(Steps::PrepareCompilationSource(QStringLiteral("x"), QStringLiteral("H")),
               QStringLiteral("#line 1 \"ZavikBasicRuntime.h\"\nH\n#line 1 \"stdin\"\nx\n"));
@@ -260,30 +270,35 @@ TEST(CompilerInputTest, LinkArgumentsReadStdinThenTheRuntimeThenItsLibraries) {
                            QStringLiteral("-std=c17"), QStringLiteral("-fno-trigraphs"), QStringLiteral("-fwrapv"),
                            QStringLiteral("-Wno-gnu-folding-constant"), QStringLiteral("-x"), QStringLiteral("c"),
                            QStringLiteral("-"), QStringLiteral("-x"), QStringLiteral("none"),
-                           QStringLiteral("/tc/lib/libZavikBasicRuntime.a"), QStringLiteral("-lSDL2"), QStringLiteral("-lm"),
-                           QStringLiteral("-o"), QStringLiteral("/p/game")}));
+                           QStringLiteral("/tc/lib/libZavikBasicRuntime.a"), QStringLiteral("-lSDL2"),
+                           QStringLiteral("-lm"), QStringLiteral("-o"), QStringLiteral("/p/game")}));
 }
 
 // Built for Run, the runtime header leaves the debugger's hooks out.
 TEST(CompilerInputTest, OnlyARunBuildDefinesTheMacroThatLeavesTheHooksOut) {
     const QString define = QStringLiteral("-DZAVIKBASIC_NO_DEBUG_HOOKS");
-    EXPECT_FALSE(Steps::BuildLinkArguments(QStringLiteral("/l.a"), {}, QStringLiteral("/p/game"), BuildMode::Debug).contains(define));
-    EXPECT_TRUE(Steps::BuildLinkArguments(QStringLiteral("/l.a"), {}, QStringLiteral("/p/game"), BuildMode::Run).contains(define));
+    EXPECT_FALSE(Steps::BuildLinkArguments(QStringLiteral("/l.a"), {}, QStringLiteral("/p/game"), BuildMode::Debug)
+                     .contains(define));
+    EXPECT_TRUE(Steps::BuildLinkArguments(QStringLiteral("/l.a"), {}, QStringLiteral("/p/game"), BuildMode::Run)
+                    .contains(define));
 }
 
 TEST(LinkLibrariesTest, WordsOfNonCommentLinesAreArguments) {
-    EXPECT_EQ(Steps::ParseToolArguments(QStringLiteral("# comment\r\n-lSDL2  -lSDL2_ttf\n\n  # indented comment\n\t-lm \n")),
-              QStringList({QStringLiteral("-lSDL2"), QStringLiteral("-lSDL2_ttf"), QStringLiteral("-lm")}));
+    EXPECT_EQ(
+        Steps::ParseToolArguments(QStringLiteral("# comment\r\n-lSDL2  -lSDL2_ttf\n\n  # indented comment\n\t-lm \n")),
+        QStringList({QStringLiteral("-lSDL2"), QStringLiteral("-lSDL2_ttf"), QStringLiteral("-lm")}));
     EXPECT_TRUE(Steps::ParseToolArguments(QString()).isEmpty());
 }
 
 TEST(LinkLibrariesTest, WorkspaceCopyWinsOverTheBuiltInOne) {
     TempFolder folder;
     folder.Write(QStringLiteral("ws/ZavikBasicRuntime/link-libraries.txt"), "-lfoo\n");
-    EXPECT_EQ(Steps::LoadRuntimeLinkLibraries(folder.Path(QStringLiteral("ws"))), QStringList({QStringLiteral("-lfoo")}));
+    EXPECT_EQ(Steps::LoadRuntimeLinkLibraries(folder.Path(QStringLiteral("ws"))),
+              QStringList({QStringLiteral("-lfoo")}));
     // Without a workspace file the built-in copy of the repository's list is used.
     const QByteArray repositoryList = ReadBytes(QStringLiteral(ZB_SOURCE_DIR "/ZavikBasicRuntime/link-libraries.txt"));
-    EXPECT_EQ(Steps::LoadRuntimeLinkLibraries(std::nullopt), Steps::ParseToolArguments(QString::fromUtf8(repositoryList)));
+    EXPECT_EQ(Steps::LoadRuntimeLinkLibraries(std::nullopt),
+              Steps::ParseToolArguments(QString::fromUtf8(repositoryList)));
     EXPECT_EQ(Steps::LoadRuntimeLinkLibraries(folder.Path(QStringLiteral("none"))),
               Steps::ParseToolArguments(QString::fromUtf8(repositoryList)));
 }

@@ -66,8 +66,8 @@ inline QByteArray ReadBytes(const QString& path) {
 }
 
 inline void MakeExecutable(const QString& path) {
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
-                                    QFileDevice::ExeOther);
+    QFile::setPermissions(
+        path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
 }
 
 // The lines that a build reported.

@@ -51,7 +51,8 @@ protected:
         m_folder.Write(QStringLiteral("ws/ZavikBasicRuntime/ZavikBasicRuntime.h"), kHeader);
         m_folder.Write(QStringLiteral("ws/ZavikBasicRuntime/ZavikBasicRuntime.Linux.c"), "int x;\n");
         m_folder.Write(QStringLiteral("ws/ZavikBasicRuntime/Part.inl"), "\n");
-        m_folder.Write(QStringLiteral("ws/ZavikBasicRuntime/link-libraries.txt"), "# libraries\n-lfromworkspace  -lm\n");
+        m_folder.Write(QStringLiteral("ws/ZavikBasicRuntime/link-libraries.txt"),
+                       "# libraries\n-lfromworkspace  -lm\n");
         m_folder.Write(QStringLiteral("ws/ZavikBasicRuntime/compile-flags.txt"), "# flags\n-DUSE_X -I/opt/x\n");
         m_folder.MakeFolder(QStringLiteral("ws/build/app"));
         m_folder.MakeFolder(QStringLiteral("sdl2"));
@@ -75,12 +76,15 @@ protected:
         MakeExecutable(m_folder.Write(relative, script.toUtf8()));
     }
 
-    void Tell(const char* file, const QByteArray& content) const { m_folder.Write(QStringLiteral("logs/") + QString::fromUtf8(file), content); }
+    void Tell(const char* file, const QByteArray& content) const {
+        m_folder.Write(QStringLiteral("logs/") + QString::fromUtf8(file), content);
+    }
 
     // The calls made, each as its mode followed by its arguments.
     QList<QStringList> Calls() const {
         QList<QStringList> calls;
-        for (const QString& line : QString::fromUtf8(ReadBytes(P("logs/calls.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        for (const QString& line :
+             QString::fromUtf8(ReadBytes(P("logs/calls.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
                 calls.append(QStringList{line.mid(1, line.size() - 2)});
             else if (!calls.isEmpty())
@@ -98,7 +102,8 @@ protected:
     QString Executable() const { return P("out/game"); }
 
     // Runs a build and returns the failure's message, or an empty text when it succeeded.
-    QString BuildFailure(StringWriter* writer = nullptr, const QString& program = QStringLiteral("int main(void) { return 0; }\n")) {
+    QString BuildFailure(StringWriter* writer = nullptr,
+                         const QString& program = QStringLiteral("int main(void) { return 0; }\n")) {
         try {
             m_builder.Build(program, Executable(), writer);
         } catch (const Exception& e) {
@@ -113,7 +118,8 @@ protected:
 
 TEST_F(FakeToolsBuildTest, FirstBuildRebuildsTheRuntimeThenLinksAndStrips) {
     StringWriter writer;
-    m_builder.Build(QStringLiteral("#include \"ZavikBasicRuntime.h\"\nint main(void) { return 0; }\n"), Executable(), &writer);
+    m_builder.Build(QStringLiteral("#include \"ZavikBasicRuntime.h\"\nint main(void) { return 0; }\n"), Executable(),
+                    &writer);
 
     const QString tc = P("ws/Toolchain/linux-x64");
     EXPECT_EQ(Lines(writer), QStringList({
@@ -134,25 +140,24 @@ TEST_F(FakeToolsBuildTest, FirstBuildRebuildsTheRuntimeThenLinksAndStrips) {
     const QString work = QFileInfo(object).path();
     EXPECT_TRUE(work.startsWith(tc + QStringLiteral("/lib/.runtime-build-"))) << work.toStdString();
     EXPECT_EQ(QFileInfo(object).fileName(), QStringLiteral("libZavikBasicRuntime.o"));
-    EXPECT_EQ(calls[0].mid(1), QStringList({QStringLiteral("-target"), QStringLiteral("x86_64-pc-linux-gnu"),
-                                            QStringLiteral("-O3"), QStringLiteral("-std=c17"), QStringLiteral("-fno-trigraphs"),
-                                            QStringLiteral("-fwrapv"),
-                                            QStringLiteral("-Wno-gnu-folding-constant"), QStringLiteral("-I"), P("sdl2"),
-                                            QStringLiteral("-I"), P("ws/ZavikBasicRuntime"), QStringLiteral("-DUSE_X"),
-                                            QStringLiteral("-I/opt/x"), QStringLiteral("-c"),
-                                            P("ws/ZavikBasicRuntime/ZavikBasicRuntime.Linux.c"), QStringLiteral("-o"), object}));
+    EXPECT_EQ(calls[0].mid(1),
+              QStringList({QStringLiteral("-target"), QStringLiteral("x86_64-pc-linux-gnu"), QStringLiteral("-O3"),
+                           QStringLiteral("-std=c17"), QStringLiteral("-fno-trigraphs"), QStringLiteral("-fwrapv"),
+                           QStringLiteral("-Wno-gnu-folding-constant"), QStringLiteral("-I"), P("sdl2"),
+                           QStringLiteral("-I"), P("ws/ZavikBasicRuntime"), QStringLiteral("-DUSE_X"),
+                           QStringLiteral("-I/opt/x"), QStringLiteral("-c"),
+                           P("ws/ZavikBasicRuntime/ZavikBasicRuntime.Linux.c"), QStringLiteral("-o"), object}));
     EXPECT_EQ(calls[1].mid(1),
               QStringList({QStringLiteral("rcs"), work + QStringLiteral("/libZavikBasicRuntime.a"), object}));
-    EXPECT_EQ(calls[2].mid(1).mid(7), QStringList({QStringLiteral("-x"), QStringLiteral("c"), QStringLiteral("-"),
-                                                   QStringLiteral("-x"), QStringLiteral("none"), Library(),
-                                                   QStringLiteral("-lfromworkspace"), QStringLiteral("-lm"), QStringLiteral("-o"),
-                                                   Executable()}));
+    EXPECT_EQ(calls[2].mid(1).mid(7),
+              QStringList({QStringLiteral("-x"), QStringLiteral("c"), QStringLiteral("-"), QStringLiteral("-x"),
+                           QStringLiteral("none"), Library(), QStringLiteral("-lfromworkspace"), QStringLiteral("-lm"),
+                           QStringLiteral("-o"), Executable()}));
     EXPECT_EQ(calls[3].mid(1), QStringList({QStringLiteral("--strip-all"), Executable()}));
 
     // The program reached clang on standard input behind the workspace's header.
-    EXPECT_EQ(ReadBytes(P("logs/link.stdin")),
-              QByteArray("#line 1 \"ZavikBasicRuntime.h\"\n") + kHeader +
-                  "#line 1 \"stdin\"\n\nint main(void) { return 0; }\n");
+    EXPECT_EQ(ReadBytes(P("logs/link.stdin")), QByteArray("#line 1 \"ZavikBasicRuntime.h\"\n") + kHeader +
+                                                   "#line 1 \"stdin\"\n\nint main(void) { return 0; }\n");
 
     EXPECT_TRUE(QFileInfo(Executable()).isFile());
     EXPECT_FALSE(QFileInfo::exists(work));
@@ -265,8 +270,8 @@ TEST_F(FakeToolsBuildTest, ConcurrentBuildsWaitForOneRuntimeRebuildAndReuseIt) {
     EXPECT_EQ(Modes().count(QStringLiteral("link")), kBuilds);
     EXPECT_TRUE(QFileInfo(Library()).isFile());
     // No work folder is left behind.
-    EXPECT_EQ(QDir(P("ws/Toolchain/linux-x64/lib")).entryList({QStringLiteral(".runtime-build-*")},
-                                                              QDir::AllEntries | QDir::Hidden),
+    EXPECT_EQ(QDir(P("ws/Toolchain/linux-x64/lib"))
+                  .entryList({QStringLiteral(".runtime-build-*")}, QDir::AllEntries | QDir::Hidden),
               QStringList());
 }
 
@@ -286,7 +291,9 @@ TEST_F(FakeToolsBuildTest, BuildOutsideTheCheckoutFindsTheConfiguredWorkspace) {
 }
 
 TEST_F(FakeToolsBuildTest, LinkWithoutExecutableFailsAndAnOldExecutableIsGone) {
-    m_folder.Write(QStringLiteral("out/game"), "\x7f" "ELF old");
+    m_folder.Write(QStringLiteral("out/game"),
+                   "\x7f"
+                   "ELF old");
     Tell("link.noop", "");
     EXPECT_EQ(BuildFailure(), QStringLiteral("clang failed to build '") + Executable() + QStringLiteral("'."));
     EXPECT_FALSE(QFileInfo::exists(Executable()));
@@ -303,7 +310,8 @@ TEST_F(FakeToolsBuildTest, SourceFileAtTheExecutablePathIsNeverTouched) {
     const QByteArray source = "Print \"Hello\"\n";
     const QString sourceFile = m_folder.Write(QStringLiteral("out/game"), source);
     const QString message = BuildFailure();
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot build '") + sourceFile + QStringLiteral("'"))) << qPrintable(message);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot build '") + sourceFile + QStringLiteral("'")))
+        << qPrintable(message);
     EXPECT_TRUE(message.contains(QStringLiteral("extension"))) << qPrintable(message);
     EXPECT_EQ(ReadBytes(sourceFile), source);
     EXPECT_TRUE(Calls().isEmpty());
@@ -367,9 +375,10 @@ TEST_F(FakeToolsBuildTest, MissingSdl2HeadersStopTheRuntimeBuild) {
         m_builder.Build(QStringLiteral("x"), Executable(), nullptr);
         FAIL();
     } catch (const DirectoryNotFoundException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("SDL2 headers were not found. Install libsdl2-dev (scripts/setup.sh does) "
-                                              "before building the runtime library. (expected at '") +
-                                   P("no-sdl2") + QStringLiteral("')"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("SDL2 headers were not found. Install libsdl2-dev (scripts/setup.sh does) "
+                                 "before building the runtime library. (expected at '") +
+                      P("no-sdl2") + QStringLiteral("')"));
     }
     EXPECT_TRUE(Calls().isEmpty());
 }
@@ -422,7 +431,8 @@ TEST_F(FakeToolsBuildTest, OutsideAWorkspaceTheLibraryMustExistAndTheBuiltInHead
     const QStringList link = Calls()[0];
     const qsizetype start = link.indexOf(Library()) + 1;
     EXPECT_EQ(link.mid(start, link.indexOf(QStringLiteral("-o")) - start),
-              Steps::ParseToolArguments(QString::fromUtf8(ReadBytes(QStringLiteral(ZB_SOURCE_DIR "/ZavikBasicRuntime/link-libraries.txt")))));
+              Steps::ParseToolArguments(
+                  QString::fromUtf8(ReadBytes(QStringLiteral(ZB_SOURCE_DIR "/ZavikBasicRuntime/link-libraries.txt")))));
 }
 
 TEST(BuilderArgumentsTest, BlankProgramOrExecutableIsAnArgumentError) {

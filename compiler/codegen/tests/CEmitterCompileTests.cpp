@@ -26,8 +26,8 @@ QString SourceRoot() { return QDir::cleanPath(QStringLiteral(ZB_SOURCE_DIR)); }
 std::vector<std::string> TestPrograms() {
     std::vector<std::string> files;
     QProcess git;
-    git.start(QStringLiteral("git"), {QStringLiteral("-C"), SourceRoot(), QStringLiteral("ls-files"), QStringLiteral("-z"),
-                                      QStringLiteral("--"), QStringLiteral("*.zb")});
+    git.start(QStringLiteral("git"), {QStringLiteral("-C"), SourceRoot(), QStringLiteral("ls-files"),
+                                      QStringLiteral("-z"), QStringLiteral("--"), QStringLiteral("*.zb")});
     if (git.waitForFinished(60000) && git.exitStatus() == QProcess::NormalExit && git.exitCode() == 0)
         for (const QByteArray& file : git.readAllStandardOutput().split('\0'))
             if (!file.isEmpty()) files.push_back(file.toStdString());
@@ -46,7 +46,9 @@ std::vector<std::string> TestPrograms() {
     return files;
 }
 
-bool IsEmitterCorpus(const QString& relative) { return relative.startsWith(QStringLiteral("compiler/codegen/tests/corpus/")); }
+bool IsEmitterCorpus(const QString& relative) {
+    return relative.startsWith(QStringLiteral("compiler/codegen/tests/corpus/"));
+}
 
 // Programs of the fixtures that the analyzer accepts but whose values C cannot hold as
 // written: the emitter refuses them with a semantic error instead of writing C that does not
@@ -120,7 +122,8 @@ TEST(CEmitterCompileCorpusTest, TheCorpusIsThere) {
 TEST(CEmitterCompileTest, AProgramThatDoesNotCompileIsReported) {
     ZB_REQUIRE_CLANG();
     // The check itself must fail on bad C, or the tests above prove nothing.
-    const CompileResult result = CompileSyntaxOnly(QStringLiteral("#include \"ZavikBasicRuntime.h\"\nint f(void) { return x; }\n"));
+    const CompileResult result =
+        CompileSyntaxOnly(QStringLiteral("#include \"ZavikBasicRuntime.h\"\nint f(void) { return x; }\n"));
     EXPECT_FALSE(result.Succeeded);
     EXPECT_THAT(result.Diagnostics.toStdString(), ::testing::HasSubstr("undeclared identifier 'x'"));
 }

@@ -14,9 +14,19 @@ namespace {
 
 TEST(CEmitterLiteralTest, DoublesAreWrittenWithTheShortestRoundTripText) {
     const std::pair<double, const char*> cases[] = {
-        {7.0, "7"},          {2.5, "2.5"},     {0.0001, "0.0001"},   {0.00001, "1E-05"}, {1e15, "1E+15"},
-        {1e14, "100000000000000"}, {-0.0, "-0"}, {0.0, "0"},         {123456789012345.0, "123456789012345"},
-        {1234567890123456.0, "1234567890123456"}, {1e16, "1E+16"}, {0.1, "0.1"}, {-2.5e-7, "-2.5E-07"},
+        {7.0, "7"},
+        {2.5, "2.5"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-05"},
+        {1e15, "1E+15"},
+        {1e14, "100000000000000"},
+        {-0.0, "-0"},
+        {0.0, "0"},
+        {123456789012345.0, "123456789012345"},
+        {1234567890123456.0, "1234567890123456"},
+        {1e16, "1E+16"},
+        {0.1, "0.1"},
+        {-2.5e-7, "-2.5E-07"},
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(CEmitter::State::FormatDoubleLiteral(value), QString::fromLatin1(text)) << text;
@@ -41,8 +51,9 @@ TEST(CEmitterLiteralTest, StringsKeepQuestionMarksAsWritten) {
 }
 
 TEST(CEmitterLiteralTest, APointWrittenInALiteralMakesTheDivisionFloating) {
-    const QString c = EmitSource("n% = 3\nd# = 7 / 2\ne# = 7.5 / 2\nf# = 1.0 / 120\ng# = 1 / 60.0\nh# = n% / 2.0\n"
-                                 "i# = n% / 2\nDim a%(4.0)\nj% = n% Mod 2.0\n");
+    const QString c = EmitSource(
+        "n% = 3\nd# = 7 / 2\ne# = 7.5 / 2\nf# = 1.0 / 120\ng# = 1 / 60.0\nh# = n% / 2.0\n"
+        "i# = n% / 2\nDim a%(4.0)\nj% = n% Mod 2.0\n");
     EXPECT_THAT(c, ContainsText(QStringLiteral("    d_ = 3;\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    e_ = (7.5 / 2);\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    f_ = (1.0 / 120);\n")));
@@ -53,7 +64,6 @@ TEST(CEmitterLiteralTest, APointWrittenInALiteralMakesTheDivisionFloating) {
     EXPECT_THAT(c, ContainsText(QStringLiteral("static long long a_[4];\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    j_ = ((long long)((n_ % 2)));\n")));
 }
-
 
 TEST(CEmitterCoercionTest, ArgumentsAndAssignmentsAreConvertedToTheTargetsType) {
     const QString c = EmitSource(R"(Sub TakeInt(v%)
@@ -95,7 +105,8 @@ TEST(CEmitterCoercionTest, RuntimeConstantsAreWrittenAsTheHeaderSpellsThem) {
 }
 
 TEST(CEmitterOperatorTest, ComparisonsInsideLargerExpressionsKeepTheirMeaning) {
-    const QString c = EmitSource("d# = 2\nb = (d# > 1) * 5\nb = -(d# < 1)\nb = (d# = 1) = (d# = 2)\nb = Not (d# > 1)\n");
+    const QString c =
+        EmitSource("d# = 2\nb = (d# > 1) * 5\nb = -(d# < 1)\nb = (d# = 1) = (d# = 2)\nb = Not (d# > 1)\n");
     EXPECT_THAT(c, ContainsText(QStringLiteral("    b = ((d_ > 1) * 5);\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    b = (-(d_ < 1));\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    b = (d_ == 1) == (d_ == 2);\n")));
@@ -109,15 +120,17 @@ TEST(CEmitterOperatorTest, LogicalOperatorsShortCircuitOnBooleans) {
 
 TEST(CEmitterOperatorTest, StringsCompareAndJoinThroughTheRuntime) {
     const QString c = EmitSource(
-        "s$ = \"a\"\nt$ = \"b\"\nb = s$ = t$\nb = s$ <> t$\nb = s$ < t$\nb = s$ <= t$\nb = s$ > t$\nb = s$ >= t$\ns$ = s$ + t$ + Str(1)\n");
+        "s$ = \"a\"\nt$ = \"b\"\nb = s$ = t$\nb = s$ <> t$\nb = s$ < t$\nb = s$ <= t$\nb = s$ > t$\nb = s$ >= t$\ns$ = "
+        "s$ + t$ + Str(1)\n");
     EXPECT_THAT(c, ContainsText(QStringLiteral("    b = ZavikBasicRuntime_StringEquals(s_, t_);\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    b = !ZavikBasicRuntime_StringEquals(s_, t_);\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    b = (ZavikBasicRuntime_StringCompare(s_, t_) < 0);\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    b = (ZavikBasicRuntime_StringCompare(s_, t_) <= 0);\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    b = (ZavikBasicRuntime_StringCompare(s_, t_) > 0);\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    b = (ZavikBasicRuntime_StringCompare(s_, t_) >= 0);\n")));
-    EXPECT_THAT(c, ContainsText(QStringLiteral(
-                       "    s_ = ZavikBasicRuntime_Concat(ZavikBasicRuntime_Concat(s_, t_), ZavikBasicRuntime_Str(1));\n")));
+    EXPECT_THAT(
+        c, ContainsText(QStringLiteral(
+               "    s_ = ZavikBasicRuntime_Concat(ZavikBasicRuntime_Concat(s_, t_), ZavikBasicRuntime_Str(1));\n")));
 }
 
 TEST(CEmitterOperatorTest, ModIsAnIntegerRemainderAndPowerARuntimeCall) {
@@ -129,7 +142,8 @@ TEST(CEmitterOperatorTest, ModIsAnIntegerRemainderAndPowerARuntimeCall) {
 
 TEST(CEmitterCallTest, SystemFunctionsTakeTheOverloadOfTheirArgumentCount) {
     const QString c = EmitSource(
-        "n% = Rand(1.5, 6)\nd# = Rnd!(6)\nSetDrawColor 1, 0.5, 0\nDrawText 1, 2.5, 3, \"x\"\ns$ = Trim$(\" a \")\nd# = JoyAxis#(0, JOY_AXIS_LEFT_X)\n");
+        "n% = Rand(1.5, 6)\nd# = Rnd!(6)\nSetDrawColor 1, 0.5, 0\nDrawText 1, 2.5, 3, \"x\"\ns$ = Trim$(\" a \")\nd# = "
+        "JoyAxis#(0, JOY_AXIS_LEFT_X)\n");
     EXPECT_THAT(c, ContainsText(QStringLiteral("    n_ = ZavikBasicRuntime_Rand(1, 6);\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    d_ = ZavikBasicRuntime_Rnd(0, 6);\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    ZavikBasicRuntime_SetDrawColor(1, 0.5, 0, 255);\n")));
@@ -200,12 +214,14 @@ const RefusedCase RefusedCases[] = {
      "cannot convert Integer to String; use Str()", 2, 12},
     {"ObjectToNumber", "Type T\n    Field n%\nEnd Type\nDim t As T\nd# = t\n", "cannot convert T to Double", 5, 6},
     {"NumberToObject", "Type T\n    Field n%\nEnd Type\nDim t As T\nt = 2.5\n", "cannot convert Double to T", 5, 5},
-    {"ArithmeticOnString", "s$ = \"a\"\nd# = s$ * 2\n", "operator '*' cannot be applied to String; use ToDouble() or ToInt()", 2, 6},
+    {"ArithmeticOnString", "s$ = \"a\"\nd# = s$ * 2\n",
+     "operator '*' cannot be applied to String; use ToDouble() or ToInt()", 2, 6},
     {"ObjectAndDoubleCompared", "Type T\n    Field n%\nEnd Type\nDim t As T\nIf t = 1.5 Then\nEnd If\n",
      "cannot compare T with Double", 5, 6},
     {"BooleanComparedWithNull", "Type T\n    Field n%\nEnd Type\nDim t As T\nIf Not t = Null Then\nEnd If\n",
      "cannot compare Boolean with Null", 5, 10},
-    {"ObjectsOfTwoTypesCompared", "Type A\n    Field n%\nEnd Type\nType B\n    Field n%\nEnd Type\nDim x As A\nDim y As B\nf = x = y\n",
+    {"ObjectsOfTwoTypesCompared",
+     "Type A\n    Field n%\nEnd Type\nType B\n    Field n%\nEnd Type\nDim x As A\nDim y As B\nf = x = y\n",
      "cannot compare A with B", 9, 7},
     {"IndexOfUntypedScalar", "x = 1\ny = x[0]\n", "indexer requires an array reference", 2, 5},
     {"MemberOfUntypedValue", "u = 1\nv = u.size\n", "cannot access member 'size' on a value of unknown type", 2, 5},

@@ -66,7 +66,8 @@ TEST(CEmitterArgumentsTest, NullAndBlankArgumentsAreRefusedBeforeAnythingIsWritt
 
 TEST(CEmitterLayoutTest, AProgramWithoutDeclarationsHasEverySection) {
     const QString c = EmitSource("x = 1\n");
-    EXPECT_TRUE(c.startsWith(Lines({"#include \"ZavikBasicRuntime.h\"", "", "/* Generated from /work/game/main.zb */", ""})));
+    EXPECT_TRUE(
+        c.startsWith(Lines({"#include \"ZavikBasicRuntime.h\"", "", "/* Generated from /work/game/main.zb */", ""})));
     // The five record types of the header are described, though no user type exists.
     for (const char* type : {"TiledProperty", "TiledObject", "TiledLayer", "TiledTileset", "TiledMap"})
         EXPECT_THAT(c, ContainsText(QStringLiteral("static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_") +
@@ -107,100 +108,75 @@ TEST(CEmitterLayoutTest, TheSourcePathInTheHeaderCommentCannotCloseIt) {
 
 TEST(CEmitterLayoutTest, EnumerationMembersAreMacrosWithTheirValues) {
     const QString c = EmitSource(LayoutSource);
-    EXPECT_THAT(c, ContainsText(Lines({"/* Enum Color */",
-                                       "#define Color_Red ((long long)0)",
-                                       "#define Color_Green ((long long)5)",
-                                       "#define Color_Blue ((long long)6)",
-                                       ""})));
+    EXPECT_THAT(c,
+                ContainsText(Lines({"/* Enum Color */", "#define Color_Red ((long long)0)",
+                                    "#define Color_Green ((long long)5)", "#define Color_Blue ((long long)6)", ""})));
 }
 
 TEST(CEmitterLayoutTest, RecordTypesDeclareFixedResizableAndObjectFields) {
     const QString c = EmitSource(LayoutSource);
-    EXPECT_THAT(c, ContainsText(Lines({"typedef struct Enemy Enemy;",
-                                       "typedef struct Level Level;",
-                                       "",
-                                       "struct Enemy",
-                                       "{",
-                                       "    double x_;",
-                                       "};",
-                                       "",
-                                       "struct Level",
-                                       "{",
-                                       "    long long grid_[10][20];",
-                                       "    float* samples_;",
-                                       "    long long __zavik_basic_len_samples_;",
-                                       "    Enemy* target;",
-                                       "    long long kind;",
-                                       "};",
-                                       ""})));
+    EXPECT_THAT(
+        c, ContainsText(Lines({"typedef struct Enemy Enemy;", "typedef struct Level Level;", "", "struct Enemy", "{",
+                               "    double x_;", "};", "", "struct Level", "{", "    long long grid_[10][20];",
+                               "    float* samples_;", "    long long __zavik_basic_len_samples_;",
+                               "    Enemy* target;", "    long long kind;", "};", ""})));
 }
 
 TEST(CEmitterLayoutTest, ATypeWithAResizedFieldGetsItsInitialiserAndRelease) {
     const QString c = EmitSource(LayoutSource);
-    EXPECT_THAT(c, ContainsText(Lines(
-                       {"static Level* ZavikBasicRuntime_InitializeObject_Level(Level* object)",
-                        "{",
-                        "    if (object == NULL)",
-                        "        return NULL;",
-                        "    ZavikBasicRuntime_ResizeArray((void**)&object->samples_, sizeof(float), "
-                        "&object->__zavik_basic_len_samples_, 0, \"samples!\", \"<editor>\", 11, 11);",
-                        "    return object;",
-                        "}",
-                        "static void ZavikBasicRuntime_FreeObjectArrays_Level(Level* object)",
-                        "{",
-                        "    if (object == NULL)",
-                        "        return;",
-                        "    ZavikBasicRuntime_FreeArray((void**)&object->samples_, &object->__zavik_basic_len_samples_);",
-                        "}",
-                        ""})));
+    EXPECT_THAT(
+        c, ContainsText(Lines(
+               {"static Level* ZavikBasicRuntime_InitializeObject_Level(Level* object)", "{", "    if (object == NULL)",
+                "        return NULL;",
+                "    ZavikBasicRuntime_ResizeArray((void**)&object->samples_, sizeof(float), "
+                "&object->__zavik_basic_len_samples_, 0, \"samples!\", \"<editor>\", 11, 11);",
+                "    return object;", "}", "static void ZavikBasicRuntime_FreeObjectArrays_Level(Level* object)", "{",
+                "    if (object == NULL)", "        return;",
+                "    ZavikBasicRuntime_FreeArray((void**)&object->samples_, &object->__zavik_basic_len_samples_);", "}",
+                ""})));
     EXPECT_THAT(c, LacksText(QStringLiteral("ZavikBasicRuntime_InitializeObject_Enemy")));
     // New passes the object through the initialiser.
-    EXPECT_THAT(c, ContainsText(QStringLiteral(
-                       "    lvl = ZavikBasicRuntime_InitializeObject_Level((Level*)ZavikBasicRuntime_AllocateObject(sizeof(Level)));\n")));
+    EXPECT_THAT(
+        c,
+        ContainsText(QStringLiteral(
+            "    lvl = "
+            "ZavikBasicRuntime_InitializeObject_Level((Level*)ZavikBasicRuntime_AllocateObject(sizeof(Level)));\n")));
 }
 
 TEST(CEmitterLayoutTest, DebugDescriptorsDescribeEveryTypeAndField) {
     const QString c = EmitSource(LayoutSource);
-    EXPECT_THAT(c, ContainsText(Lines({"static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_Enemy;",
-                                       "static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_Level;",
-                                       "static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_TiledProperty;"})));
-    EXPECT_THAT(c, ContainsText(Lines(
-                       {"static const ZavikBasicDebugFieldDescriptor ZavikBasicDebugFields_Level[] =",
-                        "{",
-                        "    { \"grid%\", ZAVIK_BASIC_DEBUG_VALUE_INTEGER, offsetof(Level, grid_), NULL },",
-                        "    { \"samples!\", ZAVIK_BASIC_DEBUG_VALUE_FLOAT, offsetof(Level, samples_), NULL },",
-                        "    { \"target\", ZAVIK_BASIC_DEBUG_VALUE_OBJECT, offsetof(Level, target), &ZavikBasicDebugType_Enemy },",
-                        "    { \"kind\", ZAVIK_BASIC_DEBUG_VALUE_INTEGER, offsetof(Level, kind), NULL },",
-                        "};"})));
-    EXPECT_THAT(c, ContainsText(Lines({"static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_Level =",
-                                       "{",
-                                       "    \"Level\",",
-                                       "    ZavikBasicDebugFields_Level,",
-                                       "    4,",
-                                       "    sizeof(Level)",
-                                       "};",
-                                       ""})));
-    EXPECT_THAT(c, ContainsText(Lines({"static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_TiledMap =",
-                                       "{",
-                                       "    \"TiledMap\",",
-                                       "    ZavikBasicDebugFields_TiledMap,",
-                                       "    13,",
-                                       "    sizeof(TiledMap)",
-                                       "};"})));
+    EXPECT_THAT(c,
+                ContainsText(Lines({"static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_Enemy;",
+                                    "static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_Level;",
+                                    "static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_TiledProperty;"})));
+    EXPECT_THAT(
+        c,
+        ContainsText(Lines(
+            {"static const ZavikBasicDebugFieldDescriptor ZavikBasicDebugFields_Level[] =", "{",
+             "    { \"grid%\", ZAVIK_BASIC_DEBUG_VALUE_INTEGER, offsetof(Level, grid_), NULL },",
+             "    { \"samples!\", ZAVIK_BASIC_DEBUG_VALUE_FLOAT, offsetof(Level, samples_), NULL },",
+             "    { \"target\", ZAVIK_BASIC_DEBUG_VALUE_OBJECT, offsetof(Level, target), &ZavikBasicDebugType_Enemy },",
+             "    { \"kind\", ZAVIK_BASIC_DEBUG_VALUE_INTEGER, offsetof(Level, kind), NULL },", "};"})));
+    EXPECT_THAT(c, ContainsText(Lines({"static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_Level =", "{",
+                                       "    \"Level\",", "    ZavikBasicDebugFields_Level,", "    4,",
+                                       "    sizeof(Level)", "};", ""})));
+    EXPECT_THAT(c, ContainsText(Lines({"static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_TiledMap =", "{",
+                                       "    \"TiledMap\",", "    ZavikBasicDebugFields_TiledMap,", "    13,",
+                                       "    sizeof(TiledMap)", "};"})));
 }
 
 TEST(CEmitterLayoutTest, ATypeWithoutFieldsHasNoFieldArray) {
     const QString c = EmitSource("Type Empty\nEnd Type\nDim e As Empty\n");
     EXPECT_THAT(c, LacksText(QStringLiteral("ZavikBasicDebugFields_Empty")));
     EXPECT_THAT(c, ContainsText(Lines({"static const ZavikBasicDebugTypeDescriptor ZavikBasicDebugType_Empty =", "{",
-                                       "    \"Empty\",", "    NULL,", "    0,",
-                                       "    sizeof(Empty)", "};"})));
+                                       "    \"Empty\",", "    NULL,", "    0,", "    sizeof(Empty)", "};"})));
 }
 
 TEST(CEmitterLayoutTest, RoutineSignaturesPassArraysAsStorageAndLengths) {
     const QString c = EmitSource(LayoutSource);
     const QString signature = QStringLiteral(
-        "static void Plot(double* points_, long long __zavik_basic_len_points__0, long long __zavik_basic_len_points__1)");
+        "static void Plot(double* points_, long long __zavik_basic_len_points__0, long long "
+        "__zavik_basic_len_points__1)");
     EXPECT_THAT(c, ContainsText(signature + QStringLiteral(";\n\n")));
     EXPECT_THAT(c, ContainsText(signature + QStringLiteral("\n{\n    ZavikBasicRuntime_EnterFrame();\n")));
 }
@@ -236,19 +212,20 @@ x% = Twice%(4)
                                        "}",
                                        ""})));
     // The main function's label comes after the routines' labels.
-    EXPECT_THAT(c, ContainsText(QStringLiteral("__zavik_basic_exit_2:\n    ZavikBasicRuntime_LeaveFrame();\n    ZavikBasicRuntime_Finalize();")));
+    EXPECT_THAT(c,
+                ContainsText(QStringLiteral(
+                    "__zavik_basic_exit_2:\n    ZavikBasicRuntime_LeaveFrame();\n    ZavikBasicRuntime_Finalize();")));
 }
 
 // ---- Globals ----
 
 TEST(CEmitterGlobalsTest, HexadecimalConstantsAreEnumsAndDecimalOnesStaticConstants) {
-    const QString c = EmitSource("Const MAX_ITEMS = &H10\nConst LIMIT% = 10\nConst NAME$ = \"zb\"\nConst HALF# = 0.5\n");
+    const QString c =
+        EmitSource("Const MAX_ITEMS = &H10\nConst LIMIT% = 10\nConst NAME$ = \"zb\"\nConst HALF# = 0.5\n");
     EXPECT_THAT(c, ContainsText(Lines({"enum { MAX_ITEMS = 16 };",
                                        "static const long long __zavik_basic_value_MAX_ITEMS = MAX_ITEMS;",
-                                       "static const long long LIMIT_ = 10;",
-                                       "static const char* NAME_ = \"zb\";",
-                                       "static const double HALF_ = 0.5;",
-                                       ""})));
+                                       "static const long long LIMIT_ = 10;", "static const char* NAME_ = \"zb\";",
+                                       "static const double HALF_ = 0.5;", ""})));
     // An enum-form constant has no address: the debugger reads its copy.
     EXPECT_THAT(c, ContainsText(QStringLiteral(
                        "    ZavikBasicRuntime_WatchInteger(\"MAX_ITEMS\", &__zavik_basic_value_MAX_ITEMS);\n")));
@@ -265,28 +242,25 @@ TEST(CEmitterGlobalsTest, ConstantsThatCCannotComputeAtFileScopeAreSetWhenThePro
     const QString c = EmitSource("Const B$ = \"b\"\nConst G$ = \"a\" + B$\nConst R# = Sqrt(2)\nConst T# = R# * 2\n");
     EXPECT_THAT(c, ContainsText(Lines({"static const char* B_ = \"b\";", "static const char* G_;", "static double R_;",
                                        "static double T_;"})));
-    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_Initialize();",
-                                       "    G_ = ZavikBasicRuntime_Concat(\"a\", B_);",
-                                       "    R_ = ZavikBasicRuntime_Sqrt(2);",
-                                       "    T_ = (R_ * 2);",
-                                       "    ZavikBasicRuntime_WatchString(\"B$\", &B_);"})));
+    EXPECT_THAT(
+        c, ContainsText(Lines({"    ZavikBasicRuntime_Initialize();", "    G_ = ZavikBasicRuntime_Concat(\"a\", B_);",
+                               "    R_ = ZavikBasicRuntime_Sqrt(2);", "    T_ = (R_ * 2);",
+                               "    ZavikBasicRuntime_WatchString(\"B$\", &B_);"})));
 }
 
 TEST(CEmitterGlobalsTest, ArraysAreFixedUnlessTheRuntimeSizesThem) {
     const QString c = EmitSource("Dim a%(10)\nDim b%(10)\nResize b%, 20\nDim c%()\n");
-    EXPECT_THAT(c, ContainsText(Lines({"static long long a_[10];",
-                                       "static long long* b_ = NULL;",
-                                       "static long long __zavik_basic_len_b_ = 0;",
-                                       "static long long* c_ = NULL;",
+    EXPECT_THAT(c, ContainsText(Lines({"static long long a_[10];", "static long long* b_ = NULL;",
+                                       "static long long __zavik_basic_len_b_ = 0;", "static long long* c_ = NULL;",
                                        "static long long __zavik_basic_len_c_ = 0;"})));
     // The top-level Dim sizes a runtime-managed array; the main function releases it.
     EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_Statement(\"<editor>\", 2, 1);",
                                        "    ZavikBasicRuntime_ResizeArray((void**)&b_, sizeof(long long), "
                                        "&__zavik_basic_len_b_, 10, \"b%\", \"<editor>\", 2, 5);"})));
-    EXPECT_THAT(c, ContainsText(Lines({"__zavik_basic_exit_1:",
-                                       "    ZavikBasicRuntime_FreeArray((void**)&b_, &__zavik_basic_len_b_);",
-                                       "    ZavikBasicRuntime_FreeArray((void**)&c_, &__zavik_basic_len_c_);",
-                                       "    ZavikBasicRuntime_LeaveFrame();"})));
+    EXPECT_THAT(c, ContainsText(Lines(
+                       {"__zavik_basic_exit_1:", "    ZavikBasicRuntime_FreeArray((void**)&b_, &__zavik_basic_len_b_);",
+                        "    ZavikBasicRuntime_FreeArray((void**)&c_, &__zavik_basic_len_c_);",
+                        "    ZavikBasicRuntime_LeaveFrame();"})));
     // Arrays are not registered for the debugger.
     EXPECT_THAT(c, LacksText(QStringLiteral("WatchInteger(\"a%\"")));
 }
@@ -305,14 +279,15 @@ TEST(CEmitterGlobalsTest, ArraySizesAreIntegersAndMustBeConstantAtTheTopLevel) {
 
 TEST(CEmitterGlobalsTest, ImplicitGlobalsAreDeclaredAndGlobalDebugSymbolsRegisteredByName) {
     const QString c = EmitSource("Dim zeta%\nConst ALPHA = 1\ncount = zeta% + 1\n");
-    EXPECT_THAT(c, ContainsText(Lines({"static long long zeta_;", "static const double ALPHA = 1;", "static double count;"})));
+    EXPECT_THAT(
+        c, ContainsText(Lines({"static long long zeta_;", "static const double ALPHA = 1;", "static double count;"})));
     // Registered before the main frame, sorted by name: the top-level Const, the scalar Dim
     // and the variable first assigned at the top level, which the debugger shows too.
-    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_Initialize();",
-                                       "    ZavikBasicRuntime_WatchDouble(\"ALPHA\", &ALPHA);",
-                                       "    ZavikBasicRuntime_WatchDouble(\"count\", &count);",
-                                       "    ZavikBasicRuntime_WatchInteger(\"zeta%\", &zeta_);",
-                                       "    ZavikBasicRuntime_EnterFrame();"})));
+    EXPECT_THAT(
+        c, ContainsText(Lines(
+               {"    ZavikBasicRuntime_Initialize();", "    ZavikBasicRuntime_WatchDouble(\"ALPHA\", &ALPHA);",
+                "    ZavikBasicRuntime_WatchDouble(\"count\", &count);",
+                "    ZavikBasicRuntime_WatchInteger(\"zeta%\", &zeta_);", "    ZavikBasicRuntime_EnterFrame();"})));
 }
 
 // A Dim inside a top-level block declares a variable of that block: only the block
@@ -331,20 +306,20 @@ TEST(CEmitterGlobalsTest, AVariableDimmedInATopLevelBlockIsRegisteredByTheBlockO
 
 TEST(CEmitterExternalTest, RoutinesThatTheProgramDoesNotDefineGetPrototypesSortedByName) {
     const QString c = EmitSource("x$ = Lookup$(1)\nDim a%(3)\nzeta a%, \"s\"\nalpha\n");
-    EXPECT_THAT(c, ContainsText(Lines({"void alpha(void);",
-                                       "const char* Lookup_(double arg0);",
-                                       "void zeta(long long* arg0, long long __zavik_basic_len_arg0_0, const char* arg1);",
-                                       ""})));
+    EXPECT_THAT(
+        c,
+        ContainsText(Lines({"void alpha(void);", "const char* Lookup_(double arg0);",
+                            "void zeta(long long* arg0, long long __zavik_basic_len_arg0_0, const char* arg1);", ""})));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    x_ = Lookup_(1);\n")));
-    EXPECT_THAT(c, ContainsText(QStringLiteral(
-                       "    zeta(a_, ((long long)(sizeof(a_) / sizeof(a_[0]))), \"s\");\n")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("    zeta(a_, ((long long)(sizeof(a_) / sizeof(a_[0]))), \"s\");\n")));
 }
 
 TEST(CEmitterExternalTest, AnUndefinedRoutineCannotHaveAReservedName) {
     const auto error = EmitError("x = 1\nmain(2)\n");
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->Text(),
-              QStringLiteral("cannot call the undefined routine 'main': its name is reserved in the generated C program"));
+    EXPECT_EQ(
+        error->Text(),
+        QStringLiteral("cannot call the undefined routine 'main': its name is reserved in the generated C program"));
     EXPECT_EQ(error->LineNumber(), 2);
     EXPECT_EQ(error->ColumnNumber(), 1);
 }
@@ -353,7 +328,7 @@ TEST(CEmitterExternalTest, AnUndefinedRoutineCannotHaveAReservedName) {
 
 TEST(CEmitterNamesTest, SanitizedIdentifiers) {
     const std::pair<const char*, const char*> cases[] = {
-        {"name$", "name_"}, {"count%", "count_"}, {"ratio!", "ratio_"}, {"total#", "total_"}, {"1st", "zb_1st"},
+        {"name$", "name_"}, {"count%", "count_"}, {"ratio!", "ratio_"},    {"total#", "total_"}, {"1st", "zb_1st"},
         {"_x", "_x"},       {"", "zb_generated"}, {"   ", "zb_generated"}, {"a-b c", "a_b_c"},
     };
     for (const auto& [name, expected] : cases)
@@ -371,8 +346,8 @@ TEST(CEmitterNamesTest, EscapedStringsAndComments) {
     EXPECT_EQ(CEmitter::State::EscapeString(QStringLiteral("a\\b\"c")), QStringLiteral("a\\\\b\\\"c"));
     // Line breaks (a lone CR too), other control characters and the second '?' of a pair.
     const std::pair<const char*, const char*> cases[] = {
-        {"a\rb", "a\\015b"}, {"a\nb", "a\\012b"}, {"a\t1", "a\\0111"}, {"\x7f", "\\177"},
-        {"??!", "?\\?!"}, {"???=", "?\\?\\?="}, {"a?b?", "a?b?"},
+        {"a\rb", "a\\015b"}, {"a\nb", "a\\012b"},  {"a\t1", "a\\0111"}, {"\x7f", "\\177"},
+        {"??!", "?\\?!"},    {"???=", "?\\?\\?="}, {"a?b?", "a?b?"},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(CEmitter::State::EscapeString(QString::fromLatin1(text)), QString::fromLatin1(expected)) << text;
@@ -405,7 +380,8 @@ int = 1
 }
 
 TEST(CEmitterNamesTest, NamesTheRuntimeHeaderDeclaresAreNotTakenOver) {
-    const QString c = EmitSource("Const ZAVIK_BASIC_DEBUG_VALUE_STRING = 5\nDim ZAVIKBASIC_RUNTIME_H, ZavikBasicDebugValueType\n");
+    const QString c =
+        EmitSource("Const ZAVIK_BASIC_DEBUG_VALUE_STRING = 5\nDim ZAVIKBASIC_RUNTIME_H, ZavikBasicDebugValueType\n");
     EXPECT_THAT(c, ContainsText(QStringLiteral("static const double ZAVIK_BASIC_DEBUG_VALUE_STRING_1 = 5;\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("static double ZAVIKBASIC_RUNTIME_H_1;\n")));
 }
@@ -448,11 +424,8 @@ TEST(CEmitterRoutinesTest, ImplicitVariablesOfARoutineAreItsLocals) {
 End Sub
 Count
 )");
-    EXPECT_THAT(c, ContainsText(Lines({"static void Count(void)",
-                                       "{",
-                                       "    double Speed = 0.0;",
-                                       "    double total = 0.0;",
-                                       "    ZavikBasicRuntime_EnterFrame();",
+    EXPECT_THAT(c, ContainsText(Lines({"static void Count(void)", "{", "    double Speed = 0.0;",
+                                       "    double total = 0.0;", "    ZavikBasicRuntime_EnterFrame();",
                                        "    ZavikBasicRuntime_WatchDouble(\"Speed\", &Speed);",
                                        "    ZavikBasicRuntime_WatchDouble(\"total\", &total);"})));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    ZavikBasicRuntime_UnwatchVariables(2);\n")));
@@ -468,8 +441,9 @@ DebugPrint Name$(1)
 )");
     EXPECT_THAT(c, ContainsText(QStringLiteral("    const char* Result = \"\";\n")));
     EXPECT_THAT(c, ContainsText(QStringLiteral("    Result = \"n\";\n")));
-    EXPECT_THAT(c, ContainsText(QStringLiteral(
-                       "    __zavik_basic_result_1 = ZavikBasicRuntime_Concat(Result, ZavikBasicRuntime_StrInteger(n_));\n")));
+    EXPECT_THAT(
+        c, ContainsText(QStringLiteral(
+               "    __zavik_basic_result_1 = ZavikBasicRuntime_Concat(Result, ZavikBasicRuntime_StrInteger(n_));\n")));
 }
 
 TEST(CEmitterRoutinesTest, AReturnBeforeAnArraySizedAtRunTimeStaysOutsideItsScope) {
@@ -482,10 +456,10 @@ TEST(CEmitterRoutinesTest, AReturnBeforeAnArraySizedAtRunTimeStaysOutsideItsScop
 End Sub
 Fill 3
 )");
-    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_WatchInteger(\"n%\", &n_);",
-                                       "    {",
+    EXPECT_THAT(c, ContainsText(Lines({"    ZavikBasicRuntime_WatchInteger(\"n%\", &n_);", "    {",
                                        "        ZavikBasicRuntime_Statement(\"<editor>\", 2, 5);"})));
-    EXPECT_THAT(c, ContainsText(QStringLiteral("        long long (*cells_)[__zavik_basic_len_cells_[0]] = __zavik_basic_storage_cells_;\n")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral(
+                       "        long long (*cells_)[__zavik_basic_len_cells_[0]] = __zavik_basic_storage_cells_;\n")));
     EXPECT_THAT(c, ContainsText(Lines({"    }", "__zavik_basic_exit_1:"})));
 }
 

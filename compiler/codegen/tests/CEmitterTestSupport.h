@@ -111,8 +111,8 @@ struct CompileResult {
 inline CompileResult CompileSyntaxOnly(const QString& cProgram) {
     QStringList arguments;
     BuilderFrame::AddLinuxClangCompilationArguments(arguments);
-    arguments << QStringLiteral("-fsyntax-only") << QStringLiteral("-Werror") << QStringLiteral("-x") << QStringLiteral("c")
-              << QStringLiteral("-");
+    arguments << QStringLiteral("-fsyntax-only") << QStringLiteral("-Werror") << QStringLiteral("-x")
+              << QStringLiteral("c") << QStringLiteral("-");
     QProcess clang;
     clang.start(ClangPath(), arguments);
     if (!clang.waitForStarted()) return {false, QStringLiteral("clang-14 did not start")};
@@ -123,8 +123,8 @@ inline CompileResult CompileSyntaxOnly(const QString& cProgram) {
     return {clang.exitStatus() == QProcess::NormalExit && clang.exitCode() == 0, output};
 }
 
-#define ZB_REQUIRE_CLANG()                                                              \
-    do {                                                                                \
+#define ZB_REQUIRE_CLANG()                                                                                     \
+    do {                                                                                                       \
         if (ClangPath().isEmpty()) GTEST_SKIP() << "clang-14 is not installed (scripts/setup.sh installs it)"; \
     } while (0)
 

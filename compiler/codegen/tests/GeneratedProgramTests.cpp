@@ -16,9 +16,9 @@ namespace {
 struct ProgramCase {
     const char* name;
     const char* source;
-    const char* output;        // standard output
+    const char* output;  // standard output
     int exitCode;
-    const char* error;         // standard error after "<main file>:", or "" for none
+    const char* error;  // standard error after "<main file>:", or "" for none
 };
 
 const ProgramCase kPrograms[] = {
@@ -109,9 +109,10 @@ TEST(GeneratedProgramTest, ProgramsBuildWithoutCompilerTextAndRunAsWritten) {
     const QString programFolder = QStringLiteral("odd \"name\\\nfolder");
     for (const ProgramCase& program : kPrograms) {
         SCOPED_TRACE(program.name);
-        const QString main = folder.Write(programFolder + QLatin1Char('/') + QString::fromUtf8(program.name).replace(QLatin1Char(' '), QLatin1Char('_')) +
-                                              QStringLiteral(".zb"),
-                                          QByteArray(program.source));
+        const QString main = folder.Write(
+            programFolder + QLatin1Char('/') +
+                QString::fromUtf8(program.name).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".zb"),
+            QByteArray(program.source));
         RepositoryRuntimeBuilder builder;
         ASSERT_TRUE(builder.Locked());
         StringWriter writer;

@@ -26,8 +26,8 @@ static inline int Helper(int value) { int local = value; return local; }
 #endif
 )";
     const auto names = ReadRuntimeHeaderNames(header);
-    for (const char* name : {"GUARD_H", "SQUARE", "Keys", "KEY_A", "KEY_B", "Kind", "KIND_ONE", "KIND_TWO", "Record", "Tag",
-                             "counter", "table", "Function", "Helper"})
+    for (const char* name : {"GUARD_H", "SQUARE", "Keys", "KEY_A", "KEY_B", "Kind", "KIND_ONE", "KIND_TWO", "Record",
+                             "Tag", "counter", "table", "Function", "Helper"})
         EXPECT_EQ(names.count(QString::fromLatin1(name)), 1u) << name;
     for (const char* name : {"NOT_A_NAME", "field", "callback", "argument", "parameter", "text", "value", "local", "x",
                              "quoted", "int", "C"})

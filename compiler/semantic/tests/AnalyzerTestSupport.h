@@ -50,8 +50,8 @@ inline void ExpectError(const ErrorCase& c) {
     EXPECT_EQ(error->LineNumber(), c.line);
     EXPECT_EQ(error->ColumnNumber(), c.column);
     EXPECT_EQ(error->FileName(), QStringLiteral("<editor>"));
-    EXPECT_EQ(std::string(error->what()), "<editor>:" + std::to_string(c.line) + ":" + std::to_string(c.column) +
-                                              ": semantic error: " + c.message);
+    EXPECT_EQ(std::string(error->what()),
+              "<editor>:" + std::to_string(c.line) + ":" + std::to_string(c.column) + ": semantic error: " + c.message);
 }
 
 inline void ExpectAccepted(const char* source) {

@@ -34,12 +34,17 @@ QString ArgumentsText(const BoundExpression& expression) {
         if (auto literal = argument->As<BoundLiteralExpression>()) {
             QString value = BoundText(*literal);
             parts << SemanticTypeName(literal->LiteralType) + QLatin1Char(' ') +
-                         std::visit([](const auto& v) -> QString {
-                             using T = std::decay_t<decltype(v)>;
-                             if constexpr (std::is_same_v<T, bool>) return v ? QStringLiteral("True") : QStringLiteral("False");
-                             else if constexpr (std::is_same_v<T, QString>) return v;
-                             else return QString::number(v);
-                         }, literal->Value);
+                         std::visit(
+                             [](const auto& v) -> QString {
+                                 using T = std::decay_t<decltype(v)>;
+                                 if constexpr (std::is_same_v<T, bool>)
+                                     return v ? QStringLiteral("True") : QStringLiteral("False");
+                                 else if constexpr (std::is_same_v<T, QString>)
+                                     return v;
+                                 else
+                                     return QString::number(v);
+                             },
+                             literal->Value);
         } else {
             parts << argument->RecordName();
         }
@@ -174,7 +179,8 @@ TEST(Binder, ImplicitVariablesOfARoutineKeepTheirFirstSpelling) {
 }
 
 TEST(Binder, ElseIfConditionsAreBoundBeforeTheIfCondition) {
-    const auto program = Bind("Sub S()\n    If flag = 1 Then\n    ElseIf FLAG = 2 Then\n    End If\n    Flag = 3\nEnd Sub");
+    const auto program =
+        Bind("Sub S()\n    If flag = 1 Then\n    ElseIf FLAG = 2 Then\n    End If\n    Flag = 3\nEnd Sub");
     const auto& statement = *program->Routines->front()->Body->Statements->front()->As<BoundIfStatement>();
     const auto& condition = *statement.Condition->As<BoundBinaryExpression>();
     EXPECT_EQ(condition.Left->As<BoundVariableExpression>()->Symbol->Name, QStringLiteral("FLAG"));

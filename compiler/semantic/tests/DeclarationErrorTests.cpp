@@ -13,8 +13,8 @@ const ErrorCase DeclarationErrors[] = {
     {"ReservedDimLowerCase", "Dim key_esc", "name 'key_esc' is reserved", 1, 5},
     {"ReservedConst", "Const x = 1, SCALE_LINEAR = 2", "name 'SCALE_LINEAR' is reserved", 1, 14},
     {"ReservedEnum", "Enum BLEND_ALPHA\nA\nEnd Enum", "name 'BLEND_ALPHA' is reserved", 1, 1},
-    {"ReservedType", "Type ZavikBasicRuntime_Initialize\nEnd Type",
-     "name 'ZavikBasicRuntime_Initialize' is reserved", 1, 1},
+    {"ReservedType", "Type ZavikBasicRuntime_Initialize\nEnd Type", "name 'ZavikBasicRuntime_Initialize' is reserved",
+     1, 1},
     {"ReservedSub", "Sub zavikbasicruntime_finalize()\nEnd Sub", "name 'zavikbasicruntime_finalize' is reserved", 1, 1},
     {"ReservedFunction", "Function Blend_Additive()\nReturn 1\nEnd Function", "name 'Blend_Additive' is reserved", 1,
      1},
@@ -27,10 +27,12 @@ const ErrorCase DeclarationErrors[] = {
     {"DuplicateEnumMember", "Enum Color\n  Red\n  RED\nEnd Enum", "duplicate member 'RED' in enum 'Color'", 3, 3},
     {"EnumMemberFraction", "Enum E\nA\nB = 2.5\nEnd Enum", "enum member 'B' must have an integer literal value", 3, 1},
     {"EnumMemberNegative", "Enum E\nA\nB = -1\nEnd Enum", "enum member 'B' must have an integer literal value", 3, 1},
-    {"EnumMemberParenthesized", "Enum E\nB = (3)\nEnd Enum", "enum member 'B' must have an integer literal value", 2, 1},
+    {"EnumMemberParenthesized", "Enum E\nB = (3)\nEnd Enum", "enum member 'B' must have an integer literal value", 2,
+     1},
     {"EnumMemberName", "Enum E\nB = X\nEnd Enum", "enum member 'B' must have an integer literal value", 2, 1},
     {"EnumMemberString", "Enum E\nB = \"1\"\nEnd Enum", "enum member 'B' must have an integer literal value", 2, 1},
-    {"EnumMemberTooLarge", "Enum E\nB = 99999999999999999999.0\nEnd Enum", "enum member 'B' must have an integer literal value", 2, 1},
+    {"EnumMemberTooLarge", "Enum E\nB = 99999999999999999999.0\nEnd Enum",
+     "enum member 'B' must have an integer literal value", 2, 1},
 
     // User types.
     {"TypeNamedLikeBuiltIn", "Type tiledmap\nField a\nEnd Type", "'tiledmap' is a built-in type", 1, 1},
@@ -59,8 +61,8 @@ const ErrorCase DeclarationErrors[] = {
     {"UnknownTypeNearBuiltInName", "Dim m As TiledMapX", "unknown type 'TiledMapX'", 1, 10},
     {"DimSuffixAgainstEnum", "Enum Color\nRed\nEnd Enum\nDim n% As Color",
      "identifier 'n%' uses a type suffix that conflicts with 'As Color'", 4, 5},
-    {"ConstSuffixConflict", "Const c# As Float = 1", "identifier 'c#' uses a type suffix that conflicts with 'As Float'", 1,
-     7},
+    {"ConstSuffixConflict", "Const c# As Float = 1",
+     "identifier 'c#' uses a type suffix that conflicts with 'As Float'", 1, 7},
     {"ParameterSuffixConflict", "Sub S(a$ As Integer)\nEnd Sub",
      "identifier 'a$' uses a type suffix that conflicts with 'As Integer'", 1, 7},
     {"ReturnSuffixConflict", "Function F$() As Integer\nReturn 1\nEnd Function",
@@ -77,15 +79,15 @@ const ErrorCase DeclarationErrors[] = {
     // Fields.
     {"NoSuchField", "Type P\nField x\nEnd Type\nDim p As P\np.y = 1", "type 'P' has no field 'y'", 5, 1},
     {"NoSuchBuiltInField", "Dim m As TiledMap\nx = m.Foo", "type 'TiledMap' has no field 'Foo'", 2, 5},
-    {"NoSuchNestedField", "Dim m As TiledMap\nx = m.Layers[0].Tiles[1].Foo", "cannot access member 'Foo' on non-object value",
-     2, 5},
+    {"NoSuchNestedField", "Dim m As TiledMap\nx = m.Layers[0].Tiles[1].Foo",
+     "cannot access member 'Foo' on non-object value", 2, 5},
     {"NoSuchFieldOfFieldType", "Type A\nField b As B\nEnd Type\nType B\nField c\nEnd Type\nDim a As A\nx = a.b.d",
      "type 'B' has no field 'd'", 8, 5},
 
     // Passes run in order: the enums before the types, the types before the routines, all
     // of them before the statements.
-    {"EnumsBeforeTypes", "Type T\nField a As Nope\nEnd Type\nEnum E\nA\nA\nEnd Enum", "duplicate member 'A' in enum 'E'",
-     6, 1},
+    {"EnumsBeforeTypes", "Type T\nField a As Nope\nEnd Type\nEnum E\nA\nA\nEnd Enum",
+     "duplicate member 'A' in enum 'E'", 6, 1},
     {"TypesBeforeRoutines", "Sub S()\nEnd Sub\nSub S()\nEnd Sub\nType T\nField a As Nope\nEnd Type",
      "unknown type 'Nope'", 6, 12},
     {"RoutinesBeforeStatements", "Dim x As Nope\nSub S()\nEnd Sub\nSub s()\nEnd Sub", "duplicate routine 's'", 4, 1},
@@ -120,7 +122,8 @@ TEST(DeclarationTest, ReservedNamesHold142Names) {
     EXPECT_EQ(names.size(), 142u);
     EXPECT_EQ(*names.begin(), QStringLiteral("Cls"));
     EXPECT_EQ(*(names.end() - 1), QStringLiteral("ZavikBasicRuntime_Finalize"));
-    for (const char* name : {"AppDir$", "appdir$", "JoyAxis#", "Trim$", "KEY_ESC", "zavikbasicruntime_initialize", "Str"})
+    for (const char* name :
+         {"AppDir$", "appdir$", "JoyAxis#", "Trim$", "KEY_ESC", "zavikbasicruntime_initialize", "Str"})
         EXPECT_TRUE(names.Contains(QString::fromLatin1(name))) << name;
     for (const char* name : {"AppDir", "MilliSecs", "Rnd", "Rnd!", "CreateParticleSystem", "KEY_A", "Null"})
         EXPECT_FALSE(names.Contains(QString::fromLatin1(name))) << name;

@@ -26,10 +26,12 @@ SemanticModel AnalyzeArena() {
 
 // "name:Kind:Type[:TypeName][:rankN]@file:line" with the file's base name.
 QString Describe(const DeclaredSymbol& s) {
-    QString text = s.Name + QLatin1Char(':') + DeclaredSymbolKindName(s.Kind) + QLatin1Char(':') + SemanticTypeName(s.Type);
+    QString text =
+        s.Name + QLatin1Char(':') + DeclaredSymbolKindName(s.Kind) + QLatin1Char(':') + SemanticTypeName(s.Type);
     if (s.UserDefinedTypeName) text += QLatin1Char(':') + *s.UserDefinedTypeName;
     if (s.ArrayRank) text += QStringLiteral(":rank") + QString::number(s.ArrayRank);
-    return text + QLatin1Char('@') + QFileInfo(s.FileName).fileName() + QLatin1Char(':') + QString::number(s.LineNumber);
+    return text + QLatin1Char('@') + QFileInfo(s.FileName).fileName() + QLatin1Char(':') +
+           QString::number(s.LineNumber);
 }
 
 QStringList DescribeAll(const SymbolList<DeclaredSymbol>& list) {
@@ -84,16 +86,32 @@ TEST(ArenaFixtureTest, RoutinesWithParametersAndLocals) {
     const SemanticModel model = AnalyzeArena();
     QStringList names;
     for (const RoutineSymbol& r : *model.Routines)
-        names.push_back(r.Name + QLatin1Char(':') + RoutineKindName(r.Kind) + QLatin1Char(':') + SemanticTypeName(r.ReturnType) +
+        names.push_back(r.Name + QLatin1Char(':') + RoutineKindName(r.Kind) + QLatin1Char(':') +
+                        SemanticTypeName(r.ReturnType) +
                         (r.ReturnUserDefinedTypeName ? QLatin1Char(':') + *r.ReturnUserDefinedTypeName : QString()));
     EXPECT_EQ(names, Strings({
-                         "NewVector:Function:UserDefined:Vector", "Length#:Function:Double",
-                         "SpawnEntity:Function:UserDefined:Entity", "MoveEntity:Sub:Void", "RecordHit:Sub:Void",
-                         "Clamp#:Function:Double", "Sign%:Function:Integer", "PadLeft$:Function:String",
-                         "SumAll%:Function:Integer", "GridSum%:Function:Integer", "TotalScore%:Function:Integer",
-                         "WaveSize%:Function:Integer", "StateName$:Function:String", "FindFreeSlot%:Function:Integer",
-                         "LoadLevel:Function:Boolean", "StartWave:Sub:Void", "AddScore:Sub:Void", "ReadInput:Sub:Void",
-                         "UpdateHeat:Sub:Void", "UpdateWorld:Sub:Void", "DrawWorld:Sub:Void", "Shutdown:Sub:Void",
+                         "NewVector:Function:UserDefined:Vector",
+                         "Length#:Function:Double",
+                         "SpawnEntity:Function:UserDefined:Entity",
+                         "MoveEntity:Sub:Void",
+                         "RecordHit:Sub:Void",
+                         "Clamp#:Function:Double",
+                         "Sign%:Function:Integer",
+                         "PadLeft$:Function:String",
+                         "SumAll%:Function:Integer",
+                         "GridSum%:Function:Integer",
+                         "TotalScore%:Function:Integer",
+                         "WaveSize%:Function:Integer",
+                         "StateName$:Function:String",
+                         "FindFreeSlot%:Function:Integer",
+                         "LoadLevel:Function:Boolean",
+                         "StartWave:Sub:Void",
+                         "AddScore:Sub:Void",
+                         "ReadInput:Sub:Void",
+                         "UpdateHeat:Sub:Void",
+                         "UpdateWorld:Sub:Void",
+                         "DrawWorld:Sub:Void",
+                         "Shutdown:Sub:Void",
                      }));
 
     const RoutineSymbol& spawn = RoutineNamed(model, "SpawnEntity");
@@ -101,21 +119,21 @@ TEST(ArenaFixtureTest, RoutinesWithParametersAndLocals) {
     EXPECT_EQ(spawn.LineNumber, 57);
     EXPECT_EQ(DescribeAll(spawn.Parameters),
               Strings({"kind:Parameter:Enum:EntityKind@entities.zb:57", "x#:Parameter:Double@entities.zb:57",
-                           "y#:Parameter:Double@entities.zb:57"}));
+                       "y#:Parameter:Double@entities.zb:57"}));
     EXPECT_EQ(DescribeAll(spawn.Locals), Strings({"e:Variable:UserDefined:Entity@entities.zb:58"}));
 
     // A Dim and a For over the same name are two locals; implicit ones follow the explicit ones.
     EXPECT_EQ(DescribeAll(RoutineNamed(model, "TotalScore%").Locals),
               Strings({"i%:Variable:Integer@main.zb:46", "i%:Variable:Integer@main.zb:48",
-                           "total%:Variable:Integer@main.zb:47"}));
+                       "total%:Variable:Integer@main.zb:47"}));
     EXPECT_EQ(DescribeAll(RoutineNamed(model, "GridSum%").Parameters),
               Strings({"grid%:Parameter:Integer:rank2@util.zb:41"}));
     EXPECT_EQ(DescribeAll(RoutineNamed(model, "LoadLevel").Locals),
               Strings({"layer%:Variable:Integer@main.zb:92", "o%:Variable:Integer@main.zb:95",
-                           "tiles%:Variable:Integer@main.zb:93"}));
+                       "tiles%:Variable:Integer@main.zb:93"}));
     EXPECT_EQ(DescribeAll(RoutineNamed(model, "ReadInput").Locals),
               Strings({"dx#:Variable:Double@main.zb:129", "dy#:Variable:Double@main.zb:130",
-                           "shotEntity:Variable:Unknown@main.zb:149"}));
+                       "shotEntity:Variable:Unknown@main.zb:149"}));
     // Assignments to globals, fields and elements declare no local.
     EXPECT_TRUE(RoutineNamed(model, "AddScore").Locals->empty());
     EXPECT_TRUE(RoutineNamed(model, "RecordHit").Locals->empty());
@@ -125,9 +143,10 @@ TEST(ArenaFixtureTest, RoutinesWithParametersAndLocals) {
 TEST(ArenaFixtureTest, TypesAndEnums) {
     const SemanticModel model = AnalyzeArena();
     QStringList types;
-    for (const TypeSymbol& t : *model.Types) types.push_back(t.Name + QLatin1Char('/') + QString::number(t.Fields->size()));
+    for (const TypeSymbol& t : *model.Types)
+        types.push_back(t.Name + QLatin1Char('/') + QString::number(t.Fields->size()));
     EXPECT_EQ(types, Strings({"Vector/2", "Entity/8", "Wave/4", "HighScore/2", "TiledProperty/3", "TiledObject/10",
-                                  "TiledLayer/10", "TiledTileset/8", "TiledMap/13"}));
+                              "TiledLayer/10", "TiledTileset/8", "TiledMap/13"}));
 
     const TypeSymbol& entity = (*model.Types)[1];
     const FieldSymbol& trail = (*entity.Fields)[6];
@@ -142,12 +161,13 @@ TEST(ArenaFixtureTest, TypesAndEnums) {
     QStringList enums;
     for (const EnumSymbol& e : *model.Enums) {
         QStringList members;
-        for (const EnumMemberSymbol& m : *e.Members) members.push_back(m.Name + QLatin1Char('=') + QString::number(m.Value));
+        for (const EnumMemberSymbol& m : *e.Members)
+            members.push_back(m.Name + QLatin1Char('=') + QString::number(m.Value));
         enums.push_back(e.Name + QLatin1Char('(') + members.join(QLatin1Char(',')) + QLatin1Char(')'));
     }
-    EXPECT_EQ(enums, Strings({"EntityKind(Player=0,Enemy=1,Bullet=2,Pickup=10,Spark=11)",
-                                  "Facing(North=0,East=1,South=2,West=3)",
-                                  "GameState(Title=0,Playing=1,Paused=2,GameOver=3)"}));
+    EXPECT_EQ(enums,
+              Strings({"EntityKind(Player=0,Enemy=1,Bullet=2,Pickup=10,Spark=11)",
+                       "Facing(North=0,East=1,South=2,West=3)", "GameState(Title=0,Playing=1,Paused=2,GameOver=3)"}));
 }
 
 TEST(ArenaFixtureTest, AnAnalysisErrorInAnImportedFileNamesThatFile) {

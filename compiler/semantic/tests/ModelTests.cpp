@@ -15,7 +15,8 @@ using K = eDeclaredSymbolKind;
 
 // "name:Kind:Type[:TypeName][:rankN]@line:column" for each symbol, to compare lists at a glance.
 QString Describe(const DeclaredSymbol& s) {
-    QString text = s.Name + QLatin1Char(':') + DeclaredSymbolKindName(s.Kind) + QLatin1Char(':') + SemanticTypeName(s.Type);
+    QString text =
+        s.Name + QLatin1Char(':') + DeclaredSymbolKindName(s.Kind) + QLatin1Char(':') + SemanticTypeName(s.Type);
     if (s.UserDefinedTypeName) text += QLatin1Char(':') + *s.UserDefinedTypeName;
     if (s.ArrayRank) text += QStringLiteral(":rank") + QString::number(s.ArrayRank);
     return text + QLatin1Char('@') + QString::number(s.LineNumber) + QLatin1Char(':') + QString::number(s.ColumnNumber);
@@ -67,7 +68,8 @@ TEST(ModelTest, DimTypesAndRanks) {
 
 TEST(ModelTest, OnlyDirectTopLevelDeclarationsAreDeclaredGlobals) {
     // A Dim inside a top-level block is no global, but an assignment to its name is one.
-    const SemanticModel model = Analyze("If 1 Then\n  Dim a$\n  a$ = \"x\"\nEnd If\nFor i = 1 To 3\nNext\nWhile 0\n  w = 1\nWend");
+    const SemanticModel model =
+        Analyze("If 1 Then\n  Dim a$\n  a$ = \"x\"\nEnd If\nFor i = 1 To 3\nNext\nWhile 0\n  w = 1\nWend");
     EXPECT_SYMBOLS(model.GlobalSymbols, "a$:Variable:String@3:3, w:Variable:Unknown@8:3");
 }
 
@@ -156,9 +158,10 @@ TEST(ModelTest, LocalsExplicitInWalkOrderThenImplicit) {
         "    w = 1\n"
         "  End Select\n"
         "End Sub");
-    EXPECT_SYMBOLS(RoutineNamed(model, QStringLiteral("S")).Locals,
-                   "i:Variable:Unknown@3:7, i:Variable:Unknown@4:7, k$:Constant:String@5:11, i:Variable:Unknown@9:7, "
-                   "inCase%:Variable:Integer@14:9, y:Variable:Unknown@2:3, z:Variable:Unknown@7:5, w:Variable:Unknown@15:5");
+    EXPECT_SYMBOLS(
+        RoutineNamed(model, QStringLiteral("S")).Locals,
+        "i:Variable:Unknown@3:7, i:Variable:Unknown@4:7, k$:Constant:String@5:11, i:Variable:Unknown@9:7, "
+        "inCase%:Variable:Integer@14:9, y:Variable:Unknown@2:3, z:Variable:Unknown@7:5, w:Variable:Unknown@15:5");
 }
 
 TEST(ModelTest, TopLevelForAddsNoGlobalButRoutineForAddsALocal) {
@@ -204,18 +207,20 @@ TEST(ModelTest, RoutineNamesAreNoGlobalNames) {
 
 const ErrorCase ModelErrors[] = {
     {"GlobalNamedLikeEnum", "Enum Color\nRed\nEnd Enum\nDim x, color", "'color' is already defined as an enum", 4, 8},
-    {"GlobalConstantNamedLikeEnum", "Const Color = 1\nEnum Color\nRed\nEnd Enum", "'Color' is already defined as an enum",
-     1, 7},
-    {"ParameterMasksDeclaredGlobal", "Sub S(x)\nEnd Sub\nDim X", "parameter 'x' masks a global variable or routine", 1, 7},
+    {"GlobalConstantNamedLikeEnum", "Const Color = 1\nEnum Color\nRed\nEnd Enum",
+     "'Color' is already defined as an enum", 1, 7},
+    {"ParameterMasksDeclaredGlobal", "Sub S(x)\nEnd Sub\nDim X", "parameter 'x' masks a global variable or routine", 1,
+     7},
     {"ParameterMasksImplicitGlobal", "Sub S(a, x)\nEnd Sub\nIf 1 Then\nx = 1\nEnd If",
      "parameter 'x' masks a global variable or routine", 1, 10},
     {"LocalConstantMasksGlobal", "Dim g\nSub S()\nIf 1 Then\nConst g = 1\nEnd If\nEnd Sub",
      "local constant 'g' masks a global variable or routine", 4, 7},
-    {"LocalVariableMasksImplicitGlobal", "n = 0\nSub S()\nDim n\nEnd Sub", "local variable 'n' masks a global variable or routine",
-     3, 5},
+    {"LocalVariableMasksImplicitGlobal", "n = 0\nSub S()\nDim n\nEnd Sub",
+     "local variable 'n' masks a global variable or routine", 3, 5},
     {"ForVariableMasksGlobal", "Dim i\nSub S()\nFor i = 1 To 2\nNext\nEnd Sub",
      "for loop variable 'i' masks a global variable or routine", 3, 5},
-    {"ParametersBeforeLocals", "Dim a, b\nSub S(a)\nDim b\nEnd Sub", "parameter 'a' masks a global variable or routine", 2, 7},
+    {"ParametersBeforeLocals", "Dim a, b\nSub S(a)\nDim b\nEnd Sub", "parameter 'a' masks a global variable or routine",
+     2, 7},
     {"RoutinesInSourceOrder", "Dim a\nSub S()\nDim a\nEnd Sub\nSub T(a)\nEnd Sub",
      "local variable 'a' masks a global variable or routine", 3, 5},
     {"EnumClashBeforeMasking", "Dim a\nSub S(a)\nEnd Sub\nEnum E\nX\nEnd Enum\nDim e",
@@ -282,11 +287,12 @@ TEST(ModelTest, BuiltInTypes) {
         EXPECT_EQ(f.ArrayRank, f.IsRuntimeManagedArray ? 1 : 0);
         EXPECT_EQ(f.ArrayDimensions->size(), f.IsRuntimeManagedArray ? 1u : 0u);
     }
-    EXPECT_EQ(fields.join(QStringLiteral(", ")),
-              QStringLiteral("Width:Integer, Height:Integer, TileWidth:Integer, TileHeight:Integer, Type:String, "
-                             "Orientation:String, Infinite:Boolean, Layers:UserDefined:TiledLayer[], LayerCount:Integer, "
-                             "Tilesets:UserDefined:TiledTileset[], TilesetCount:Integer, "
-                             "Properties:UserDefined:TiledProperty[], PropertyCount:Integer"));
+    EXPECT_EQ(
+        fields.join(QStringLiteral(", ")),
+        QStringLiteral("Width:Integer, Height:Integer, TileWidth:Integer, TileHeight:Integer, Type:String, "
+                       "Orientation:String, Infinite:Boolean, Layers:UserDefined:TiledLayer[], LayerCount:Integer, "
+                       "Tilesets:UserDefined:TiledTileset[], TilesetCount:Integer, "
+                       "Properties:UserDefined:TiledProperty[], PropertyCount:Integer"));
     const TypeSymbol& layer = (*model.Types)[2];
     EXPECT_EQ(layer.Name, QStringLiteral("TiledLayer"));
     const FieldSymbol& tiles = (*layer.Fields)[4];
@@ -331,14 +337,15 @@ TEST(ModelTest, ModelKeepsTheProgramAndNamesAsWritten) {
 
 TEST(ModelTest, RecordEquality) {
     const DeclaredSymbol made{QStringLiteral("x"), K::Variable, T::Unknown, QString(), 0, 0, std::nullopt, 0};
-    const DeclaredSymbol declared{QStringLiteral("x"), K::Variable, T::Unknown, QStringLiteral("a.zb"), 1, 1, std::nullopt, 0};
+    const DeclaredSymbol declared{
+        QStringLiteral("x"), K::Variable, T::Unknown, QStringLiteral("a.zb"), 1, 1, std::nullopt, 0};
     EXPECT_NE(made, declared);
     EXPECT_EQ(declared, (DeclaredSymbol{QStringLiteral("x"), K::Variable, T::Unknown, QStringLiteral("a.zb"), 1, 1,
                                         std::nullopt, 0}));
     EXPECT_NE(declared, (DeclaredSymbol{QStringLiteral("X"), K::Variable, T::Unknown, QStringLiteral("a.zb"), 1, 1,
                                         std::nullopt, 0}));
-    EXPECT_EQ(declared.Hash(), (DeclaredSymbol{QStringLiteral("x"), K::Variable, T::Unknown, QStringLiteral("a.zb"), 1, 1,
-                                               std::nullopt, 0})
+    EXPECT_EQ(declared.Hash(), (DeclaredSymbol{QStringLiteral("x"), K::Variable, T::Unknown, QStringLiteral("a.zb"), 1,
+                                               1, std::nullopt, 0})
                                    .Hash());
 
     auto list = std::make_shared<const std::vector<DeclaredSymbol>>(std::vector<DeclaredSymbol>{declared});
@@ -352,10 +359,12 @@ TEST(ModelTest, RecordEquality) {
     EXPECT_NE(a, b);
 
     EXPECT_NE((EnumMemberSymbol{QStringLiteral("A"), 1}), (EnumMemberSymbol{QStringLiteral("A"), 4294967297}));
-    EXPECT_EQ((EnumMemberSymbol{QStringLiteral("A"), 1}).ToString(), QStringLiteral("EnumMemberSymbol { Name = A, Value = 1 }"));
-    EXPECT_EQ(declared.ToString(),
-              QStringLiteral("DeclaredSymbol { Name = x, Kind = Variable, Type = Unknown, FileName = a.zb, LineNumber = 1, "
-                             "ColumnNumber = 1, UserDefinedTypeName = , ArrayRank = 0 }"));
+    EXPECT_EQ((EnumMemberSymbol{QStringLiteral("A"), 1}).ToString(),
+              QStringLiteral("EnumMemberSymbol { Name = A, Value = 1 }"));
+    EXPECT_EQ(
+        declared.ToString(),
+        QStringLiteral("DeclaredSymbol { Name = x, Kind = Variable, Type = Unknown, FileName = a.zb, LineNumber = 1, "
+                       "ColumnNumber = 1, UserDefinedTypeName = , ArrayRank = 0 }"));
 }
 
 TEST(ModelTest, ModelEqualityComparesTheProgramByValueAndListsByIdentity) {

@@ -29,11 +29,16 @@ TEST(RuntimeConstantsTest, Holds132DistinctNames) {
 TEST(RuntimeConstantsTest, CountsPerHeaderGroup) {
     int keys = 0, joyButtons = 0, joyAxes = 0, blend = 0, scale = 0;
     for (const QString& name : RuntimeConstants::Names()) {
-        if (name.startsWith(QStringLiteral("KEY_"))) ++keys;
-        else if (name.startsWith(QStringLiteral("JOY_BUTTON_"))) ++joyButtons;
-        else if (name.startsWith(QStringLiteral("JOY_AXIS_"))) ++joyAxes;
-        else if (name.startsWith(QStringLiteral("BLEND_"))) ++blend;
-        else if (name.startsWith(QStringLiteral("SCALE_"))) ++scale;
+        if (name.startsWith(QStringLiteral("KEY_")))
+            ++keys;
+        else if (name.startsWith(QStringLiteral("JOY_BUTTON_")))
+            ++joyButtons;
+        else if (name.startsWith(QStringLiteral("JOY_AXIS_")))
+            ++joyAxes;
+        else if (name.startsWith(QStringLiteral("BLEND_")))
+            ++blend;
+        else if (name.startsWith(QStringLiteral("SCALE_")))
+            ++scale;
     }
     EXPECT_EQ(keys, 107);
     EXPECT_EQ(joyButtons, 15);
@@ -55,9 +60,9 @@ TEST(RuntimeConstantsTest, Membership) {
 
 TEST(IdentifierTypeFactsTest, SuffixGivesType) {
     const std::pair<const char*, eSemanticType> cases[] = {
-        {"Score%", eSemanticType::Integer}, {"Name$", eSemanticType::String},  {"Speed!", eSemanticType::Float},
+        {"Score%", eSemanticType::Integer},   {"Name$", eSemanticType::String},  {"Speed!", eSemanticType::Float},
         {"Distance#", eSemanticType::Double}, {"Count", eSemanticType::Unknown}, {"$", eSemanticType::String},
-        {"", eSemanticType::Unknown},       {"   ", eSemanticType::Unknown},   {"a$b", eSemanticType::Unknown},
+        {"", eSemanticType::Unknown},         {"   ", eSemanticType::Unknown},   {"a$b", eSemanticType::Unknown},
         {"x%$", eSemanticType::String},
     };
     for (const auto& [name, type] : cases)

@@ -11,7 +11,8 @@ namespace {
 const ErrorCase StatementErrors[] = {
     // Where declarations may stand.
     {"TypeInBlock", "If 1 Then\nType T\nEnd Type\nEnd If", "type declarations are only allowed at top level", 2, 1},
-    {"TypeInRoutine", "Sub S()\n  Type T\n  End Type\nEnd Sub", "type declarations are only allowed at top level", 2, 3},
+    {"TypeInRoutine", "Sub S()\n  Type T\n  End Type\nEnd Sub", "type declarations are only allowed at top level", 2,
+     3},
     {"EnumInBlock", "While 1\nEnum E\nA\nEnd Enum\nWend", "enum declarations are only allowed at top level", 2, 1},
     {"SubInBlock", "If 1 Then\nSub S()\nEnd Sub\nEnd If", "routine declarations are only allowed at top level", 2, 1},
     {"FunctionInRoutine", "Sub S()\nFunction F()\nReturn 1\nEnd Function\nEnd Sub",
@@ -22,8 +23,8 @@ const ErrorCase StatementErrors[] = {
      "function 'F' must return a value on all paths", 1, 1},
     {"ParameterNamedResult", "Function F(result) As Integer\nReturn 1\nEnd Function",
      "duplicate symbol 'Result' in the same scope", 1, 1},
-    {"DimNamedResult", "Function F%()\nDim RESULT\nReturn 1\nEnd Function", "duplicate symbol 'RESULT' in the same scope",
-     2, 5},
+    {"DimNamedResult", "Function F%()\nDim RESULT\nReturn 1\nEnd Function",
+     "duplicate symbol 'RESULT' in the same scope", 2, 5},
     {"ReturnAtTopLevel", "x = 1\nReturn", "'Return' is only valid inside a Function or Sub", 2, 1},
     {"ReturnInTopLevelBlock", "If 1 Then\n  Return 1\nEnd If", "'Return' is only valid inside a Function or Sub", 2, 3},
     {"BareReturnInFunction", "Function F()\nReturn\nEnd Function", "'Function' must return a value", 2, 1},
@@ -44,8 +45,8 @@ const ErrorCase StatementErrors[] = {
     {"SystemFunctionAsValue", "x = MilliSecs", "cannot use system function 'MilliSecs' without invoking it", 1, 5},
     {"SuffixedSystemFunctionAsValue", "x = 1 + AppDir$", "cannot use system function 'AppDir$' without invoking it", 1,
      9},
-    {"RoutineAsValue", "Function F() As Integer\nReturn 1\nEnd Function\nx = F", "cannot use routine 'F' without invoking it",
-     4, 5},
+    {"RoutineAsValue", "Function F() As Integer\nReturn 1\nEnd Function\nx = F",
+     "cannot use routine 'F' without invoking it", 4, 5},
     {"RoutineAsAssignmentTarget", "Sub S()\nEnd Sub\ns = 1", "cannot use routine 's' without invoking it", 3, 1},
     {"NewOfBuiltInType", "p = New TiledMap", "unknown type 'TiledMap'", 1, 5},
     {"NewOfUnknownType", "Enum Color\nRed\nEnd Enum\np = New Color", "unknown type 'Color'", 4, 5},
@@ -56,7 +57,8 @@ const ErrorCase StatementErrors[] = {
     {"RndWithoutParentheses", "x = Rnd", "undefined variable 'Rnd'", 1, 5},
     {"DimInRepeatInvisibleToUntil", "Repeat\n  Dim done\nUntil done", "undefined variable 'done'", 3, 7},
     {"DimInBlockInvisibleAfter", "If 1 Then\nDim t\nEnd If\nx = t", "undefined variable 't'", 4, 5},
-    {"LocalInvisibleToOtherRoutine", "Sub A()\nDim v\nEnd Sub\nSub B()\nx = v\nEnd Sub", "undefined variable 'v'", 5, 5},
+    {"LocalInvisibleToOtherRoutine", "Sub A()\nDim v\nEnd Sub\nSub B()\nx = v\nEnd Sub", "undefined variable 'v'", 5,
+     5},
 
     // Member access.
     {"UnknownEnumMember", "Enum Color\nRed\nEnd Enum\nx = Color.Purple", "enum 'Color' has no member 'Purple'", 4, 5},
@@ -65,15 +67,15 @@ const ErrorCase StatementErrors[] = {
     {"MemberOfEnumVariableKeepsClauseSpelling", "Enum Color\nRed\nEnd Enum\nDim c As COLOR\nx = c.red",
      "cannot access members on an enum-typed variable; use the enum type name directly (e.g., 'COLOR.red')", 5, 5},
     {"MemberOfString", "Dim s$\nx = s.x", "cannot access member 'x' on non-object value", 2, 5},
-    {"MemberOfEnumMember", "Enum Color\nRed\nEnd Enum\nx = Color.Red.Value", "cannot access member 'Value' on non-object value",
-     4, 5},
+    {"MemberOfEnumMember", "Enum Color\nRed\nEnd Enum\nx = Color.Red.Value",
+     "cannot access member 'Value' on non-object value", 4, 5},
     {"MemberOfArithmetic", "Dim a%, b%\nx = (a + b).z", "cannot access member 'z' on non-object value", 2, 8},
 
     // Comparisons with routines and system functions.
     {"CompareRoutine", "Function F() As Integer\nReturn 1\nEnd Function\nIf F = 1 Then\nEnd If",
      "cannot compare routine 'F' without invoking it", 4, 4},
-    {"CompareParenthesizedRoutine", "Sub S()\nEnd Sub\nx = 1 < ((S))", "cannot compare routine 'S' without invoking it", 3,
-     11},
+    {"CompareParenthesizedRoutine", "Sub S()\nEnd Sub\nx = 1 < ((S))", "cannot compare routine 'S' without invoking it",
+     3, 11},
     {"CompareSystemFunction", "If MilliSecs > 1 Then\nEnd If",
      "cannot compare system function 'MilliSecs' without invoking it", 1, 4},
     {"CompareSuffixedSystemFunction", "While \"\" <> GetTextInput$\nWend",
@@ -94,8 +96,8 @@ const ErrorCase StatementErrors[] = {
      "routine 'DIST' is not defined", 5, 3},
     {"InvokeExpression", "x = (1)(2)", "cannot invoke non-routine expression", 1, 6},
     {"InvokeNew", "Type P\nField x\nEnd Type\nx = New P()", "cannot invoke non-routine expression", 4, 5},
-    {"ScalarForArrayParameter", "Sub S(arr() As Integer)\nEnd Sub\nDim n%\nS n%", "argument expects an array reference of rank 1",
-     4, 3},
+    {"ScalarForArrayParameter", "Sub S(arr() As Integer)\nEnd Sub\nDim n%\nS n%",
+     "argument expects an array reference of rank 1", 4, 3},
     {"IndexedElementForArrayParameter", "Sub S(arr())\nEnd Sub\nDim a(3)\nS a[1]",
      "argument expects an array reference of rank 1", 4, 3},
     {"ArrayRankMismatch", "Sub S(arr() As Integer)\nEnd Sub\nDim g%(2, 2)\nS g%",
@@ -108,8 +110,8 @@ const ErrorCase StatementErrors[] = {
     {"ArrayEnumParameterDisplaysEnum",
      "Enum Color\nRed\nEnd Enum\nSub S(items(,) As Color)\nEnd Sub\nDim names$(2, 2)\nS names$",
      "argument array element type does not match expected parameter type 'Color'", 7, 3},
-    {"ArrayForScalarParameter", "Sub S(a)\nEnd Sub\nDim arr(3)\nS arr", "cannot pass an array reference to a scalar parameter",
-     4, 3},
+    {"ArrayForScalarParameter", "Sub S(a)\nEnd Sub\nDim arr(3)\nS arr",
+     "cannot pass an array reference to a scalar parameter", 4, 3},
     {"ArrayFieldForScalarParameter", "Function F(a)\nReturn a\nEnd Function\nDim m As TiledMap\nx = F(m.Layers)",
      "cannot pass an array reference to a scalar parameter", 5, 7},
 
@@ -136,18 +138,20 @@ const ErrorCase StatementErrors[] = {
     {"FreeOfCallResult", "Free LoadTiledMap(\"m.json\")",
      "system function 'Free' requires a variable, field, or indexed object reference", 1, 1},
     {"ArrayLenOfScalar", "Dim x\nn = ArrayLen(x)", "system function 'ArrayLen' expects an array reference", 2, 5},
-    {"ArrayLenOfElement", "Dim a(3)\nn = ArrayLen(a[1])", "system function 'ArrayLen' expects an array reference", 2, 5},
+    {"ArrayLenOfElement", "Dim a(3)\nn = ArrayLen(a[1])", "system function 'ArrayLen' expects an array reference", 2,
+     5},
     {"ArrayLenDimensionOutOfRange", "Dim a(2, 3)\nn = ArrayLen(a, 2)",
      "system function 'ArrayLen' dimension 2 is out of range for array rank 2", 2, 5},
     {"ArrayLenHexDimensionOutOfRange", "Dim a(2)\nn = ArrayLen(a, &H7)",
      "system function 'ArrayLen' dimension 7 is out of range for array rank 1", 2, 5},
-    {"ResizeOfElement", "Dim rows(3, 3)\nResize(rows[1], 2)", "system function 'Resize' expects an array reference", 2, 1},
-    {"ResizeTwoDimensional", "Dim g(2, 2)\nResize g, 4", "system function 'Resize' currently supports only one-dimensional arrays",
-     2, 1},
+    {"ResizeOfElement", "Dim rows(3, 3)\nResize(rows[1], 2)", "system function 'Resize' expects an array reference", 2,
+     1},
+    {"ResizeTwoDimensional", "Dim g(2, 2)\nResize g, 4",
+     "system function 'Resize' currently supports only one-dimensional arrays", 2, 1},
     {"ResizeOfCallField", "Resize(LoadTiledMap(\"m.json\").Layers, 2)",
      "system function 'Resize' requires an array variable or field reference", 1, 1},
-    {"ResizeOfParameter", "Sub S(arr())\nResize(arr, 2)\nEnd Sub", "system function 'Resize' cannot target an array parameter",
-     2, 1},
+    {"ResizeOfParameter", "Sub S(arr())\nResize(arr, 2)\nEnd Sub",
+     "system function 'Resize' cannot target an array parameter", 2, 1},
     {"ResizeOfParenthesizedParameter", "Sub S(arr())\nResize((arr), 2)\nEnd Sub",
      "system function 'Resize' cannot target an array parameter", 2, 1},
     {"LoadImagePixelsElementType", "Dim d#(10)\nLoadImagePixels(1, d#)",
@@ -240,7 +244,8 @@ TEST(StatementTest, AcceptedEdges) {
         "Sub S(arr() As Integer)\nEnd Sub\nDim u(3)\nS u",
         "Type P\nField x\nEnd Type\nSub S(arr() As p)\nEnd Sub\nDim ps(3) As P\nS ps",
         "Dim a(2, 3)\nn = ArrayLen(a, 1) + ArrayLen(a) + ArrayLen(a, -1) + ArrayLen(a, n)",
-        "Type Row\nField items()\nEnd Type\nDim list(3) As Row\nResize(list[0].items, 5)\nDim r As Row\nResize r.items, 2",
+        "Type Row\nField items()\nEnd Type\nDim list(3) As Row\nResize(list[0].items, 5)\nDim r As Row\nResize "
+        "r.items, 2",
         "Dim v(3)\nResize(v, 10)\nResize v, 1",
         "Dim px%(100)\nLoadImagePixels(1, px%)\nUpdateImagePixels(1, px%)",
         "Sub S(px%())\nUpdateImagePixels(1, px%)\nEnd Sub",
@@ -262,7 +267,8 @@ TEST(StatementTest, AcceptedEdges) {
 
 TEST(StatementTest, SuffixVariantsAndNearerScopes) {
     // count finds count$ before count% in one scope; a nearer level wins over an exact name.
-    ExpectError({"DollarFirst", "Dim count%(3)\nDim count$\nx = count[1]", "indexer requires an array reference", 3, 5});
+    ExpectError(
+        {"DollarFirst", "Dim count%(3)\nDim count$\nx = count[1]", "indexer requires an array reference", 3, 5});
     ExpectError({"NearerWins", "Dim count(3)\nIf 1 Then\nDim count$\nx = count[1]\nEnd If",
                  "indexer requires an array reference", 4, 5});
     ExpectAccepted("Dim count%(3)\nx = count[1]");
@@ -284,8 +290,8 @@ TEST(StatementTest, ExpressionTypesDriveMemberChecks) {
         {"SystemFunctionResult", "x = Sqrt(2).y", "cannot access member 'y' on non-object value", 1, 5},
         {"ExternalSuffixResult", "x = Ext$(1).y", "cannot access member 'y' on non-object value", 1, 5},
         {"TiledMapResult", "x = LoadTiledMap(\"m\").Nope", "type 'TiledMap' has no field 'Nope'", 1, 5},
-        {"FieldType", "Type P\nField n%\nEnd Type\nDim p As P\nx = p.N%.z", "cannot access member 'z' on non-object value",
-         5, 5},
+        {"FieldType", "Type P\nField n%\nEnd Type\nDim p As P\nx = p.N%.z",
+         "cannot access member 'z' on non-object value", 5, 5},
         {"ElementType", "Dim ps(3) As TiledProperty\nx = ps[0].Nme", "type 'TiledProperty' has no field 'Nme'", 2, 5},
         {"HexLiteralSum", "x = (&H1 + &H2)[0]", "indexer requires an array reference", 1, 10},
     };

@@ -71,13 +71,14 @@ TEST(SystemFunctionFactsTest, SpecialParameterKindsOccurOnlyWhereExpected) {
                     EXPECT_EQ(p.ArrayRank, 0);
                     unknownParameters.insert(where);
                 }
-                if (p.ArrayRank > 0) arrayParameters.insert(where + QStringLiteral(":") + SemanticTypeName(p.Type) +
-                                                            QString::number(p.ArrayRank));
+                if (p.ArrayRank > 0)
+                    arrayParameters.insert(where + QStringLiteral(":") + SemanticTypeName(p.Type) +
+                                           QString::number(p.ArrayRank));
             }
     EXPECT_EQ(unknownParameters,
               (std::set<QString>{QStringLiteral("ArrayLen.arrayReference"), QStringLiteral("Resize.arrayReference")}));
     EXPECT_EQ(arrayParameters, (std::set<QString>{QStringLiteral("LoadImagePixels.pixels:Integer1"),
-                                                   QStringLiteral("UpdateImagePixels.pixels:Integer1")}));
+                                                  QStringLiteral("UpdateImagePixels.pixels:Integer1")}));
 }
 
 TEST(SystemFunctionFactsTest, OnlyLoadTiledMapReturnsARecord) {
@@ -127,8 +128,7 @@ TEST(SystemFunctionFactsTest, SampleRowsMatchTheTable) {
          "marginTop Integer, repeat Boolean)"},
         {F::SetParticleBounds, T::Void,
          "(system Integer, x Integer, y Integer, width Integer, height Integer, bounce Double)"},
-        {F::CreatePhysicsCircle, T::Integer,
-         "(world Integer, x Integer, y Integer, radius Integer, isStatic Boolean)"},
+        {F::CreatePhysicsCircle, T::Integer, "(world Integer, x Integer, y Integer, radius Integer, isStatic Boolean)"},
         {F::SetSfxPan, T::Void, "(sfxReference Integer, pan Float)"},
         {F::PhysicsCollisionBodyB, T::Integer, "(world Integer, index Integer)"},
         {F::Str, T::String, "(value Double)"},
@@ -152,8 +152,8 @@ TEST(SystemFunctionFactsTest, OnlyTheDefaultedShorterOverloadsAreCompleted) {
         for (int count = 0; count <= 12; ++count)
             if (!SystemFunctionFacts::GetArgumentCompletion(F(i), count).empty()) completed.emplace(F(i), count);
     const std::set<std::pair<F, int>> expected = {
-        {F::Graphics, 2}, {F::OpenFile, 1}, {F::Terminate, 0},     {F::PlayBGM, 1},     {F::Rnd, 0},
-        {F::Rnd, 1},      {F::Rand, 1},     {F::PlayVideo, 1},     {F::StrPos, 2},      {F::ChrPos, 2},
+        {F::Graphics, 2},      {F::OpenFile, 1},    {F::Terminate, 0},    {F::PlayBGM, 1},      {F::Rnd, 0},
+        {F::Rnd, 1},           {F::Rand, 1},        {F::PlayVideo, 1},    {F::StrPos, 2},       {F::ChrPos, 2},
         {F::DrawNineSlice, 9}, {F::DrawImageEx, 4}, {F::DrawSpriteEx, 5}, {F::SetDrawColor, 3},
     };
     EXPECT_EQ(completed, expected);
@@ -176,7 +176,7 @@ TEST(SystemFunctionFactsTest, ExpectedArgumentCount) {
         F function;
         int given, expected;
     } cases[] = {
-        {F::Rnd, 1, 1}, {F::Rnd, 4, 2}, {F::Rnd, 0, 0}, {F::Cls, 2, 0},       {F::Terminate, 0, 0},
+        {F::Rnd, 1, 1},      {F::Rnd, 4, 2},      {F::Rnd, 0, 0},      {F::Cls, 2, 0},      {F::Terminate, 0, 0},
         {F::ArrayLen, 3, 2}, {F::ArrayLen, 0, 2}, {F::Graphics, 2, 2}, {F::Graphics, 1, 3}, {F::Rand, 0, 2},
     };
     for (const Case& c : cases)
@@ -223,19 +223,23 @@ TEST(SystemFunctionFactsTest, DisplayNamesCarryTheTabledSuffixes) {
 
 TEST(SystemFunctionFactsTest, HelpSlugs) {
     const std::pair<F, const char*> cases[] = {
-        {F::LoadTiledMap, "load-tiled-map"}, {F::AppDir, "app-dir"},
-        {F::PlayBGM, "play-bgm"},           {F::SetVSync, "set-vsync"},
+        {F::LoadTiledMap, "load-tiled-map"},
+        {F::AppDir, "app-dir"},
+        {F::PlayBGM, "play-bgm"},
+        {F::SetVSync, "set-vsync"},
         {F::PhysicsCollisionBodyA, "physics-collision-body-a"},
-        {F::RndDouble, "rnd-double"},        {F::Cls, "cls"},
-        {F::JoyAxis, "joy-axis"},            {F::DrawImageEx, "draw-image-ex"},
+        {F::RndDouble, "rnd-double"},
+        {F::Cls, "cls"},
+        {F::JoyAxis, "joy-axis"},
+        {F::DrawImageEx, "draw-image-ex"},
     };
     for (const auto& [f, slug] : cases) EXPECT_EQ(SystemFunctionFacts::GetHelpSlug(f), QString::fromLatin1(slug));
 }
 
 TEST(SystemFunctionFactsTest, TryGetFunction) {
     const std::pair<const char*, F> found[] = {
-        {"drawtext", F::DrawText}, {"DRAWTEXT", F::DrawText}, {"DrawText", F::DrawText}, {"AppDir", F::AppDir},
-        {"appdir", F::AppDir},     {"AppDir$", F::AppDir},    {"Rnd!", F::Rnd},         {"RNDFLOAT", F::RndFloat},
+        {"drawtext", F::DrawText},  {"DRAWTEXT", F::DrawText}, {"DrawText", F::DrawText}, {"AppDir", F::AppDir},
+        {"appdir", F::AppDir},      {"AppDir$", F::AppDir},    {"Rnd!", F::Rnd},          {"RNDFLOAT", F::RndFloat},
         {"RndFloat#", F::RndFloat}, {"JoyAxis#", F::JoyAxis},
     };
     for (const auto& [name, expected] : found) {

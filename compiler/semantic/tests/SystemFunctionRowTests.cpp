@@ -11,12 +11,14 @@ namespace {
 using T = eSemanticType;
 
 SystemFunctionRow Parse(const char* result, const char* parameterLists) {
-    return ParseSystemFunctionRow(QStringLiteral("Sample"), QString::fromLatin1(result), QString::fromLatin1(parameterLists));
+    return ParseSystemFunctionRow(QStringLiteral("Sample"), QString::fromLatin1(result),
+                                  QString::fromLatin1(parameterLists));
 }
 
 TEST(SystemFunctionRow, ReadsOverloadsArraysRecordsAndTheKindOfEachDefault) {
     const SystemFunctionRow row =
-        Parse("UserDefined TiledMap", "(b Double) or (a Integer = 255, b Double = 1.0, c Integer (array of rank 2), d Boolean = False)");
+        Parse("UserDefined TiledMap",
+              "(b Double) or (a Integer = 255, b Double = 1.0, c Integer (array of rank 2), d Boolean = False)");
     EXPECT_EQ(row.ResultType, T::UserDefined);
     EXPECT_EQ(row.ResultUserDefinedTypeName, QStringLiteral("TiledMap"));
     ASSERT_EQ(row.Overloads.size(), 2u);

@@ -23,9 +23,10 @@ CheckRun Check(const QString& file, const QByteArray& input = QByteArray()) {
 }
 
 TEST(ZbfrontCheckTest, AcceptedProgramPrintsOK) {
-    const CheckRun run = Check(QStringLiteral("-"), QByteArray("Type Cell\n    Field v%\nEnd Type\n"
-                                                             "Function MakeCell() As Cell\n    Return New Cell\nEnd Function\n"
-                                                             "n% = MakeCell().v%\nDebugPrint \"n: \" + Str(n%)\n"));
+    const CheckRun run =
+        Check(QStringLiteral("-"), QByteArray("Type Cell\n    Field v%\nEnd Type\n"
+                                              "Function MakeCell() As Cell\n    Return New Cell\nEnd Function\n"
+                                              "n% = MakeCell().v%\nDebugPrint \"n: \" + Str(n%)\n"));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, QStringLiteral("OK\n"));
 }
@@ -67,7 +68,8 @@ const RefusedProgram RefusedPrograms[] = {
      "<editor>:2:24: semantic error: cannot join Integer and String; use Str()"},
     {"JoinUntypedVariable", "score = 3\nDebugPrint \"Score: \" + score\n",
      "<editor>:2:24: semantic error: cannot join the untyped variable 'score' (a number) and String; use Str()"},
-    {"NumberLiteralForString", "DebugPrint 5\n", "<editor>:1:12: semantic error: cannot convert Integer to String; use Str()"},
+    {"NumberLiteralForString", "DebugPrint 5\n",
+     "<editor>:1:12: semantic error: cannot convert Integer to String; use Str()"},
     {"StringCaseOfNumberSelect", "x% = 2\nSelect x%\n    Case 1\n    Case \"three\"\nEnd Select\n",
      "<editor>:4:10: semantic error: cannot compare Integer with String"},
     {"NumberForStringArgument", "f% = 1\nDrawText f%, 10, 10, 42\n",
@@ -79,14 +81,16 @@ const RefusedProgram RefusedPrograms[] = {
     {"UndefinedSub", "Print \"a\"\n", "<editor>:1:1: semantic error: routine 'Print' is not defined"},
     {"UndefinedWithTwoArities", "n = Len(\"a\")\nm = Len(\"a\", 2)\n",
      "<editor>:1:5: semantic error: routine 'Len' is not defined"},
-    {"UndefinedInRoutine", "Sub S()\n    Foo 1\nEnd Sub\nS\n", "<editor>:2:5: semantic error: routine 'Foo' is not defined"},
+    {"UndefinedInRoutine", "Sub S()\n    Foo 1\nEnd Sub\nS\n",
+     "<editor>:2:5: semantic error: routine 'Foo' is not defined"},
     // Members and indexing of a routine's result
     {"NoSuchFieldOfResult",
      "Type Cell\n    Field v%\nEnd Type\nFunction MakeCell() As Cell\n    Return New Cell\nEnd Function\n"
      "x = MakeCell().nosuch\n",
      "<editor>:7:5: semantic error: type 'Cell' has no field 'nosuch'"},
     {"MemberOfIntegerResult", "Function F%()\n    Return 1\nEnd Function\ny = F%().a\n",
-     "<editor>:4:5: semantic error: cannot access member 'a' of the result of 'F%', which is an Integer, not an object"},
+     "<editor>:4:5: semantic error: cannot access member 'a' of the result of 'F%', which is an Integer, not an "
+     "object"},
     {"IndexOfIntegerResult", "Function F%()\n    Return 1\nEnd Function\ny = F%()[0]\n",
      "<editor>:4:5: semantic error: indexer requires an array reference; the result of 'F%' is not an array"},
     // Fixed array sizes C cannot lay out

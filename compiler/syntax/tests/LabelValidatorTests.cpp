@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{"Goto Done\nDone:", 0, 0, ""}, LabelCase{"Done:\nGoto Done", 0, 0, ""},
         LabelCase{"Goto done\nDONE:", 0, 0, ""},
         // Leaving blocks is allowed, entering them is not.
-        LabelCase{"Sub S()\n  For i = 1 To 2\n    If a Then\n      Goto Done\n    End If\n  Next\n  Done:\nEnd Sub", 0, 0, ""},
+        LabelCase{"Sub S()\n  For i = 1 To 2\n    If a Then\n      Goto Done\n    End If\n  Next\n  Done:\nEnd Sub", 0,
+                  0, ""},
         LabelCase{"While a\n  Done:\nWend\n  Goto Done", 4, 3, Inaccessible},
         LabelCase{"Sub S()\n  Goto Done\n  For i = 1 To 2\n    Done:\n  Next\nEnd Sub", 2, 3, Inaccessible},
         // Sibling blocks do not see each other.
@@ -55,29 +56,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Duplicates, LabelRules,
-    testing::Values(
-        LabelCase{"Top:\n  top:", 2, 3, "syntax error: duplicate label 'top' in the same function, sub, or top-level scope"},
-        // Nested blocks share their root's table.
-        LabelCase{"Select a\nCase 1\n  L:\nCase 2\n  L:\nEnd Select", 5, 3,
-                  "syntax error: duplicate label 'L' in the same function, sub, or top-level scope"},
-        LabelCase{"For i = 1 To 2\n  L:\nNext\nWhile a\n  L:\nWend", 5, 3,
-                  "syntax error: duplicate label 'L' in the same function, sub, or top-level scope"},
-        // Different roots may reuse a name.
-        LabelCase{"L:\nSub A()\n  L:\nEnd Sub\nFunction B()\n  L:\nEnd Function", 0, 0, ""}));
+    testing::Values(LabelCase{"Top:\n  top:", 2, 3,
+                              "syntax error: duplicate label 'top' in the same function, sub, or top-level scope"},
+                    // Nested blocks share their root's table.
+                    LabelCase{"Select a\nCase 1\n  L:\nCase 2\n  L:\nEnd Select", 5, 3,
+                              "syntax error: duplicate label 'L' in the same function, sub, or top-level scope"},
+                    LabelCase{"For i = 1 To 2\n  L:\nNext\nWhile a\n  L:\nWend", 5, 3,
+                              "syntax error: duplicate label 'L' in the same function, sub, or top-level scope"},
+                    // Different roots may reuse a name.
+                    LabelCase{"L:\nSub A()\n  L:\nEnd Sub\nFunction B()\n  L:\nEnd Function", 0, 0, ""}));
 
 // A routine's faults are raised when the walk reaches it, before later top-level
 // duplicates; the top level's Goto checks come last.
 INSTANTIATE_TEST_SUITE_P(
     Order, LabelRules,
-    testing::Values(
-        LabelCase{"Sub S()\n  Goto Missing\nEnd Sub\nL:\nL:", 2, 3,
-                  "syntax error: label 'Missing' is not accessible from the current scope"},
-        LabelCase{"Goto Missing\nL:\nL:", 3, 1,
-                  "syntax error: duplicate label 'L' in the same function, sub, or top-level scope"},
-        LabelCase{"Goto First\nGoto Second", 1, 1,
-                  "syntax error: label 'First' is not accessible from the current scope"},
-        // Parse errors come before any label check.
-        LabelCase{"Goto Missing\nx = ", 2, 5, "syntax error: expected expression"}));
+    testing::Values(LabelCase{"Sub S()\n  Goto Missing\nEnd Sub\nL:\nL:", 2, 3,
+                              "syntax error: label 'Missing' is not accessible from the current scope"},
+                    LabelCase{"Goto Missing\nL:\nL:", 3, 1,
+                              "syntax error: duplicate label 'L' in the same function, sub, or top-level scope"},
+                    LabelCase{"Goto First\nGoto Second", 1, 1,
+                              "syntax error: label 'First' is not accessible from the current scope"},
+                    // Parse errors come before any label check.
+                    LabelCase{"Goto Missing\nx = ", 2, 5, "syntax error: expected expression"}));
 
 TEST(LabelValidator, NullProgramIsAnArgumentError) {
     try {

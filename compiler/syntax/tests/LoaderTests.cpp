@@ -57,11 +57,12 @@ std::string ErrorOf(F&& load) {
 }
 
 TEST(SourceLineLoader, DropsCommentsBlanksAndBlockComments) {
-    const auto lines = FromSource(QStringLiteral(
-        "\n   \n' comment\n  ' indented comment\nREM\nx = 1\nImport \"nowhere.zb\"\nEnd  Rem\nend rem\n"
-        "Rem x\nEnd Rem\ny = 2 ' trailing"));
-    EXPECT_EQ(Describe(lines), (QStringList{QStringLiteral("<editor>:10: Rem x"), QStringLiteral("<editor>:11: End Rem"),
-                                            QStringLiteral("<editor>:12: y = 2 ' trailing")}));
+    const auto lines = FromSource(
+        QStringLiteral("\n   \n' comment\n  ' indented comment\nREM\nx = 1\nImport \"nowhere.zb\"\nEnd  Rem\nend rem\n"
+                       "Rem x\nEnd Rem\ny = 2 ' trailing"));
+    EXPECT_EQ(Describe(lines),
+              (QStringList{QStringLiteral("<editor>:10: Rem x"), QStringLiteral("<editor>:11: End Rem"),
+                           QStringLiteral("<editor>:12: y = 2 ' trailing")}));
     EXPECT_EQ(lines[0].Tokens->size(), 2u);  // Rem is a keyword on an ordinary line
     EXPECT_TRUE(FromSource(QStringLiteral("' a\n\nRem\nanything\nEnd Rem\n")).empty());
 }
@@ -83,7 +84,8 @@ TEST(SourceLineLoader, UnclosedBlockCommentIsReportedAtTheEndOfTheFile) {
 }
 
 TEST(SourceLineLoader, JoinsContinuedLines) {
-    const auto lines = FromSource(QStringLiteral("y = 1 +   _\n\n' between\n      2\nz = a _ ' no mark\nw = a_\n_\nq = 3"));
+    const auto lines =
+        FromSource(QStringLiteral("y = 1 +   _\n\n' between\n      2\nz = a _ ' no mark\nw = a_\n_\nq = 3"));
     EXPECT_EQ(Describe(lines),
               (QStringList{QStringLiteral("<editor>:1: y = 1 + 2"), QStringLiteral("<editor>:5: z = a _ ' no mark"),
                            QStringLiteral("<editor>:6: w = a_"), QStringLiteral("<editor>:7: _"),
@@ -126,8 +128,9 @@ TEST(SourceLineLoader, SplicesImportsInPlace) {
     folder.Write(QStringLiteral("a/b/lib.zb"), "inB = 1");
     folder.Write(QStringLiteral("a/up.zb"), "up = 1\nImport \"b/LIB.zb\"");
     folder.Write(QStringLiteral("a/b/LIB.zb"), "upper = 1");
-    const QString main = folder.Write(QStringLiteral("a/b/main.zb"),
-                                      "x = 1\nImport \"lib.zb\"\nImport \"..\\up.zb\" ' comment\ny = 2\nImport \"lib.zb\"");
+    const QString main =
+        folder.Write(QStringLiteral("a/b/main.zb"),
+                     "x = 1\nImport \"lib.zb\"\nImport \"..\\up.zb\" ' comment\ny = 2\nImport \"lib.zb\"");
     EXPECT_EQ(Describe(SourceLineLoader::ToList(SourceLineLoader::LoadFromFile(main)), folder.Path(QString())),
               (QStringList{QStringLiteral("~/a/b/main.zb:1: x = 1"), QStringLiteral("~/a/b/lib.zb:1: inB = 1"),
                            QStringLiteral("~/a/up.zb:1: up = 1"), QStringLiteral("~/a/b/LIB.zb:1: upper = 1"),
@@ -155,8 +158,9 @@ TEST(SourceLineLoader, ImportsThatExpandPastTheLimitFailAtTheImportThatCrossesIt
     for (int i = 0; i < 201; ++i) mainText += "  Import \"lib.zb\"\n";
     const QString main = folder.Write(QStringLiteral("main.zb"), mainText);
     EXPECT_EQ(ErrorOf([&] { SourceLineLoader::ToList(SourceLineLoader::LoadFromFile(main)); }),
-              main.toStdString() + ":200:3: syntax error: imports expand the program past 200000 lines (a file "
-                                   "imported more than once is spliced each time)");
+              main.toStdString() +
+                  ":200:3: syntax error: imports expand the program past 200000 lines (a file "
+                  "imported more than once is spliced each time)");
     // 199 imports stay within it.
     mainText.clear();
     for (int i = 0; i < 199; ++i) mainText += "Import \"lib.zb\"\n";
@@ -168,11 +172,11 @@ TEST(SourceLineLoader, AChainOfFilesEachImportingTheNextTwiceEndsAtTheLimit) {
     // Unbounded, 40 such files would expand to 2^40 lines.
     Folder folder;
     for (int i = 0; i < 40; ++i)
-        folder.Write(QStringLiteral("f%1.zb").arg(i), QStringLiteral("Import \"f%1.zb\"\nImport \"f%1.zb\"\n").arg(i + 1).toUtf8());
+        folder.Write(QStringLiteral("f%1.zb").arg(i),
+                     QStringLiteral("Import \"f%1.zb\"\nImport \"f%1.zb\"\n").arg(i + 1).toUtf8());
     folder.Write(QStringLiteral("f40.zb"), "x = 1\n");
-    const std::string error = ErrorOf([&] {
-        SourceLineLoader::ToList(SourceLineLoader::LoadFromFile(folder.Path(QStringLiteral("f0.zb"))));
-    });
+    const std::string error = ErrorOf(
+        [&] { SourceLineLoader::ToList(SourceLineLoader::LoadFromFile(folder.Path(QStringLiteral("f0.zb")))); });
     EXPECT_NE(error.find("syntax error: imports expand the program past 200000 lines"), std::string::npos) << error;
 }
 
@@ -229,9 +233,10 @@ TEST(SourceLineLoader, SourceOverridesStandInForFiles) {
     EXPECT_EQ(ErrorOf([&] { SourceLineLoader::ToList(SourceLineLoader::LoadFromFile(main, &overrides)); }),
               main.toStdString() + ":3:8: syntax error: imported file 'unsaved.zb' was not found");
     folder.Write(QStringLiteral("unsaved.zb"), "stale = 1");
-    EXPECT_EQ(Describe(SourceLineLoader::ToList(SourceLineLoader::LoadFromFile(main, &overrides)), folder.Path(QString())),
-              (QStringList{QStringLiteral("~/main.zb:1: edited = 1"), QStringLiteral("~/lib.zb:1: libEdited = 1"),
-                           QStringLiteral("~/unsaved.zb:1: unsaved = 1")}));
+    EXPECT_EQ(
+        Describe(SourceLineLoader::ToList(SourceLineLoader::LoadFromFile(main, &overrides)), folder.Path(QString())),
+        (QStringList{QStringLiteral("~/main.zb:1: edited = 1"), QStringLiteral("~/lib.zb:1: libEdited = 1"),
+                     QStringLiteral("~/unsaved.zb:1: unsaved = 1")}));
     // A null override text is an empty file.
     const SourceOverrides empty = {{main, QString()}};
     EXPECT_TRUE(SourceLineLoader::ToList(SourceLineLoader::LoadFromFile(main, &empty)).empty());
@@ -247,7 +252,8 @@ TEST(SourceLineLoader, EditorTextsResolveImportsAgainstTheirFolderOrTheCurrentDi
     EXPECT_EQ(Describe(unsaved, folder.Path(QString())), QStringList{QStringLiteral("~/lib.zb:1: lib = 1")});
 
     // With a file name the lines carry its full path; imports are read from disk.
-    const auto named = FromSource(QStringLiteral("a = 1\nImport \"lib.zb\""), folder.Path(QStringLiteral("sub/../doc.zb")));
+    const auto named =
+        FromSource(QStringLiteral("a = 1\nImport \"lib.zb\""), folder.Path(QStringLiteral("sub/../doc.zb")));
     EXPECT_EQ(Describe(named, folder.Path(QString())),
               (QStringList{QStringLiteral("~/doc.zb:1: a = 1"), QStringLiteral("~/lib.zb:1: lib = 1")}));
 }

@@ -95,7 +95,9 @@ inline std::string Shape(const ExpressionSyntax& e) {
         return "Index(" + Shape(i.Target()) + "; " + ShapeList(i.Indices()) + ")";
     }
     case eSyntaxKind::SystemFunctionReferenceExpressionSyntax:
-        return "Ref(" + EnumMemberName(static_cast<const SystemFunctionReferenceExpressionSyntax&>(e).Function()).toStdString() + ")";
+        return "Ref(" +
+               EnumMemberName(static_cast<const SystemFunctionReferenceExpressionSyntax&>(e).Function()).toStdString() +
+               ")";
     case eSyntaxKind::InvocationExpressionSyntax: {
         const auto& c = static_cast<const InvocationExpressionSyntax&>(e);
         return "Call(" + Shape(c.Target()) + "; " + ShapeList(c.Arguments()) + ")";
@@ -112,8 +114,7 @@ inline std::string Shape(const ExpressionSyntax& e) {
         const auto& b = static_cast<const BinaryExpressionSyntax&>(e);
         return EnumMemberName(b.Operator()).toStdString() + "(" + Shape(b.Left()) + ", " + Shape(b.Right()) + ")";
     }
-    default:
-        return "?" + e.RecordName().toStdString();
+    default: return "?" + e.RecordName().toStdString();
     }
 }
 

@@ -86,8 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
     Pathological, ParserNesting,
     testing::Values(
         // The (Limit+1)-th parenthesis opens one level too many.
-        NestingCase{"Parentheses", QStringLiteral("x = ") + Repeated("(", 10000) + QStringLiteral("1") + Repeated(")", 10000),
-                    1, 5 + Limit, TooDeepExpression},
+        NestingCase{"Parentheses",
+                    QStringLiteral("x = ") + Repeated("(", 10000) + QStringLiteral("1") + Repeated(")", 10000), 1,
+                    5 + Limit, TooDeepExpression},
         NestingCase{"UnaryMinus", QStringLiteral("x = ") + Repeated("-", 10000) + QStringLiteral("1"), 1, 5 + Limit,
                     TooDeepExpression},
         NestingCase{"UnaryNot", QStringLiteral("x = ") + Repeated("Not ", 5000) + QStringLiteral("a"), 1, 5 + 4 * Limit,
@@ -96,36 +97,42 @@ INSTANTIATE_TEST_SUITE_P(
                     5 + 2 * Limit, TooDeepExpression},
         // Left-deep chains grow the tree without recursion: the operator that passes the
         // limit is reported ("x = 1" then " + 1" repeated: the k-th "+" is at 4k + 3).
-        NestingCase{"AdditionChain", QStringLiteral("x = 1") + Repeated(" + 1", 5000), 1, 4 * Limit + 3, TooDeepExpression},
-        NestingCase{"PowerChain", QStringLiteral("x = 2") + Repeated(" ^ 2", 5000), 1, 4 * Limit + 3, TooDeepExpression},
+        NestingCase{"AdditionChain", QStringLiteral("x = 1") + Repeated(" + 1", 5000), 1, 4 * Limit + 3,
+                    TooDeepExpression},
+        NestingCase{"PowerChain", QStringLiteral("x = 2") + Repeated(" ^ 2", 5000), 1, 4 * Limit + 3,
+                    TooDeepExpression},
         NestingCase{"MemberChain", QStringLiteral("x = a") + Repeated(".b", 5000), 1, 2 * Limit + 4, TooDeepExpression},
         NestingCase{"IndexChain", QStringLiteral("x = a") + Repeated("[1]", 5000), 1, 3 * Limit + 3, TooDeepExpression},
         NestingCase{"AssignmentTargetChain", QStringLiteral("a") + Repeated(".b", 5000) + QStringLiteral(" = 1"), 1,
                     2 * Limit, TooDeepExpression},
-        NestingCase{"CallStatementArguments", QStringLiteral("Foo ") + Repeated("(", 5000), 1, 5 + Limit, TooDeepExpression},
+        NestingCase{"CallStatementArguments", QStringLiteral("Foo ") + Repeated("(", 5000), 1, 5 + Limit,
+                    TooDeepExpression},
         // Block statements: the header whose body would be one level too deep.
         NestingCase{"NestedIfs", NestedIfs(5000, ""), Limit + 1, 1, TooDeepStatement},
         NestingCase{"NestedWhiles", Repeated("While a\n", 5000), Limit + 1, 1, TooDeepStatement},
         NestingCase{"NestedFunctions", Repeated("Function F()\n", 5000), Limit + 1, 1, TooDeepStatement},
         // Blocks and expressions share the budget.
-        NestingCase{"ExpressionInsideDeepBlocks", NestedIfs(Limit - 10, "x = ((((((((((((1))))))))))))\n"), Limit - 9, 15,
-                    TooDeepExpression}));
+        NestingCase{"ExpressionInsideDeepBlocks", NestedIfs(Limit - 10, "x = ((((((((((((1))))))))))))\n"), Limit - 9,
+                    15, TooDeepExpression}));
 
 // The deepest programs the limit admits parse and then dump, compare and hash on a small stack.
 TEST(ParserNestingLimits, DeepestAcceptedTreesAreSafe) {
-    ExerciseOnSmallStack(QStringLiteral("x = ") + Repeated("(", Limit - 1) + QStringLiteral("1") + Repeated(")", Limit - 1));
+    ExerciseOnSmallStack(QStringLiteral("x = ") + Repeated("(", Limit - 1) + QStringLiteral("1") +
+                         Repeated(")", Limit - 1));
     ExerciseOnSmallStack(QStringLiteral("x = 1") + Repeated(" + 1", Limit - 1));
     ExerciseOnSmallStack(QStringLiteral("x = ") + Repeated("-", Limit - 1) + QStringLiteral("1"));
     ExerciseOnSmallStack(NestedIfs(Limit, ""));
     ExerciseOnSmallStack(Repeated("For i = 1 To 2\n", Limit) + Repeated("Next\n", Limit));
     ExerciseOnSmallStack(Repeated("While a\n", Limit) + Repeated("Wend\n", Limit), false);
     const QString half = Repeated("(", Limit / 2 - 1) + QStringLiteral("1") + Repeated(")", Limit / 2 - 1);
-    ExerciseOnSmallStack(NestedIfs(Limit / 2, (QStringLiteral("x = ") + half + QStringLiteral("\n")).toLatin1().constData()));
+    ExerciseOnSmallStack(
+        NestedIfs(Limit / 2, (QStringLiteral("x = ") + half + QStringLiteral("\n")).toLatin1().constData()));
 }
 
 TEST(ParserNestingLimits, JustPastTheLimitFails) {
-    EXPECT_EQ(ParseError(QStringLiteral("x = ") + Repeated("(", Limit) + QStringLiteral("1") + Repeated(")", Limit)).text,
-              TooDeepExpression);
+    EXPECT_EQ(
+        ParseError(QStringLiteral("x = ") + Repeated("(", Limit) + QStringLiteral("1") + Repeated(")", Limit)).text,
+        TooDeepExpression);
     EXPECT_EQ(ParseError(QStringLiteral("x = 1") + Repeated(" + 1", Limit)).text, TooDeepExpression);
     EXPECT_EQ(ParseError(NestedIfs(Limit + 1, "")).text, TooDeepStatement);
 }

@@ -68,13 +68,13 @@ TEST_P(ParserDoLoops, PlacementAndKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllCombinations, ParserDoLoops,
-    testing::Values(DoCase{"Do\n  x = 1\nLoop", eDoLoopConditionPlacement::None, eDoLoopConditionKind::None, "null"},
-                    DoCase{"Do While a\n  x = 1\nLoop", eDoLoopConditionPlacement::Top, eDoLoopConditionKind::While, "a"},
-                    DoCase{"Do Until a\n  x = 1\nLoop", eDoLoopConditionPlacement::Top, eDoLoopConditionKind::Until, "a"},
-                    DoCase{"Do\n  x = 1\nLoop While a > 1", eDoLoopConditionPlacement::Bottom,
-                           eDoLoopConditionKind::While, "Greater(a, 1)"},
-                    DoCase{"Do\n  x = 1\nLoop Until a", eDoLoopConditionPlacement::Bottom, eDoLoopConditionKind::Until,
-                           "a"}));
+    testing::Values(
+        DoCase{"Do\n  x = 1\nLoop", eDoLoopConditionPlacement::None, eDoLoopConditionKind::None, "null"},
+        DoCase{"Do While a\n  x = 1\nLoop", eDoLoopConditionPlacement::Top, eDoLoopConditionKind::While, "a"},
+        DoCase{"Do Until a\n  x = 1\nLoop", eDoLoopConditionPlacement::Top, eDoLoopConditionKind::Until, "a"},
+        DoCase{"Do\n  x = 1\nLoop While a > 1", eDoLoopConditionPlacement::Bottom, eDoLoopConditionKind::While,
+               "Greater(a, 1)"},
+        DoCase{"Do\n  x = 1\nLoop Until a", eDoLoopConditionPlacement::Bottom, eDoLoopConditionKind::Until, "a"}));
 
 TEST(ParserStatements, IndentedCallStatementLocations) {
     const auto statement = Only<ExpressionStatementSyntax>(ParseText("    Foo 1, 2"));
@@ -101,18 +101,18 @@ TEST_P(ParserCallStatements, Shape) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ParserCallStatements,
-    testing::Values(CallCase{"Foo", "Call(Foo; )"}, CallCase{"Foo()", "Call(Foo; )"},
-                    CallCase{"Foo (1)", "Call(Foo; 1)"}, CallCase{"Foo(a = b)", "Call(Foo; Equal(a, b))"},
-                    CallCase{"Foo -1", "Call(Foo; Negate(1))"}, CallCase{"Foo(1).x(2)", "Call(Member(Call(Foo; 1).x); 2)"},
-                    // The list ends at the first token that is not a comma; a trailing comma ends it too.
-                    CallCase{"Foo 1,", "Call(Foo; 1)"},
-                    CallCase{"Cls", "SysCall(Cls; )"}, CallCase{"SetDrawColor 1, 2, 3", "SysCall(SetDrawColor; 1, 2, 3)"},
-                    CallCase{"Sqrt(4)", "SysCall(Sqrt; 4)"}, CallCase{"DebugPrint -1, (2)", "SysCall(DebugPrint; Negate(1), Paren(2))"},
-                    CallCase{"New T()", "Call(New(T); )"}, CallCase{"(Foo)(1)", "Call(Paren(Foo); 1)"},
-                    CallCase{"f(1)(2)", "Call(Call(f; 1); 2)"},
-                    // A bare base name of a suffixed system function is an identifier.
-                    CallCase{"Rnd", "Call(Rnd; )"}, CallCase{"Trim s", "Call(Trim; s)"},
-                    CallCase{"EndIf", "Call(EndIf; )"}));
+    testing::Values(
+        CallCase{"Foo", "Call(Foo; )"}, CallCase{"Foo()", "Call(Foo; )"}, CallCase{"Foo (1)", "Call(Foo; 1)"},
+        CallCase{"Foo(a = b)", "Call(Foo; Equal(a, b))"}, CallCase{"Foo -1", "Call(Foo; Negate(1))"},
+        CallCase{"Foo(1).x(2)", "Call(Member(Call(Foo; 1).x); 2)"},
+        // The list ends at the first token that is not a comma; a trailing comma ends it too.
+        CallCase{"Foo 1,", "Call(Foo; 1)"}, CallCase{"Cls", "SysCall(Cls; )"},
+        CallCase{"SetDrawColor 1, 2, 3", "SysCall(SetDrawColor; 1, 2, 3)"}, CallCase{"Sqrt(4)", "SysCall(Sqrt; 4)"},
+        CallCase{"DebugPrint -1, (2)", "SysCall(DebugPrint; Negate(1), Paren(2))"},
+        CallCase{"New T()", "Call(New(T); )"}, CallCase{"(Foo)(1)", "Call(Paren(Foo); 1)"},
+        CallCase{"f(1)(2)", "Call(Call(f; 1); 2)"},
+        // A bare base name of a suffixed system function is an identifier.
+        CallCase{"Rnd", "Call(Rnd; )"}, CallCase{"Trim s", "Call(Trim; s)"}, CallCase{"EndIf", "Call(EndIf; )"}));
 
 TEST(ParserStatements, SystemFunctionStatementLocation) {
     const auto statement = Only<ExpressionStatementSyntax>(ParseText("  SetDrawColor 1, 2, 3"));
@@ -169,7 +169,8 @@ TEST(ParserStatements, OptionalPartsAreNull) {
 }
 
 TEST(ParserStatements, IfClauses) {
-    const auto program = ParseText("If a Then\n  x = 1\n  ElseIf b Then\n  x = 2\nElseIf c Then\nElse\n  x = 3\n  x = 4\nEnd If");
+    const auto program =
+        ParseText("If a Then\n  x = 1\n  ElseIf b Then\n  x = 2\nElseIf c Then\nElse\n  x = 3\n  x = 4\nEnd If");
     const auto ifStatement = Only<IfStatementSyntax>(program);
     EXPECT_EQ(Shape(ifStatement->Condition()), "a");
     EXPECT_EQ(Statements(ifStatement->ThenBlock()).size(), 1u);
@@ -230,7 +231,8 @@ TEST(ParserStatements, WhileAndRepeat) {
 }
 
 TEST(ParserStatements, TypeAndEnumDeclarations) {
-    const auto program = ParseText("Type T\n  Field a, b As Integer\n  Field c#()\nEnd Type\nEnum E\n  A\n  B = 1 + 1\nEnd Enum");
+    const auto program =
+        ParseText("Type T\n  Field a, b As Integer\n  Field c#()\nEnd Type\nEnum E\n  A\n  B = 1 + 1\nEnd Enum");
     const auto& type = *Statements(program)[0]->As<TypeDeclarationStatementSyntax>();
     EXPECT_EQ(type.Name(), QStringLiteral("T"));
     QStringList names;
@@ -266,7 +268,8 @@ TEST(ParserStatements, DeclarationsNestInsideBlocks) {
 }
 
 TEST(ParserStatements, NamesKeepTheirSpelling) {
-    const auto function = Only<FunctionDeclarationStatementSyntax>(ParseText("Function Area#(W%) As MyType\nEnd Function"));
+    const auto function =
+        Only<FunctionDeclarationStatementSyntax>(ParseText("Function Area#(W%) As MyType\nEnd Function"));
     EXPECT_EQ(function->Name(), QStringLiteral("Area#"));
     EXPECT_EQ(function->Parameters()->at(0)->Name(), QStringLiteral("W%"));
     EXPECT_EQ(function->ReturnType()->Name(), QStringLiteral("MyType"));

@@ -93,7 +93,8 @@ class SyntaxDumperValues : public testing::TestWithParam<ValueCase> {};
 TEST_P(SyntaxDumperValues, ContainsLine) {
     const QStringList lines = DumpLines(ParseText(GetParam().source));
     EXPECT_TRUE(lines.contains(QString::fromUtf8(GetParam().expectedLine)))
-        << "dump of " << GetParam().source << ":\n" << lines.join(QLatin1Char('\n')).toStdString();
+        << "dump of " << GetParam().source << ":\n"
+        << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,18 +102,21 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // &H10 and 16 print alike; Booleans and strings; a quote is not escaped.
         ValueCase{"x = &H10", "        Value: 16"}, ValueCase{"x = 16", "        Value: 16"},
-        ValueCase{"x = True", "        Value: True"}, ValueCase{"x = \"say \"\"hi\"\"\"", "        Value: \"say \"hi\"\""},
+        ValueCase{"x = True", "        Value: True"},
+        ValueCase{"x = \"say \"\"hi\"\"\"", "        Value: \"say \"hi\"\""},
         ValueCase{"x = \"\"", "        Value: \"\""},
         // Doubles: shortest round trip, exponent only outside the plain range.
         ValueCase{"x = 0.5", "        Value: 0.5"}, ValueCase{"x = .0001", "        Value: 0.0001"},
-        ValueCase{"x = .00001", "        Value: 1E-05"}, ValueCase{"x = 100000000000000", "        Value: 100000000000000"},
+        ValueCase{"x = .00001", "        Value: 1E-05"},
+        ValueCase{"x = 100000000000000", "        Value: 100000000000000"},
         ValueCase{"x = 1000000000000000", "        Value: 1E+15"}, ValueCase{"x = 0", "        Value: 0"},
         // Enum members by name, system functions without their suffix.
         ValueCase{"Do While a\nLoop", "      ConditionPlacement: Top"},
-        ValueCase{"Do While a\nLoop", "      ConditionKind: While"},
-        ValueCase{"x = -a", "        Operator: Negate"}, ValueCase{"x = AppDir$()", "        Function: AppDir"},
+        ValueCase{"Do While a\nLoop", "      ConditionKind: While"}, ValueCase{"x = -a", "        Operator: Negate"},
+        ValueCase{"x = AppDir$()", "        Function: AppDir"},
         // Absent optional nodes and empty lists.
-        ValueCase{"If a Then\nEnd If", "      ElseBlock: null"}, ValueCase{"If a Then\nEnd If", "      ElseIfClauses: [0]"},
+        ValueCase{"If a Then\nEnd If", "      ElseBlock: null"},
+        ValueCase{"If a Then\nEnd If", "      ElseIfClauses: [0]"},
         ValueCase{"For i = 1 To 2\nNext", "      StepValue: null"}, ValueCase{"Do\nLoop", "      Condition: null"},
         ValueCase{"Return", "      Expression: null"}, ValueCase{"Sub S()\nEnd Sub", "      Parameters: [0]"},
         ValueCase{"Dim a", "          Dimensions: [0]"}, ValueCase{"Dim a()", "          IsExplicitArray: True"},
@@ -130,7 +134,9 @@ TEST(SyntaxDumper, WhileBodyIsPrintedAfterStatements) {
     EXPECT_EQ(lines[body + 1], QStringLiteral("        Statements: [1]"));
     EXPECT_EQ(lines[body + 2], QStringLiteral("          [0]: AssignmentStatementSyntax"));
     EXPECT_GT(fileName, body);
-    EXPECT_EQ(lines.count(QStringLiteral("            Name: \"b\"")) + lines.count(QStringLiteral("              Name: \"b\"")), 2);
+    EXPECT_EQ(lines.count(QStringLiteral("            Name: \"b\"")) +
+                  lines.count(QStringLiteral("              Name: \"b\"")),
+              2);
 }
 
 // Declarators list their own properties first, then the declarator base's (location, Name).
@@ -140,8 +146,9 @@ TEST(SyntaxDumper, DeclaratorPropertyOrder) {
     for (const QString& line : lines)
         if (line.startsWith(QStringLiteral("          ")) && !line.startsWith(QStringLiteral("           ")))
             labels.push_back(line.trimmed().section(QLatin1Char(':'), 0, 0));
-    EXPECT_EQ(labels, (QStringList{QStringLiteral("TypeClause"), QStringLiteral("Value"), QStringLiteral("FileName"),
-                                   QStringLiteral("LineNumber"), QStringLiteral("ColumnNumber"), QStringLiteral("Name")}));
+    EXPECT_EQ(labels,
+              (QStringList{QStringLiteral("TypeClause"), QStringLiteral("Value"), QStringLiteral("FileName"),
+                           QStringLiteral("LineNumber"), QStringLiteral("ColumnNumber"), QStringLiteral("Name")}));
 }
 
 // The fixture exercises every statement and expression form; its dump is kept beside it.

@@ -40,8 +40,10 @@ TEST(SyntaxTree, NodePropertiesCompareRecursively) {
     EXPECT_EQ(*make("b"), *make("b"));
     EXPECT_NE(*make("b"), *make("c"));
     EXPECT_EQ(SyntaxHash(make("b").get()), SyntaxHash(make("b").get()));
-    const auto withNull = std::make_shared<const ReturnStatementSyntax>(StatementSyntax::Init{QStringLiteral("f"), 1, 1}, nullptr);
-    const auto withValue = std::make_shared<const ReturnStatementSyntax>(StatementSyntax::Init{QStringLiteral("f"), 1, 1}, Name("a"));
+    const auto withNull =
+        std::make_shared<const ReturnStatementSyntax>(StatementSyntax::Init{QStringLiteral("f"), 1, 1}, nullptr);
+    const auto withValue =
+        std::make_shared<const ReturnStatementSyntax>(StatementSyntax::Init{QStringLiteral("f"), 1, 1}, Name("a"));
     EXPECT_NE(*withNull, *withValue);
     EXPECT_NE(*withValue, *withNull);
 }

@@ -31,7 +31,9 @@ QString Render(const std::vector<Token>& tokens) {
     return parts.join(QLatin1Char(' '));
 }
 
-std::vector<Token> Tok(const QString& text) { return Tokenizer::Tokenize(text, QStringLiteral("/p/f.zb"), 3).ToVector(); }
+std::vector<Token> Tok(const QString& text) {
+    return Tokenizer::Tokenize(text, QStringLiteral("/p/f.zb"), 3).ToVector();
+}
 
 TEST(Tokenizer, ProducesTheExpectedTokens) {
     const struct {

@@ -29,16 +29,18 @@ TEST(ZbfrontDump, PrintsTheDumpOfAFile) {
     QFile golden(folder + QStringLiteral("AllForms.dump"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(run.exitCode, 0);
-    const QString expected = QString::fromUtf8(golden.readAll())
-                                 .replace(QStringLiteral("$ROOT/"), QDir::cleanPath(QStringLiteral(ZB_SOURCE_DIR)) + QLatin1Char('/'));
+    const QString expected =
+        QString::fromUtf8(golden.readAll())
+            .replace(QStringLiteral("$ROOT/"), QDir::cleanPath(QStringLiteral(ZB_SOURCE_DIR)) + QLatin1Char('/'));
     EXPECT_EQ(run.out.toStdString(), expected.toStdString());
 }
 
 TEST(ZbfrontDump, ReadsAnEditorTextFromStandardInput) {
     const DumpRun run = Dump(QStringLiteral("-"), QByteArray("Cls\n"));
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.out.startsWith(QStringLiteral("ProgramSyntax: ProgramSyntax\n  Statements: [1]\n"
-                                                  "    [0]: ExpressionStatementSyntax\n")))
+    EXPECT_TRUE(
+        run.out.startsWith(QStringLiteral("ProgramSyntax: ProgramSyntax\n  Statements: [1]\n"
+                                          "    [0]: ExpressionStatementSyntax\n")))
         << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("        FileName: \"<editor>\"\n")));
 }
@@ -46,7 +48,8 @@ TEST(ZbfrontDump, ReadsAnEditorTextFromStandardInput) {
 TEST(ZbfrontDump, SyntaxErrorPrintsItsMessageAndExits1) {
     const DumpRun run = Dump(QStringLiteral("-"), QByteArray("Goto Nowhere\n"));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, QStringLiteral("<editor>:1:1: syntax error: label 'Nowhere' is not accessible from the current scope\n"));
+    EXPECT_EQ(run.out,
+              QStringLiteral("<editor>:1:1: syntax error: label 'Nowhere' is not accessible from the current scope\n"));
 }
 
 TEST(ZbfrontDump, SaysWhatIsWrongWithTheFileArgument) {

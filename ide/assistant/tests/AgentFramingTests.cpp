@@ -49,8 +49,9 @@ TEST(AgentFraming, AFrameSplitAtEveryByteIsReassembled) {
 
 TEST(AgentFraming, OtherHeadersAndTheNamesCaseAreAccepted) {
     AgentFrameDecoder decoder;
-    const QByteArray stream = "content-length: 2\r\nContent-Type: application/vscode-jsonrpc; charset=utf-8\r\n\r\n{}"
-                              "Content-Type: x\r\nCONTENT-LENGTH:3\r\n\r\n[1]";
+    const QByteArray stream =
+        "content-length: 2\r\nContent-Type: application/vscode-jsonrpc; charset=utf-8\r\n\r\n{}"
+        "Content-Type: x\r\nCONTENT-LENGTH:3\r\n\r\n[1]";
     EXPECT_EQ(Decode(decoder, {stream}), (std::vector<QByteArray>{"{}", "[1]"}));
 }
 

@@ -24,8 +24,10 @@ struct LoopFixture {
 
     explicit LoopFixture(std::shared_ptr<FakeProvider> fake = std::make_shared<FakeProvider>())
         : provider(fake),
-          session(fake, operations, [this](std::chrono::milliseconds delay, const CancellationToken&) { waits.push_back(delay); },
-                  [this] { return QDateTime::fromMSecsSinceEpoch(++tick, Qt::UTC); }) {}
+          session(
+              fake, operations,
+              [this](std::chrono::milliseconds delay, const CancellationToken&) { waits.push_back(delay); },
+              [this] { return QDateTime::fromMSecsSinceEpoch(++tick, Qt::UTC); }) {}
 };
 
 AssistantToolCall Call(const char* id, const char* name, const char* arguments) {
@@ -46,7 +48,8 @@ TEST(AssistantAgentLoopTests, ToolCallsRunInOrderAndTheirResultsGoBackToTheModel
                                                   [&](const QString& step) { steps.append(step); }, {}, {});
 
     EXPECT_EQ(reply, QStringLiteral("Done."));
-    EXPECT_EQ(steps, QStringList({QStringLiteral("read_file(a.zb)"), QStringLiteral("check_syntax()"), QStringLiteral("run_command(ls)")}));
+    EXPECT_EQ(steps, QStringList({QStringLiteral("read_file(a.zb)"), QStringLiteral("check_syntax()"),
+                                  QStringLiteral("run_command(ls)")}));
     EXPECT_EQ(f.waits, std::vector<std::chrono::milliseconds>{2000ms});
 
     const QList<AssistantMessage> conversation = f.session.Conversation();
@@ -77,18 +80,21 @@ TEST(AssistantAgentLoopTests, ToolCallsRunInOrderAndTheirResultsGoBackToTheModel
 TEST(AssistantAgentLoopTests, MalformedArgumentsFromTheModelBecomeToolErrorsAndTheLoopGoesOn) {
     LoopFixture f;
     f.provider->replies = {
-        ToolReply({Call("c1", "read_file", "{\"path\":"), Call("c2", "run_command", ""), Call("c3", "read_file", "[1]")}),
+        ToolReply(
+            {Call("c1", "read_file", "{\"path\":"), Call("c2", "run_command", ""), Call("c3", "read_file", "[1]")}),
         {QStringLiteral("Recovered."), nullptr},
     };
     QStringList steps;
     EXPECT_EQ(f.session.ProcessPrompt(QStringLiteral("go"), false, false, true,
                                       [&](const QString& step) { steps.append(step); }, {}, {}),
               QStringLiteral("Recovered."));
-    EXPECT_EQ(steps, QStringList({QStringLiteral("read_file"), QStringLiteral("run_command"), QStringLiteral("read_file")}));
+    EXPECT_EQ(steps,
+              QStringList({QStringLiteral("read_file"), QStringLiteral("run_command"), QStringLiteral("read_file")}));
     const QList<AssistantMessage> conversation = f.session.Conversation();
     ASSERT_EQ(conversation.size(), 6);
     for (int i = 2; i < 5; ++i) {
-        EXPECT_TRUE(conversation[i].Content.startsWith(QStringLiteral("Tool error: "))) << conversation[i].Content.toStdString();
+        EXPECT_TRUE(conversation[i].Content.startsWith(QStringLiteral("Tool error: ")))
+            << conversation[i].Content.toStdString();
     }
     EXPECT_TRUE(f.operations->calls.isEmpty());
 }
@@ -111,7 +117,8 @@ TEST(AssistantAgentLoopTests, WithoutAgentModeOneRequestWithoutToolsAndToolCalls
     LoopFixture f;
     f.provider->replies = {ToolReply({Call("c", "read_file", R"({"path":"a"})")}, QStringLiteral("Plain answer"))};
     f.operations->editorContext = QStringLiteral(" \n ");
-    EXPECT_EQ(f.session.ProcessPrompt(QStringLiteral("hi"), true, true, false, {}, {}, {}), QStringLiteral("Plain answer"));
+    EXPECT_EQ(f.session.ProcessPrompt(QStringLiteral("hi"), true, true, false, {}, {}, {}),
+              QStringLiteral("Plain answer"));
     ASSERT_EQ(f.provider->requests.size(), 1u);
     EXPECT_FALSE(f.provider->requests[0].tools.has_value());
     EXPECT_TRUE(f.operations->calls.isEmpty());
@@ -192,12 +199,16 @@ TEST(AssistantConversationTrimmingTests, SendsTheTailFromAPromptOrFinalReplyAndK
         QList<AssistantMessage> conversation;
         QList<int> sent;
     } cases[] = {
-        {"eleven entries are sent whole", QList<AssistantMessage>(11, Entry("user")), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        {"twelve entries drop entry 1", QList<AssistantMessage>(12, Entry("user")), {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {"eleven entries are sent whole",
+         QList<AssistantMessage>(11, Entry("user")),
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"twelve entries drop entry 1",
+         QList<AssistantMessage>(12, Entry("user")),
+         {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
         {"tail may not begin with a tool result or a call",
          {Entry("user"), Entry("assistant"), Entry("user"), Entry("assistant", asking), Entry("tool"),
-          Entry("assistant", asking), Entry("tool"), Entry("tool"), Entry("assistant"), Entry("user"), Entry("assistant"),
-          Entry("user"), Entry("assistant")},
+          Entry("assistant", asking), Entry("tool"), Entry("tool"), Entry("assistant"), Entry("user"),
+          Entry("assistant"), Entry("user"), Entry("assistant")},
          {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         {"an empty call list counts as a final reply",
          {Entry("user"), Entry("user"), Entry("assistant", Calls({})), Entry("tool"), Entry("tool"), Entry("tool"),

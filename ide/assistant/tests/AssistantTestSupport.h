@@ -30,7 +30,9 @@ public:
     QString ReplaceInFile(const QString& path, const QString& oldText, const QString& newText) override {
         return Record(QStringLiteral("ReplaceInFile"), {path, oldText, newText});
     }
-    QString RunCommand(const QString& commandLine) override { return Record(QStringLiteral("RunCommand"), {commandLine}); }
+    QString RunCommand(const QString& commandLine) override {
+        return Record(QStringLiteral("RunCommand"), {commandLine});
+    }
     std::optional<QString> GetEditorContext() override { return editorContext; }
     QString OpenFile(const QString& path) override { return Record(QStringLiteral("OpenFile"), {path}); }
     QString CreateFile(const QString& path, const QString& content) override {
@@ -80,8 +82,7 @@ protected:
 class FakeStreamingProvider : public FakeProvider, public IStreamingAssistantProvider {
 public:
     AssistantResponse GetStreamingResponse(const QList<AssistantMessage>& conversation, const AssistantToolList& tools,
-                                           const AssistantUpdateHandler& onUpdate,
-                                           const CancellationToken&) override {
+                                           const AssistantUpdateHandler& onUpdate, const CancellationToken&) override {
         requests.push_back({conversation, tools, true});
         AssistantResponse reply = Next();
         if (onUpdate) onUpdate({AssistantStreamUpdateKind::ContentDelta, reply.Content, std::nullopt, std::nullopt});

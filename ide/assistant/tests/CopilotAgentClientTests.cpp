@@ -35,8 +35,7 @@ protected:
 TEST_F(CopilotAgentClientTest, RequestsNotificationsAndRequestsOfTheAgentTravelBothWays) {
     agent.Play({R"({"expect":"echo","result":{"text":"héllo 😀"}})",
                 R"({"expect":"refuse","error":{"code":-32042,"message":"nope"}})",
-                R"({"notify":"hello","params":{"n":1}})",
-                R"({"request":"ask","params":{"q":"?"}})",
+                R"({"notify":"hello","params":{"n":1}})", R"({"request":"ask","params":{"q":"?"}})",
                 R"({"request":"unknown","params":{}})"});
     std::mutex mutex;
     std::vector<std::string> notifications;
@@ -88,7 +87,8 @@ TEST_F(CopilotAgentClientTest, TheTokenIsInTheAgentsEnvironmentAndNowhereElse) {
     EXPECT_EQ(starts[0]["token"], Token.toStdString());
     EXPECT_EQ(starts[0]["arguments"], (Json{"--stdio"}));
     EXPECT_EQ(starts[0]["folder"], QDir(agent.Folder()).canonicalPath().toStdString());
-    for (const QString& commandLine : ProcessArguments()) EXPECT_FALSE(commandLine.contains(Token)) << commandLine.toStdString();
+    for (const QString& commandLine : ProcessArguments())
+        EXPECT_FALSE(commandLine.contains(Token)) << commandLine.toStdString();
     client->Dispose();
     for (const QString& message : log.Messages()) EXPECT_FALSE(message.contains(Token));
 }
@@ -159,7 +159,8 @@ TEST_F(CopilotAgentClientTest, ACancelledRequestEndsAndTheClientGoesOn) {
     auto client = MakeClient();
     client->Start();
     CancellationSource source;
-    auto slow = std::async(std::launch::async, [&] { return client->Request("stalls", Json::object(), source.Token()); });
+    auto slow =
+        std::async(std::launch::async, [&] { return client->Request("stalls", Json::object(), source.Token()); });
     ASSERT_TRUE(FakeCopilotAgent::Eventually([&] { return agent.Entries("received").size() == 1; }));
     source.Cancel();
     ASSERT_EQ(slow.wait_for(60s), std::future_status::ready);
@@ -201,7 +202,8 @@ TEST_F(CopilotAgentClientTest, AMissingAgentIsReportedWithWhereToPutIt) {
         FindCopilotAgentExecutable();
         ADD_FAILURE() << "no agent lies beside the test";
     } catch (const IOException& error) {
-        EXPECT_TRUE(error.Message().startsWith(QStringLiteral("The Copilot agent was not found. Set COPILOT_CLI_PATH")));
+        EXPECT_TRUE(
+            error.Message().startsWith(QStringLiteral("The Copilot agent was not found. Set COPILOT_CLI_PATH")));
         EXPECT_TRUE(error.Message().endsWith(QStringLiteral("/runtimes/linux-x64/native/copilot.")));
     }
 }

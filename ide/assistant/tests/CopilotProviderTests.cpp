@@ -25,10 +25,13 @@ std::string Step(const Json& step) { return step.dump(); }
 std::string Event(const char* type, Json data = Json::object(), const char* session = "s1") {
     return Step({{"event", {{"type", type}, {"data", std::move(data)}}}, {"session", session}});
 }
-std::string Created(const char* session = "s1") { return Step({{"expect", "session.create"}, {"result", {{"sessionId", session}}}}); }
+std::string Created(const char* session = "s1") {
+    return Step({{"expect", "session.create"}, {"result", {{"sessionId", session}}}});
+}
 const std::string Sent = R"({"expect":"session.send","result":{}})";
 std::string Permission(Json request, const char* session = "s1") {
-    return Step({{"request", "permission.request"}, {"params", {{"sessionId", session}, {"permissionRequest", std::move(request)}}}});
+    return Step({{"request", "permission.request"},
+                 {"params", {{"sessionId", session}, {"permissionRequest", std::move(request)}}}});
 }
 
 AssistantMessage Entry(const char* role, const char* content, AssistantToolCallList calls = nullptr) {
@@ -78,11 +81,13 @@ std::string Delta(const char* text) { return Text(AssistantStreamUpdateKind::Con
 
 class CopilotProviderTest : public ::testing::Test {
 protected:
-    void MakeProvider(std::optional<QString> model = QStringLiteral("gpt-5"), QString systemMessage = QStringLiteral("SYS")) {
+    void MakeProvider(std::optional<QString> model = QStringLiteral("gpt-5"),
+                      QString systemMessage = QStringLiteral("SYS")) {
         provider = std::make_unique<Provider>(Token, std::move(model), agent.Folder(), std::move(systemMessage));
     }
 
-    AssistantResponse Ask(const AssistantToolList& tools = Tools({"read_file"}), const CancellationToken& cancellation = {}) {
+    AssistantResponse Ask(const AssistantToolList& tools = Tools({"read_file"}),
+                          const CancellationToken& cancellation = {}) {
         return provider->GetStreamingResponse(conversation, tools, updates.Handler(), cancellation);
     }
 
@@ -138,7 +143,8 @@ TEST(CopilotProviderErrors, RefusedTokensAndUnavailableModelsAreRecognisedByThei
     }
 }
 
-Provider::PermissionRequest Asking(Provider::PermissionRequestKind kind, std::optional<QString> toolCallId = std::nullopt,
+Provider::PermissionRequest Asking(Provider::PermissionRequestKind kind,
+                                   std::optional<QString> toolCallId = std::nullopt,
                                    std::optional<QString> fileName = std::nullopt) {
     return {kind, std::move(toolCallId), std::move(fileName)};
 }
@@ -170,8 +176,8 @@ TEST(CopilotProviderPermissions, DecisionsFollowTheOptionsAndWritesAreSnapshotte
         {"shell allowed", Asking(Kind::Shell), false, true, approve},
         {"shell refused", Asking(Kind::Shell), true, false,
          reject("Commands are disabled in the ZavikBasic assistant options.")},
-        {"write refused", Asking(Kind::Write, QStringLiteral("t"), QStringLiteral("main.zb")), false,
-         true, reject("File edits are disabled in the ZavikBasic assistant options.")},
+        {"write refused", Asking(Kind::Write, QStringLiteral("t"), QStringLiteral("main.zb")), false, true,
+         reject("File edits are disabled in the ZavikBasic assistant options.")},
         {"other kind", Asking(Kind::Other), true, true, reject(notEnabled)},
         {"no request", std::nullopt, true, true, reject(notEnabled)},
     };
@@ -188,24 +194,25 @@ TEST(CopilotProviderPermissions, DecisionsFollowTheOptionsAndWritesAreSnapshotte
     Provider::PendingFileChanges pending;
     const QString newFile = folder.filePath(QStringLiteral("new.zb"));
     for (const QString& name : {QStringLiteral("sub/../main.zb"), newFile}) {
-        EXPECT_EQ(Provider::GetPermissionDecision(Asking(Kind::Write, QStringLiteral("t1"), name),
-                                                  true, false, pending, folder.path()),
+        EXPECT_EQ(Provider::GetPermissionDecision(Asking(Kind::Write, QStringLiteral("t1"), name), true, false, pending,
+                                                  folder.path()),
                   approve);
     }
-    EXPECT_EQ(Provider::GetPermissionDecision(Asking(Kind::Write, std::nullopt, QStringLiteral("x.zb")),
-                                              true, false, pending, folder.path()),
+    EXPECT_EQ(Provider::GetPermissionDecision(Asking(Kind::Write, std::nullopt, QStringLiteral("x.zb")), true, false,
+                                              pending, folder.path()),
               approve);
     const auto queue = pending.Take(QStringLiteral("t1"));
     ASSERT_EQ(queue.size(), 2u);
-    EXPECT_EQ(queue[0], (Provider::PendingFileChange{folder.filePath(QStringLiteral("main.zb")), QStringLiteral("Print \"é\"\r\n")}));
+    EXPECT_EQ(queue[0], (Provider::PendingFileChange{folder.filePath(QStringLiteral("main.zb")),
+                                                     QStringLiteral("Print \"é\"\r\n")}));
     EXPECT_EQ(queue[1], (Provider::PendingFileChange{newFile, std::nullopt}));
     EXPECT_EQ(pending.Take(QString()).size(), 1u);  // a request without tool call files under ""
     EXPECT_TRUE(pending.Take(QStringLiteral("t1")).empty());
 
     // A snapshot that cannot be taken refuses the write.
     for (const auto& name : {std::optional<QString>(QStringLiteral("sub")), std::optional<QString>()}) {
-        const Decision decision = Provider::GetPermissionDecision(Asking(Kind::Write, QStringLiteral("t2"), name),
-                                                                  true, false, pending, folder.path());
+        const Decision decision = Provider::GetPermissionDecision(Asking(Kind::Write, QStringLiteral("t2"), name), true,
+                                                                  false, pending, folder.path());
         EXPECT_EQ(decision.Kind, Provider::PermissionDecisionKind::Reject);
         EXPECT_TRUE(decision.Feedback.startsWith(QStringLiteral("The editor could not preserve an undo snapshot: ")))
             << decision.Feedback.toStdString();
@@ -214,8 +221,7 @@ TEST(CopilotProviderPermissions, DecisionsFollowTheOptionsAndWritesAreSnapshotte
 }
 
 TEST_F(CopilotProviderTest, ATurnReportsItsStatusStreamsTheReplyAndEndsItsSession) {
-    agent.Play({Created(), Sent,
-                Event("assistant.reasoning_delta"),
+    agent.Play({Created(), Sent, Event("assistant.reasoning_delta"),
                 Event("tool.execution_start", {{"toolCallId", "t1"}, {"toolName", "view"}}),
                 Event("tool.execution_progress", {{"toolCallId", "t1"}, {"progressMessage", "Reading main.zb"}}),
                 Event("tool.execution_progress", {{"toolCallId", "t1"}, {"progressMessage", "  "}}),
@@ -224,20 +230,18 @@ TEST_F(CopilotProviderTest, ATurnReportsItsStatusStreamsTheReplyAndEndsItsSessio
                 Event("assistant.message_delta", {{"deltaContent", "Hel"}}),
                 Event("assistant.message_delta", {{"deltaContent", ""}}),
                 Event("assistant.message_delta", {{"deltaContent", "lo é"}}, "another-session"),
-                Event("assistant.message_delta", {{"deltaContent", "lo é"}}),
-                Event("some.future_event", {{"x", 1}}),
-                Event("assistant.message", {{"content", "Hello é"}}),
-                Event("session.idle")});
+                Event("assistant.message_delta", {{"deltaContent", "lo é"}}), Event("some.future_event", {{"x", 1}}),
+                Event("assistant.message", {{"content", "Hello é"}}), Event("session.idle")});
     MakeProvider();
     conversation.append(Entry("assistant", "Earlier answer"));
 
     const AssistantResponse response = Ask(Tools({"read_file", "search_workspace"}));
     EXPECT_EQ(response.Content, QStringLiteral("Hello é"));
     EXPECT_EQ(response.ToolCalls, nullptr);
-    EXPECT_EQ(updates.Texts(), (std::vector<std::string>{Status("Connecting to Copilot…"), Status("Thinking…"),
-                                                          Status("Thinking…"), Status("Working: view"),
-                                                          Status("Reading main.zb"), Status("Thinking…"),
-                                                          Status("Working…"), Delta("Hel"), Delta("lo é")}));
+    EXPECT_EQ(updates.Texts(),
+              (std::vector<std::string>{Status("Connecting to Copilot…"), Status("Thinking…"), Status("Thinking…"),
+                                        Status("Working: view"), Status("Reading main.zb"), Status("Thinking…"),
+                                        Status("Working…"), Delta("Hel"), Delta("lo é")}));
 
     const auto creates = agent.Requests("session.create");
     ASSERT_EQ(creates.size(), 1u);
@@ -249,7 +253,8 @@ TEST_F(CopilotProviderTest, ATurnReportsItsStatusStreamsTheReplyAndEndsItsSessio
                                 {"systemMessage", {{"mode", "append"}, {"content", "SYS"}}}}));
     const auto sends = agent.Requests("session.send");
     ASSERT_EQ(sends.size(), 1u);
-    EXPECT_EQ(sends[0], (Json{{"sessionId", "s1"}, {"prompt", "User: Explain main.zb\n\nAssistant: Earlier answer\n\n"}}));
+    EXPECT_EQ(sends[0],
+              (Json{{"sessionId", "s1"}, {"prompt", "User: Explain main.zb\n\nAssistant: Earlier answer\n\n"}}));
     EXPECT_TRUE(FakeCopilotAgent::Eventually([&] { return agent.Requests("session.destroy").size() == 1; }));
     EXPECT_EQ(agent.Requests("session.destroy")[0], (Json{{"sessionId", "s1"}}));
 }
@@ -262,7 +267,7 @@ TEST_F(CopilotProviderTest, WithoutToolsTheAgentGetsNoneAndAnUnstreamedAnswerIsS
 
     EXPECT_EQ(Ask(std::nullopt).Content, QStringLiteral("Whole answer"));
     EXPECT_EQ(updates.Texts(), (std::vector<std::string>{Status("Connecting to Copilot…"), Status("Thinking…"),
-                                                          Delta("First"), Delta("Whole answer")}));
+                                                         Delta("First"), Delta("Whole answer")}));
     const auto creates = agent.Requests("session.create");
     ASSERT_EQ(creates.size(), 1u);
     EXPECT_FALSE(creates[0].contains("model"));
@@ -271,15 +276,13 @@ TEST_F(CopilotProviderTest, WithoutToolsTheAgentGetsNoneAndAnUnstreamedAnswerIsS
 }
 
 TEST_F(CopilotProviderTest, TheAgentReceivesEachPermissionDecisionWithItsFeedback) {
-    agent.Play({Created(), Sent,
-                Permission({{"kind", "read"}, {"toolCallId", "t1"}}),
+    agent.Play({Created(), Sent, Permission({{"kind", "read"}, {"toolCallId", "t1"}}),
                 Permission({{"kind", "url"}, {"toolCallId", "t2"}}),
                 Permission({{"kind", "write"}, {"toolCallId", "t3"}, {"fileName", "main.zb"}}),
                 Permission({{"kind", "shell"}, {"toolCallId", "t4"}}),
                 Permission({{"kind", "mcp"}, {"toolCallId", "t5"}}),
                 Step({{"request", "permission.request"}, {"params", {{"sessionId", "s1"}}}}),
-                Permission({{"kind", "read"}}, "another-session"),
-                Event("session.idle")});
+                Permission({{"kind", "read"}}, "another-session"), Event("session.idle")});
     MakeProvider();
     Ask(Tools({"read_file", "search_workspace", "open_file"}));
 
@@ -301,8 +304,7 @@ TEST_F(CopilotProviderTest, WritesOfASuccessfulToolAreReportedWithTheirOriginalT
     main.write("Print 1\n");
     main.close();
     const std::string newFile = QDir(agent.Folder()).filePath(QStringLiteral("new.zb")).toStdString();
-    agent.Play({Created(), Sent,
-                Event("tool.execution_start", {{"toolCallId", "t1"}, {"toolName", "edit"}}),
+    agent.Play({Created(), Sent, Event("tool.execution_start", {{"toolCallId", "t1"}, {"toolName", "edit"}}),
                 Permission({{"kind", "write"}, {"toolCallId", "t1"}, {"fileName", "main.zb"}}),
                 Step({{"write", {{"path", "main.zb"}, {"content", "Print 2\n"}}}}),
                 Permission({{"kind", "write"}, {"toolCallId", "t1"}, {"fileName", newFile}}),
@@ -311,18 +313,18 @@ TEST_F(CopilotProviderTest, WritesOfASuccessfulToolAreReportedWithTheirOriginalT
                 Event("tool.execution_start", {{"toolCallId", "t2"}, {"toolName", "edit"}}),
                 Permission({{"kind", "write"}, {"toolCallId", "t2"}, {"fileName", "main.zb"}}),
                 Event("tool.execution_complete", {{"toolCallId", "t2"}, {"success", false}}),
-                Event("assistant.message", {{"content", "Done."}}),
-                Event("session.idle")});
+                Event("assistant.message", {{"content", "Done."}}), Event("session.idle")});
     MakeProvider();
     EXPECT_EQ(Ask(Tools({"read_file", "create_file"})).Content, QStringLiteral("Done."));
 
     const auto changes = updates.OfKind(AssistantStreamUpdateKind::FileChanged);
     ASSERT_EQ(changes.size(), 2u);
-    EXPECT_EQ(changes[0], (AssistantStreamUpdate{AssistantStreamUpdateKind::FileChanged, QStringLiteral("Changed main.zb"),
-                                                 QDir(agent.Folder()).filePath(QStringLiteral("main.zb")),
-                                                 QStringLiteral("Print 1\n")}));
-    EXPECT_EQ(changes[1], (AssistantStreamUpdate{AssistantStreamUpdateKind::FileChanged, QStringLiteral("Changed new.zb"),
-                                                 QString::fromStdString(newFile), std::nullopt}));
+    EXPECT_EQ(changes[0], (AssistantStreamUpdate{
+                              AssistantStreamUpdateKind::FileChanged, QStringLiteral("Changed main.zb"),
+                              QDir(agent.Folder()).filePath(QStringLiteral("main.zb")), QStringLiteral("Print 1\n")}));
+    EXPECT_EQ(changes[1],
+              (AssistantStreamUpdate{AssistantStreamUpdateKind::FileChanged, QStringLiteral("Changed new.zb"),
+                                     QString::fromStdString(newFile), std::nullopt}));
     // Each change comes before the status that follows its tool.
     const auto texts = updates.Texts();
     const auto firstChange = std::find(texts.begin(), texts.end(), changes[0].ToString().toStdString());
@@ -332,7 +334,8 @@ TEST_F(CopilotProviderTest, WritesOfASuccessfulToolAreReportedWithTheirOriginalT
 
 TEST_F(CopilotProviderTest, AnUnavailableModelIsRetriedOnceWithTheAgentsDefault) {
     const std::string unavailable =
-        Step({{"expect", "session.create"}, {"error", {{"code", -32000}, {"message", "Model \"gpt-9\" is not available."}}}});
+        Step({{"expect", "session.create"},
+              {"error", {{"code", -32000}, {"message", "Model \"gpt-9\" is not available."}}}});
     agent.Play({unavailable, Created(), Sent, Event("assistant.message", {{"content", "ok"}}), Event("session.idle")});
     MakeProvider(QStringLiteral("gpt-9"));
     EXPECT_EQ(Ask().Content, QStringLiteral("ok"));
@@ -361,8 +364,12 @@ TEST_F(CopilotProviderTest, RefusedTokensBecomeTheUnauthorizedErrorAndSessionErr
         std::vector<std::string> steps;
         bool unauthorized;
     } cases[] = {
-        {"session refused", {Step({{"expect", "session.create"}, {"error", {{"code", 1}, {"message", "HTTP 401 from the service"}}}})}, true},
-        {"send refused", {Created(), Step({{"expect", "session.send"}, {"error", {{"code", 1}, {"message", "Unauthorized"}}}})}, true},
+        {"session refused",
+         {Step({{"expect", "session.create"}, {"error", {{"code", 1}, {"message", "HTTP 401 from the service"}}}})},
+         true},
+        {"send refused",
+         {Created(), Step({{"expect", "session.send"}, {"error", {{"code", 1}, {"message", "Unauthorized"}}}})},
+         true},
         {"session error event", {Created(), Sent, Event("session.error", {{"message", "Not authenticated"}})}, true},
         {"other session error", {Created(), Sent, Event("session.error", {{"message", "Quota exhausted"}})}, false},
     };
@@ -414,7 +421,8 @@ TEST_F(CopilotProviderTest, AnAgentThatDiesMidTurnFailsTheRequestAndTheNextStart
         EXPECT_EQ(error.Message(), QStringLiteral("The Copilot agent exited with code 3."));
     }
 
-    agent.Play({Created("s2"), Sent, Event("assistant.message", {{"content", "Back"}}, "s2"), Event("session.idle", {}, "s2")});
+    agent.Play({Created("s2"), Sent, Event("assistant.message", {{"content", "Back"}}, "s2"),
+                Event("session.idle", {}, "s2")});
     EXPECT_EQ(Ask().Content, QStringLiteral("Back"));
     const auto starts = agent.Entries("start");
     ASSERT_EQ(starts.size(), 2u);
@@ -454,7 +462,8 @@ TEST_F(CopilotProviderTest, TheTokenReachesTheAgentOnlyThroughItsEnvironment) {
     EXPECT_EQ(starts[0]["folder"], QDir(agent.Folder()).canonicalPath().toStdString());
     EXPECT_EQ(starts[0]["arguments"].dump().find(Token.toStdString()), std::string::npos);
     for (const QString& commandLine : ProcessArguments()) EXPECT_FALSE(commandLine.contains(Token));
-    for (const Json& message : agent.Entries("received")) EXPECT_EQ(message.dump().find(Token.toStdString()), std::string::npos);
+    for (const Json& message : agent.Entries("received"))
+        EXPECT_EQ(message.dump().find(Token.toStdString()), std::string::npos);
     provider->DisposeAsync().waitForFinished();
     for (const QString& message : log.Messages()) EXPECT_FALSE(message.contains(Token));
 }
@@ -474,11 +483,19 @@ TEST_F(CopilotProviderTest, DisposalStopsTheAgentAndWhatItStarted) {
 
 TEST_F(CopilotProviderTest, TheModelListComesFromAnAgentOfItsOwnThatIsStoppedAfterwards) {
     agent.Play({Step({{"expect", "models.list"},
-                      {"result", {{"models", {{{"id", "gpt-5"}}, {{"id", "auto"}}, {{"id", " "}}, {{"name", "no id"}},
-                                              {{"id", "Claude-Sonnet"}}, {{"id", "GPT-5"}}, {{"id", "AUTO"}},
-                                              {{"id", "claude-haiku"}}}}}}})});
+                      {"result",
+                       {{"models",
+                         {{{"id", "gpt-5"}},
+                          {{"id", "auto"}},
+                          {{"id", " "}},
+                          {{"name", "no id"}},
+                          {{"id", "Claude-Sonnet"}},
+                          {{"id", "GPT-5"}},
+                          {{"id", "AUTO"}},
+                          {{"id", "claude-haiku"}}}}}}})});
     const QStringList models = Provider::FetchAvailableModelsAsync(Token, agent.Folder(), {}).result();
-    EXPECT_EQ(models, (QStringList{QStringLiteral("claude-haiku"), QStringLiteral("Claude-Sonnet"), QStringLiteral("gpt-5")}));
+    EXPECT_EQ(models,
+              (QStringList{QStringLiteral("claude-haiku"), QStringLiteral("Claude-Sonnet"), QStringLiteral("gpt-5")}));
     const auto starts = agent.Entries("start");
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0]["token"], Token.toStdString());

@@ -44,7 +44,8 @@ private:
             request.Path = start.value(1);
             for (qsizetype i = 1; i < lines.size(); ++i) {
                 const qsizetype colon = lines[i].indexOf(':');
-                if (colon > 0) request.Headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
+                if (colon > 0)
+                    request.Headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
             }
             const qsizetype length = request.Headers.value("content-length", "0").toLongLong();
             if (buffer->size() < headerEnd + 4 + length) return;

@@ -85,15 +85,15 @@ TEST_F(GitHubSignInTest, SignsInThroughDeviceCodePollingAndUserLookup) {
     ASSERT_EQ(requests.size(), 8u);
     EXPECT_EQ(requests[0].Method, "POST");
     EXPECT_EQ(requests[0].Path, "/login/device/code");
-    EXPECT_EQ(Form(requests[0].Body), (QList<std::pair<QString, QString>>{{"client_id"_q, ClientId},
-                                                                         {"scope"_q, "read:user"_q}}));
+    EXPECT_EQ(Form(requests[0].Body),
+              (QList<std::pair<QString, QString>>{{"client_id"_q, ClientId}, {"scope"_q, "read:user"_q}}));
     for (size_t i = 1; i < 7; ++i) {
         EXPECT_EQ(requests[i].Method, "POST");
         EXPECT_EQ(requests[i].Path, "/login/oauth/access_token");
-        EXPECT_EQ(Form(requests[i].Body),
-                  (QList<std::pair<QString, QString>>{{"client_id"_q, ClientId},
-                                                      {"device_code"_q, "dev-1"_q},
-                                                      {"grant_type"_q, "urn:ietf:params:oauth:grant-type:device_code"_q}}));
+        EXPECT_EQ(Form(requests[i].Body), (QList<std::pair<QString, QString>>{
+                                              {"client_id"_q, ClientId},
+                                              {"device_code"_q, "dev-1"_q},
+                                              {"grant_type"_q, "urn:ietf:params:oauth:grant-type:device_code"_q}}));
     }
     for (size_t i = 0; i < 7; ++i) {
         EXPECT_EQ(requests[i].Headers.value("accept"), "application/json");
@@ -111,7 +111,8 @@ TEST_F(GitHubSignInTest, SignsInThroughDeviceCodePollingAndUserLookup) {
 }
 
 TEST_F(GitHubSignInTest, DeviceCodeFieldsAreNormalised) {
-    server.EnqueueJson(R"({"device_code":null,"user_code":"U","verification_uri":"https://v","interval":0,"expires_in":10})");
+    server.EnqueueJson(
+        R"({"device_code":null,"user_code":"U","verification_uri":"https://v","interval":0,"expires_in":10})");
     EXPECT_EQ(service->RequestDeviceCode(ClientId, {}),
               (GitHubSignInService::DeviceCodeResponse{""_q, "U"_q, "https://v"_q, std::nullopt, 1, 30}));
     server.EnqueueJson(R"({"device_code":"d","user_code":"U","verification_uri":"https://v",)"
@@ -224,7 +225,8 @@ TEST(GitHubBrowser, OnlyWebAddressesReachTheDesktopHandler) {
 
 TEST_F(GitHubSignInTest, CancellationEndsThePollingWaitAndSilentRequests) {
     service->SetWait(WaitOrCancel);
-    server.EnqueueJson(R"({"device_code":"d","user_code":"U","verification_uri":"https://v","interval":3600,"expires_in":7200})");
+    server.EnqueueJson(
+        R"({"device_code":"d","user_code":"U","verification_uri":"https://v","interval":3600,"expires_in":7200})");
     server.Enqueue({200, "", {}, true});
     for (int round = 0; round < 2; ++round) {
         CancellationSource source;
@@ -263,9 +265,8 @@ TEST_F(GitHubSignInTest, TokenNeverReachesLogsMessagesOrProcessArguments) {
     server.EnqueueJson(DeviceCode);
     server.EnqueueJson(R"({"access_token":")" + Token + R"("})");
     server.EnqueueJson(R"({"login":"octocat"})");
-    const GitHubAuthSession session = service->SignInAsync(ClientId, {}, [&](const QString& text) {
-        texts.append(text);
-    }).result();
+    const GitHubAuthSession session =
+        service->SignInAsync(ClientId, {}, [&](const QString& text) { texts.append(text); }).result();
     EXPECT_EQ(session.AccessToken, QString::fromLatin1(Token));
 
     texts += messages + opened + log.Messages() + ProcessArguments();

@@ -37,8 +37,7 @@ TEST(AssistantMarkdownTests, BlocksFollowTheDialectsLineRules) {
     } cases[] = {
         {"paragraph keeps its line breaks and indentation", "one\n  two  \n\nthree", "P[one\n  two]\nP[three]"},
         {"CR LF is one line break", "a\r\nb\r\n\r\nc", "P[a\nb]\nP[c]"},
-        {"headings of every level", "# One\n###### Six #\n  ## Indented",
-         "H1[One]\nH6[Six #]\nH2[Indented]"},
+        {"headings of every level", "# One\n###### Six #\n  ## Indented", "H1[One]\nH6[Six #]\nH2[Indented]"},
         {"hash without blank or four blanks before it is text", "#word\n    # not", "P[#word\n    # not]"},
         {"seven hashes are text", "####### seven", "P[####### seven]"},
         {"rules", "***\n---\n  ___  \n- - -", "Rule\nRule\nRule\nList[• - -]"},

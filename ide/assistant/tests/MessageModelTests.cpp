@@ -52,7 +52,8 @@ TEST(AssistantMessageModelTests, UnauthorizedAlwaysCarriesTheSameMessage) {
 
 TEST(AssistantMessageModelTests, TextFormNamesTheTypeAndItsMembersInOrder) {
     const AssistantToolCall call{QStringLiteral("c1"), QStringLiteral("read_file"), QStringLiteral("{}")};
-    EXPECT_EQ(call.ToString(), QStringLiteral("AssistantToolCall { Id = c1, FunctionName = read_file, ArgumentsJson = {} }"));
+    EXPECT_EQ(call.ToString(),
+              QStringLiteral("AssistantToolCall { Id = c1, FunctionName = read_file, ArgumentsJson = {} }"));
     const AssistantStreamUpdate update{AssistantStreamUpdateKind::FileChanged, QStringLiteral("Changed a.zb"),
                                        QStringLiteral("/w/a.zb"), std::nullopt};
     EXPECT_EQ(update.ToString(), QStringLiteral("AssistantStreamUpdate { Kind = FileChanged, Text = Changed a.zb, "

@@ -32,13 +32,17 @@ protected:
     OpenAiProviderTest() { MakeProvider(QStringLiteral("gpt-4o"), 10s); }
 
     void MakeProvider(const QString& model, std::chrono::milliseconds timeout) {
-        provider = std::make_unique<Provider>(HttpClientSettings{timeout}, server.Url(QStringLiteral("/v1/chat/completions")),
-                                              model, ApiKey, QStringLiteral("SYS"));
-        provider->SetWait([this](std::chrono::seconds wait, const CancellationToken&) { waits.push_back(wait.count()); });
+        provider =
+            std::make_unique<Provider>(HttpClientSettings{timeout}, server.Url(QStringLiteral("/v1/chat/completions")),
+                                       model, ApiKey, QStringLiteral("SYS"));
+        provider->SetWait(
+            [this](std::chrono::seconds wait, const CancellationToken&) { waits.push_back(wait.count()); });
         provider->SetClock([] { return QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC); });
     }
 
-    AssistantResponse Ask() { return provider->GetResponse({Entry(QStringLiteral("user"), QStringLiteral("hi"))}, {}, {}); }
+    AssistantResponse Ask() {
+        return provider->GetResponse({Entry(QStringLiteral("user"), QStringLiteral("hi"))}, {}, {});
+    }
 
     static QByteArray Reply(const QByteArray& message) { return R"({"choices":[{"message":)" + message + "}]}"; }
 
@@ -68,7 +72,8 @@ TEST_F(OpenAiProviderTest, RequestBodyKeepsMemberOrderAndEscapesHtmlAndNonAscii)
                    QStringLiteral("Be <brief> & 'kind'"));
     AssistantMessage tool = Entry(QStringLiteral("Tool"), QStringLiteral("ok"));
     AssistantMessage askingTools = Entry(QStringLiteral("assistant"), QString());
-    askingTools.ToolCalls = Calls({{QStringLiteral("call_1"), QStringLiteral("read_file"), QStringLiteral(R"({"path":"a.zb"})")}});
+    askingTools.ToolCalls =
+        Calls({{QStringLiteral("call_1"), QStringLiteral("read_file"), QStringLiteral(R"({"path":"a.zb"})")}});
     const QList<AssistantMessage> conversation{
         Entry(QStringLiteral("user"), QStringLiteral("H\u00e9llo \"x\"\n+`\\ \U0001F600")),
         askingTools,
@@ -85,11 +90,13 @@ TEST_F(OpenAiProviderTest, RequestBodyKeepsMemberOrderAndEscapesHtmlAndNonAscii)
         R"json("tools":[{"type":"function","function":{"name":"read_file","description":"Reads \u003Ca\u003E file",)json"
         R"json("parameters":{"type":"object","properties":{"path":{"type":"string"}},"required":["path"]}}}],)json"
         R"json("tool_choice":"auto","temperature":0.2})json";
-    EXPECT_EQ(named.BuildChatCompletionsRequestBody(conversation, QList<AssistantToolDefinition>{ReadFileTool}), expected);
+    EXPECT_EQ(named.BuildChatCompletionsRequestBody(conversation, QList<AssistantToolDefinition>{ReadFileTool}),
+              expected);
 }
 
 TEST_F(OpenAiProviderTest, ReasoningModelWithoutToolsSendsTokenLimitInsteadOfTemperature) {
-    Provider o1(HttpClientSettings{}, QStringLiteral("http://unused"), QStringLiteral("o1-mini"), ApiKey, QStringLiteral("S"));
+    Provider o1(HttpClientSettings{}, QStringLiteral("http://unused"), QStringLiteral("o1-mini"), ApiKey,
+                QStringLiteral("S"));
     AssistantMessage tool = Entry(QStringLiteral("tool"), QStringLiteral("r"));
     tool.ToolCallId = QStringLiteral("call_9");
     const QByteArray expected =
@@ -108,9 +115,10 @@ TEST_F(OpenAiProviderTest, InvalidToolParametersFailBeforeAnythingIsSent) {
 }
 
 TEST_F(OpenAiProviderTest, PostsTheBodyWithBearerKeyAndReadsToolCalls) {
-    server.EnqueueJson(Reply(R"({"content":"thinking","tool_calls":[)"
-                             R"({"id":"c1","type":"function","function":{"name":"read_file","arguments":"{\"path\":\"a\"}"}},)"
-                             R"({"id":null,"function":{"name":null,"arguments":null}}]})"));
+    server.EnqueueJson(
+        Reply(R"({"content":"thinking","tool_calls":[)"
+              R"({"id":"c1","type":"function","function":{"name":"read_file","arguments":"{\"path\":\"a\"}"}},)"
+              R"({"id":null,"function":{"name":null,"arguments":null}}]})"));
     const QList<AssistantMessage> conversation{Entry(QStringLiteral("user"), QStringLiteral("hi"))};
     const QList<AssistantToolDefinition> tools{ReadFileTool};
     const AssistantResponse response = provider->GetResponse(conversation, tools, {});
@@ -236,7 +244,8 @@ TEST(OpenAiProviderEndpoints, ModelsEndpointSitsNextToChatCompletions) {
         {"https://h.example/openai/deployments/", "https://h.example/openai/deployments/models"},
     };
     for (const auto& [endpoint, models] : cases) {
-        EXPECT_EQ(Provider::DeriveModelsEndpoint(QString::fromLatin1(endpoint)), QString::fromLatin1(models)) << endpoint;
+        EXPECT_EQ(Provider::DeriveModelsEndpoint(QString::fromLatin1(endpoint)), QString::fromLatin1(models))
+            << endpoint;
     }
     EXPECT_THROW(Provider::DeriveModelsEndpoint(QStringLiteral("not a url")), ArgumentException);
 }

@@ -27,16 +27,23 @@ TEST(AssistantProviderChoiceMatrix, EndpointAccountOrNeither) {
         const char* model;
     };
     for (const Case& c : {
-             Case{"all three set, signed out", full, false, QStringLiteral("m1"), AssistantProviderKind::OpenAiCompatible, "m1"},
-             Case{"all three set wins over the account", full, true, QStringLiteral("m1"), AssistantProviderKind::OpenAiCompatible, "m1"},
-             Case{"the variable's model wins over the menu", full, true, QStringLiteral("other"), AssistantProviderKind::OpenAiCompatible, "m1"},
-             Case{"no model and auto: the account", noModel, true, QStringLiteral("auto"), AssistantProviderKind::Copilot, ""},
-             Case{"no model and AUTO signed out: none", noModel, false, QStringLiteral("AUTO"), AssistantProviderKind::None, ""},
-             Case{"no model but a chosen one: the endpoint", noModel, true, QStringLiteral("picked"), AssistantProviderKind::OpenAiCompatible, "picked"},
+             Case{"all three set, signed out", full, false, QStringLiteral("m1"),
+                  AssistantProviderKind::OpenAiCompatible, "m1"},
+             Case{"all three set wins over the account", full, true, QStringLiteral("m1"),
+                  AssistantProviderKind::OpenAiCompatible, "m1"},
+             Case{"the variable's model wins over the menu", full, true, QStringLiteral("other"),
+                  AssistantProviderKind::OpenAiCompatible, "m1"},
+             Case{"no model and auto: the account", noModel, true, QStringLiteral("auto"),
+                  AssistantProviderKind::Copilot, ""},
+             Case{"no model and AUTO signed out: none", noModel, false, QStringLiteral("AUTO"),
+                  AssistantProviderKind::None, ""},
+             Case{"no model but a chosen one: the endpoint", noModel, true, QStringLiteral("picked"),
+                  AssistantProviderKind::OpenAiCompatible, "picked"},
              Case{"nothing set, signed in", none, true, QStringLiteral("auto"), AssistantProviderKind::Copilot, ""},
              Case{"nothing set, signed out", none, false, QStringLiteral("auto"), AssistantProviderKind::None, ""},
          }) {
-        const AssistantProviderChoice choice = ChooseAssistantProvider(c.environment, c.signedIn, c.selected, std::nullopt);
+        const AssistantProviderChoice choice =
+            ChooseAssistantProvider(c.environment, c.signedIn, c.selected, std::nullopt);
         EXPECT_EQ(choice.Kind, c.kind) << c.name;
         EXPECT_EQ(choice.Model, QString::fromUtf8(c.model)) << c.name;
         if (c.kind == AssistantProviderKind::OpenAiCompatible) {
@@ -65,15 +72,20 @@ TEST(AssistantProviderChoiceMatrix, CopilotGetsOnlyAModelOfTheFetchedList) {
     EXPECT_EQ(SelectedCopilotModel(QStringLiteral("llama3"), fetched), std::nullopt);
     EXPECT_EQ(SelectedCopilotModel(QStringLiteral("gpt-5"), std::nullopt), std::nullopt);
     EXPECT_EQ(SelectedCopilotModel(QStringLiteral("Auto"), QStringList{QStringLiteral("Auto")}), std::nullopt);
-    EXPECT_EQ(ChooseAssistantProvider({}, true, QStringLiteral("gpt-5"), fetched).CopilotModel, QStringLiteral("gpt-5"));
+    EXPECT_EQ(ChooseAssistantProvider({}, true, QStringLiteral("gpt-5"), fetched).CopilotModel,
+              QStringLiteral("gpt-5"));
 }
 
 TEST(AssistantModelMenu, GroupsByVendor) {
-    struct Case { const char* model; const char* group; };
-    for (const Case& c : {Case{"claude-opus-4", "Anthropic"}, Case{"gpt-5", "OpenAI"}, Case{"o4-mini", "OpenAI"},
-                          Case{"grok-code-fast-1", "xAI"}, Case{"gemini-2.5-pro", "Google"}, Case{"kimi-k2", "Moonshot AI"},
-                          Case{"mai-ds-r1", "Microsoft"}, Case{"qwen3-coder", "Qwen3"}, Case{"llama3", "Llama3"},
-                          Case{"meta/llama-3", "Meta"}, Case{"-x", "-x"}, Case{"GPT-4.1", "OpenAI"}})
+    struct Case {
+        const char* model;
+        const char* group;
+    };
+    for (const Case& c :
+         {Case{"claude-opus-4", "Anthropic"}, Case{"gpt-5", "OpenAI"}, Case{"o4-mini", "OpenAI"},
+          Case{"grok-code-fast-1", "xAI"}, Case{"gemini-2.5-pro", "Google"}, Case{"kimi-k2", "Moonshot AI"},
+          Case{"mai-ds-r1", "Microsoft"}, Case{"qwen3-coder", "Qwen3"}, Case{"llama3", "Llama3"},
+          Case{"meta/llama-3", "Meta"}, Case{"-x", "-x"}, Case{"GPT-4.1", "OpenAI"}})
         EXPECT_EQ(AssistantModelGroupName(QString::fromUtf8(c.model)), QString::fromUtf8(c.group)) << c.model;
 }
 
@@ -91,7 +103,8 @@ TEST(AssistantModelMenu, GroupsAreOrderedAndFreeOfAutoAndDuplicates) {
 
 TEST(AssistantSignInProgress, SplitsTheCodeLineFromTheInstructions) {
     EXPECT_EQ(SplitSignInProgress(QStringLiteral("Open the page\nin your browser\n  Code:  ABCD-1234 \nthen return")),
-              (SignInProgressText{QStringLiteral("Open the page\nin your browser\nthen return"), QStringLiteral("ABCD-1234")}));
+              (SignInProgressText{QStringLiteral("Open the page\nin your browser\nthen return"),
+                                  QStringLiteral("ABCD-1234")}));
     EXPECT_EQ(SplitSignInProgress(QStringLiteral("Waiting\nstill")),
               (SignInProgressText{QStringLiteral("Waiting\nstill"), QString()}));
 }

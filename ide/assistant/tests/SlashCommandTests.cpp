@@ -61,7 +61,8 @@ TEST(AssistantSlashCommandTests, CommandWordsWithoutTheirBlankGoToTheProvider) {
         auto provider = std::make_shared<FakeProvider>();
         provider->replies = {{QStringLiteral("model"), nullptr}};
         IdeAssistantSession session(provider, operations);
-        EXPECT_EQ(session.ProcessPrompt(QString::fromUtf8(prompt), true, true, false, {}, {}, {}), QStringLiteral("model"));
+        EXPECT_EQ(session.ProcessPrompt(QString::fromUtf8(prompt), true, true, false, {}, {}, {}),
+                  QStringLiteral("model"));
         EXPECT_TRUE(operations->calls.isEmpty());
         EXPECT_EQ(provider->requests.size(), 1u);
     }

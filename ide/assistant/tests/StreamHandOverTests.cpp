@@ -23,8 +23,8 @@ TEST(AssistantStreamHandOverTests, UpdatesBeforeAFlushMergeIntoIt) {
     EXPECT_FALSE(stream.Queue(Status(QStringLiteral("Working: read_file"))));
     EXPECT_FALSE(stream.Queue(Piece(QStringLiteral("lo"))));
     // A file change without a path is shown as a status.
-    EXPECT_FALSE(stream.Queue({AssistantStreamUpdateKind::FileChanged, QStringLiteral("Changed a.zb"), std::nullopt,
-                               std::nullopt}));
+    EXPECT_FALSE(stream.Queue(
+        {AssistantStreamUpdateKind::FileChanged, QStringLiteral("Changed a.zb"), std::nullopt, std::nullopt}));
 
     std::optional<AssistantStreamHandOver::Pending> pending = stream.TakePending();
     ASSERT_TRUE(pending);

@@ -57,8 +57,8 @@ QList<AssistantToolDefinition> Expected(std::initializer_list<int> rows) {
     QList<AssistantToolDefinition> tools;
     for (int row : rows) {
         const ExpectedTool& tool = AllTools[row - 1];
-        tools.append({QString::fromUtf8(tool.name), QString::fromUtf8(tool.description),
-                      QString::fromUtf8(tool.parameters)});
+        tools.append(
+            {QString::fromUtf8(tool.name), QString::fromUtf8(tool.description), QString::fromUtf8(tool.parameters)});
     }
     return tools;
 }

@@ -90,11 +90,12 @@ TEST(AssistantToolRunTests, ToolsDispatchToTheIdeOperations) {
 
 TEST(AssistantToolRunTests, PermissionsAreCheckedBeforeTheArgumentsAreRead) {
     const RunCase cases[] = {
-        {"replace_in_file", "{}", false, true, "Edit permission is disabled. Enable 'Edits' in the assistant options.", ""},
+        {"replace_in_file", "{}", false, true, "Edit permission is disabled. Enable 'Edits' in the assistant options.",
+         ""},
         {"create_file", R"({"path":3})", false, true,
          "Edit permission is disabled. Enable 'Edits' in the assistant options.", ""},
-        {"run_command", "{}", true, false,
-         "Command permission is disabled. Enable 'Cmd' in the assistant options.", ""},
+        {"run_command", "{}", true, false, "Command permission is disabled. Enable 'Cmd' in the assistant options.",
+         ""},
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +122,8 @@ TEST(AssistantToolRunTests, MalformedArgumentsBecomeToolErrorsWithoutCallingTheI
         {"read_file", R"({"path":["a"]})", false, "Tool error: Argument 'path' must be a string."},
         {"read_help", R"({"topic":1})", false, "Tool error: Argument 'topic' must be a string."},
         {"open_file", R"("a.zb")", false, "Tool error: Tool arguments must be a JSON object."},
-        {"replace_in_file", R"({"path":"a","old_text":"x"})", true, "Tool error: Missing required argument 'new_text'."},
+        {"replace_in_file", R"({"path":"a","old_text":"x"})", true,
+         "Tool error: Missing required argument 'new_text'."},
         {"read_file", "\xff\xfe", false, nullptr},
     };
     for (const auto& c : cases) {
@@ -132,7 +134,8 @@ TEST(AssistantToolRunTests, MalformedArgumentsBecomeToolErrorsWithoutCallingTheI
         if (c.message) {
             EXPECT_EQ(result.toStdString(), c.message);
         } else {
-            EXPECT_TRUE(result.startsWith(QStringLiteral("Tool error: Invalid tool arguments: "))) << result.toStdString();
+            EXPECT_TRUE(result.startsWith(QStringLiteral("Tool error: Invalid tool arguments: ")))
+                << result.toStdString();
         }
         EXPECT_TRUE(operations->calls.isEmpty());
     }
@@ -153,7 +156,8 @@ TEST(AssistantToolRunTests, ErrorsOfTheOperationsBecomeToolResults) {
 }
 
 TEST(AssistantToolRunTests, LongResultsAreCutAtThreeThousandUtf16Units) {
-    EXPECT_EQ(IdeAssistantSession::TruncateToolResult(QString(3000, QLatin1Char('a'))), QString(3000, QLatin1Char('a')));
+    EXPECT_EQ(IdeAssistantSession::TruncateToolResult(QString(3000, QLatin1Char('a'))),
+              QString(3000, QLatin1Char('a')));
     EXPECT_EQ(IdeAssistantSession::TruncateToolResult(QString(3001, QLatin1Char('a'))),
               QString(3000, QLatin1Char('a')) + QStringLiteral("\n... (truncated, 1 more chars)"));
     // A character outside the basic plane counts twice.

@@ -32,7 +32,10 @@ QByteArray ReadBytes(const QString& path) {
 }
 
 TEST(AssistantPaths, ResolveAgainstTheWorkspaceRoot) {
-    struct Case { const char* path; const char* expected; };
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
     for (const Case& c : {Case{"src/a.zb", "/w/src/a.zb"}, Case{"", "/w"}, Case{"./x/../b.zb", "/w/b.zb"},
                           Case{"../up.zb", "/up.zb"}, Case{"/etc/abs.zb", "/etc/abs.zb"}, Case{"/a/../b", "/a/../b"}})
         EXPECT_EQ(ResolveAssistantPath(QStringLiteral("/w"), QString::fromUtf8(c.path)), QString::fromUtf8(c.expected))
@@ -45,9 +48,13 @@ TEST(AssistantPaths, EqualityRespectsCaseAndFoldsDots) {
 }
 
 TEST(AssistantText, CountsNonOverlappingOccurrences) {
-    struct Case { const char* text; const char* pattern; qsizetype count; };
-    for (const Case& c : {Case{"aaaa", "aa", 2}, Case{"aaa", "aa", 1}, Case{"abc", "", 0}, Case{"abc", "d", 0},
-                          Case{"Ab ab", "ab", 1}})
+    struct Case {
+        const char* text;
+        const char* pattern;
+        qsizetype count;
+    };
+    for (const Case& c :
+         {Case{"aaaa", "aa", 2}, Case{"aaa", "aa", 1}, Case{"abc", "", 0}, Case{"abc", "d", 0}, Case{"Ab ab", "ab", 1}})
         EXPECT_EQ(CountOccurrences(QString::fromUtf8(c.text), QString::fromUtf8(c.pattern)), c.count) << c.text;
 }
 
@@ -76,8 +83,8 @@ TEST_F(WorkspaceSearch, MatchesPatternSuffixAndQueryIgnoringCaseAndSkipsBuildFol
     WriteBytes(Root() + QStringLiteral("/Bin/upper.ZB"), "Print upper\n");
     QStringList lines = SearchWorkspaceFiles(Root(), QStringLiteral("*.zb"), QStringLiteral("print"));
     lines.sort();
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("Bin/upper.ZB:1: Print upper"), QStringLiteral("main.zb:1: Print \"Hello\""),
-                                  QStringLiteral("main.zb:2: PRINT x")}));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Bin/upper.ZB:1: Print upper"),
+                                  QStringLiteral("main.zb:1: Print \"Hello\""), QStringLiteral("main.zb:2: PRINT x")}));
     const QStringList notes{QStringLiteral("notes.txt:1: print here")};
     EXPECT_EQ(SearchWorkspaceFiles(Root(), QStringLiteral("notes.txt"), QString()), notes);
     EXPECT_EQ(SearchWorkspaceFiles(Root(), QStringLiteral("*"), QStringLiteral("here")), notes);
@@ -103,7 +110,8 @@ TEST_F(WorkspaceSearch, AFolderThatCannotBeListedFailsTheSearch) {
     WriteBytes(Root() + QStringLiteral("/locked/a.zb"), "x\n");
     QFile::setPermissions(Root() + QStringLiteral("/locked"), QFileDevice::Permissions());
     EXPECT_THROW(SearchWorkspaceFiles(Root(), QStringLiteral("*"), QString()), IOException);
-    QFile::setPermissions(Root() + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(Root() + QStringLiteral("/locked"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(AssistantTextFiles, KeepLineEndingsAndWriteUtf8WithoutMark) {
@@ -128,25 +136,31 @@ TEST(AssistantHelp, ListsTopicsAndReadsPagesWithOrWithoutExtension) {
     QTemporaryDir dir;
     WriteBytes(dir.filePath(QStringLiteral("language-reference/enums.html")), "<h2>Enums</h2><p>Enum Color</p>");
     const QString list = ReadAssistantHelp(dir.path(), QString());
-    EXPECT_TRUE(list.startsWith(QStringLiteral("Available ZavikBasic help topics:\n- getting-started\n- language-reference\n")));
+    EXPECT_TRUE(list.startsWith(
+        QStringLiteral("Available ZavikBasic help topics:\n- getting-started\n- language-reference\n")));
     EXPECT_TRUE(list.endsWith(QStringLiteral("- system-functions")));
     EXPECT_EQ(ReadAssistantHelp(dir.path(), QStringLiteral("LIST")), list);
     EXPECT_EQ(ReadAssistantHelp(dir.path(), QStringLiteral(" ")), list);
     EXPECT_EQ(AssistantHelpTopics().size(), 14);
-    EXPECT_EQ(ReadAssistantHelp(dir.path(), QStringLiteral("language-reference/enums")), QStringLiteral("Enums\nEnum Color"));
+    EXPECT_EQ(ReadAssistantHelp(dir.path(), QStringLiteral("language-reference/enums")),
+              QStringLiteral("Enums\nEnum Color"));
     EXPECT_EQ(ReadAssistantHelp(dir.path(), QStringLiteral("language-reference/enums.HTML")),
               QStringLiteral("Enums\nEnum Color"));
     EXPECT_EQ(ReadAssistantHelp(dir.path(), QStringLiteral("nope")),
-              QStringLiteral("Help topic 'nope' not found. Call read_help without a topic argument to list available topics."));
+              QStringLiteral(
+                  "Help topic 'nope' not found. Call read_help without a topic argument to list available topics."));
 }
 
 TEST(AssistantShellCommandResults, ReportOutputOrTheFailure) {
     QTemporaryDir dir;
     AssistantShellCommands commands;
-    struct Case { const char* command; const char* expected; };
-    for (const Case& c : {Case{"echo out; echo err >&2", "out"}, Case{"echo only-err >&2", "Command completed successfully."},
-                          Case{"echo out; echo bad >&2; exit 3", "Command failed with exit code 3.\nbad"},
-                          Case{"pwd", nullptr}})
+    struct Case {
+        const char* command;
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{"echo out; echo err >&2", "out"}, Case{"echo only-err >&2", "Command completed successfully."},
+          Case{"echo out; echo bad >&2; exit 3", "Command failed with exit code 3.\nbad"}, Case{"pwd", nullptr}})
         EXPECT_EQ(commands.Run(dir.path(), QString::fromUtf8(c.command), {}),
                   c.expected ? QString::fromUtf8(c.expected) : QFileInfo(dir.path()).canonicalFilePath())
             << c.command;
@@ -192,7 +206,8 @@ TEST(AssistantShellCommandCancel, EndsTheWholeProcessGroup) {
 TEST(AssistantShellCommandCancel, KillAllEndsRunningCommandsAndRefusesNewOnes) {
     QTemporaryDir dir;
     AssistantShellCommands commands;
-    auto run = std::async(std::launch::async, [&] { return commands.Run(dir.path(), QStringLiteral("sleep 1000"), {}); });
+    auto run =
+        std::async(std::launch::async, [&] { return commands.Run(dir.path(), QStringLiteral("sleep 1000"), {}); });
     QThread::msleep(200);
     commands.KillAll();
     EXPECT_THROW(run.get(), OperationCanceledException);

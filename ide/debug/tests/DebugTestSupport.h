@@ -66,7 +66,8 @@ public:
         QByteArray bytes;
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (static_cast<std::size_t>(bytes.size()) < count) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
             pollfd fd{m_fd, POLLIN, 0};
             if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
@@ -128,13 +129,15 @@ inline QByteArray StopMessage(std::uint8_t reason, std::int32_t line, std::int32
 class EventRecorder {
 public:
     explicit EventRecorder(NativeDebugSession& session) {
-        QObject::connect(&session, &NativeDebugSession::Ready, &session, [this] { Record([this] { ++m_ready; }); },
-                         Qt::DirectConnection);
-        QObject::connect(&session, &NativeDebugSession::Stopped, &session,
-                         [this](const DebugStopInfo& info) { Record([&] { m_stops.push_back(info); }); },
-                         Qt::DirectConnection);
-        QObject::connect(&session, &NativeDebugSession::Closed, &session, [this] { Record([this] { ++m_closed; }); },
-                         Qt::DirectConnection);
+        QObject::connect(
+            &session, &NativeDebugSession::Ready, &session, [this] { Record([this] { ++m_ready; }); },
+            Qt::DirectConnection);
+        QObject::connect(
+            &session, &NativeDebugSession::Stopped, &session,
+            [this](const DebugStopInfo& info) { Record([&] { m_stops.push_back(info); }); }, Qt::DirectConnection);
+        QObject::connect(
+            &session, &NativeDebugSession::Closed, &session, [this] { Record([this] { ++m_closed; }); },
+            Qt::DirectConnection);
     }
 
     bool WaitForReady(int count = 1, std::chrono::milliseconds timeout = 5s) {

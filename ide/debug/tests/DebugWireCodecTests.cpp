@@ -56,7 +56,8 @@ TEST(DebugWireCodec, AStopBodyReadsTheSameInAnyChunking) {
     for (std::size_t chunk : {std::size_t(1), std::size_t(3), std::size_t(1 << 20)}) {
         DebugWireReader reader = ReaderOver(body, chunk);
         const DebugStopMessage stop = DebugWire::ReadStopBody(reader);
-        EXPECT_EQ(stop.Info, (DebugStopInfo{ZavikBasicDebugStopReason::Step, QStringLiteral("/src/main.zb"), 12, -3, 2}));
+        EXPECT_EQ(stop.Info,
+                  (DebugStopInfo{ZavikBasicDebugStopReason::Step, QStringLiteral("/src/main.zb"), 12, -3, 2}));
         ASSERT_EQ(stop.Variables.Entries().size(), 2u) << chunk;
         // A repeated name keeps its first place and takes the later value.
         EXPECT_EQ(stop.Variables.Entries()[0], std::make_pair(QStringLiteral("score%"), QStringLiteral("2")));

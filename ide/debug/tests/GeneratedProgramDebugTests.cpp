@@ -221,7 +221,7 @@ const QByteArray MainProgram =
     "Greet name$, flag\n"                           // 32
     "Greet \"Bob\", False\n"                        // 33
     "top% = top% + LIMIT%\n"                        // 34
-    "DebugPrint \"end \" + Str(top%)\n";                 // 35
+    "DebugPrint \"end \" + Str(top%)\n";            // 35
 
 TEST_F(GeneratedProgram, StopsInspectsAndStepsThroughTheMainProgramAndItsRoutines) {
     const QString executable = Build({{QStringLiteral("main.zb"), MainProgram}});
@@ -286,31 +286,31 @@ TEST_F(GeneratedProgram, StopsInspectsAndStepsThroughTheMainProgramAndItsRoutine
 // their variables stay right, and stepping over or out of a call never stops inside it.
 TEST_F(GeneratedProgram, FramesStayRightAfterReturnsFromBlocksRecursionAndGoto) {
     const QString executable = Build({{QStringLiteral("frames.zb"),
-                                       "Function Find%(limit%)\n"          // 1
-                                       "    For i% = 1 To 10\n"            // 2
+                                       "Function Find%(limit%)\n"            // 1
+                                       "    For i% = 1 To 10\n"              // 2
                                        "        If i% * i% > limit% Then\n"  // 3
-                                       "            Return i%\n"           // 4
-                                       "        End If\n"                  // 5
-                                       "    Next\n"                        // 6
-                                       "    Return 0\n"                    // 7
-                                       "End Function\n"                    // 8
-                                       "Function Fact%(n%)\n"              // 9
-                                       "    If n% <= 1 Then\n"             // 10
-                                       "        Return 1\n"                // 11
-                                       "    End If\n"                      // 12
-                                       "    Return n% * Fact%(n% - 1)\n"   // 13
-                                       "End Function\n"                    // 14
-                                       "Dim found%, total%\n"              // 15
-                                       "again:\n"                          // 16
-                                       "found% = Find%(20)\n"              // 17
-                                       "total% = total% + found%\n"        // 18
-                                       "If total% < 10 Then\n"             // 19
-                                       "    Goto again\n"                  // 20
-                                       "End If\n"                          // 21
-                                       "For k% = 1 To 2\n"                 // 22
-                                       "    total% = total% + Fact%(4)\n"  // 23
-                                       "Next\n"                            // 24
-                                       "DebugPrint Str(total%)\n"}});      // 25
+                                       "            Return i%\n"             // 4
+                                       "        End If\n"                    // 5
+                                       "    Next\n"                          // 6
+                                       "    Return 0\n"                      // 7
+                                       "End Function\n"                      // 8
+                                       "Function Fact%(n%)\n"                // 9
+                                       "    If n% <= 1 Then\n"               // 10
+                                       "        Return 1\n"                  // 11
+                                       "    End If\n"                        // 12
+                                       "    Return n% * Fact%(n% - 1)\n"     // 13
+                                       "End Function\n"                      // 14
+                                       "Dim found%, total%\n"                // 15
+                                       "again:\n"                            // 16
+                                       "found% = Find%(20)\n"                // 17
+                                       "total% = total% + found%\n"          // 18
+                                       "If total% < 10 Then\n"               // 19
+                                       "    Goto again\n"                    // 20
+                                       "End If\n"                            // 21
+                                       "For k% = 1 To 2\n"                   // 22
+                                       "    total% = total% + Fact%(4)\n"    // 23
+                                       "Next\n"                              // 24
+                                       "DebugPrint Str(total%)\n"}});        // 25
     ASSERT_FALSE(executable.isEmpty());
     const QString source = Path(QStringLiteral("frames.zb"));
     Start(executable, {DebugBreakpoint{source, 4}});
@@ -361,36 +361,36 @@ TEST_F(GeneratedProgram, FramesStayRightAfterReturnsFromBlocksRecursionAndGoto) 
 // the second.
 TEST_F(GeneratedProgram, ShowsNestedValuesAndStepsOutOfOneOfTwoCallsOnALine) {
     const QString executable = Build({{QStringLiteral("values.zb"),
-                                       "Type Node\n"                        // 1
-                                       "    Field value%\n"                 // 2
-                                       "    Field link As Node\n"           // 3
-                                       "    Field name$\n"                  // 4
-                                       "    Field kids%()\n"                // 5
-                                       "End Type\n"                         // 6
-                                       "Function Sum%(n%)\n"                // 7
-                                       "    Dim s%\n"                       // 8
-                                       "    For j% = 1 To n%\n"             // 9
-                                       "        s% = s% + j%\n"             // 10
-                                       "    Next\n"                         // 11
-                                       "    Return s%\n"                    // 12
-                                       "End Function\n"                     // 13
-                                       "Dim head As Node, speed!\n"         // 14
-                                       "speed! = 2.5\n"                     // 15
-                                       "head = New Node\n"                  // 16
-                                       "head.value% = 1\n"                  // 17
+                                       "Type Node\n"                                // 1
+                                       "    Field value%\n"                         // 2
+                                       "    Field link As Node\n"                   // 3
+                                       "    Field name$\n"                          // 4
+                                       "    Field kids%()\n"                        // 5
+                                       "End Type\n"                                 // 6
+                                       "Function Sum%(n%)\n"                        // 7
+                                       "    Dim s%\n"                               // 8
+                                       "    For j% = 1 To n%\n"                     // 9
+                                       "        s% = s% + j%\n"                     // 10
+                                       "    Next\n"                                 // 11
+                                       "    Return s%\n"                            // 12
+                                       "End Function\n"                             // 13
+                                       "Dim head As Node, speed!\n"                 // 14
+                                       "speed! = 2.5\n"                             // 15
+                                       "head = New Node\n"                          // 16
+                                       "head.value% = 1\n"                          // 17
                                        "head.name$ = \"h\xC3\xA9llo \"\"q\"\"\"\n"  // 18
-                                       "head.link = New Node\n"             // 19
-                                       "head.link.value% = 2\n"             // 20
-                                       "If head.value% = 1 Then\n"          // 21
-                                       "    Dim inner%\n"                   // 22
-                                       "    inner% = 9\n"                   // 23
-                                       "    Select inner%\n"                // 24
-                                       "        Case 9\n"                   // 25
-                                       "            DebugPrint \"nine\"\n"  // 26
-                                       "    End Select\n"                   // 27
-                                       "End If\n"                           // 28
-                                       "total% = Sum%(3) + Sum%(4)\n"       // 29
-                                       "DebugPrint Str(total%)\n"}});       // 30
+                                       "head.link = New Node\n"                     // 19
+                                       "head.link.value% = 2\n"                     // 20
+                                       "If head.value% = 1 Then\n"                  // 21
+                                       "    Dim inner%\n"                           // 22
+                                       "    inner% = 9\n"                           // 23
+                                       "    Select inner%\n"                        // 24
+                                       "        Case 9\n"                           // 25
+                                       "            DebugPrint \"nine\"\n"          // 26
+                                       "    End Select\n"                           // 27
+                                       "End If\n"                                   // 28
+                                       "total% = Sum%(3) + Sum%(4)\n"               // 29
+                                       "DebugPrint Str(total%)\n"}});               // 30
     ASSERT_FALSE(executable.isEmpty());
     const QString source = Path(QStringLiteral("values.zb"));
     Start(executable, {DebugBreakpoint{source, 26}});
@@ -400,15 +400,16 @@ TEST_F(GeneratedProgram, ShowsNestedValuesAndStepsOutOfOneOfTwoCallsOnALine) {
     ExpectDisplays({{"inner", "inner% = 9"},
                     {"speed", "speed! = 2.5"},
                     // kids%, last and empty, lies where a value could end the record.
-                    {"head", "head = Node\n"
-                             "  kids% = (array)\n"
-                             "  link = Node\n"
-                             "    kids% = (array)\n"
-                             "    link = Null\n"
-                             "    name$ = \"\"\n"
-                             "    value% = 2\n"
-                             "  name$ = \"h\u00e9llo \"q\"\"\n"
-                             "  value% = 1"},
+                    {"head",
+                     "head = Node\n"
+                     "  kids% = (array)\n"
+                     "  link = Node\n"
+                     "    kids% = (array)\n"
+                     "    link = Null\n"
+                     "    name$ = \"\"\n"
+                     "    value% = 2\n"
+                     "  name$ = \"h\u00e9llo \"q\"\"\n"
+                     "  value% = 1"},
                     {"head.link.value", "value% = 2"},
                     {"total", "total% = 0"}});
 
@@ -427,13 +428,13 @@ TEST_F(GeneratedProgram, ShowsNestedValuesAndStepsOutOfOneOfTwoCallsOnALine) {
 
 TEST_F(GeneratedProgram, ARuntimeErrorStopsAtItsLineBeforeTheProgramEnds) {
     const QString executable = Build({{QStringLiteral("error.zb"),
-                                       "Dim items%(3)\n"       // 1
-                                       "Sub Fill(upTo%)\n"     // 2
+                                       "Dim items%(3)\n"            // 1
+                                       "Sub Fill(upTo%)\n"          // 2
                                        "    For i% = 0 To upTo%\n"  // 3
                                        "        items%[i%] = i%\n"  // 4
-                                       "    Next\n"             // 5
-                                       "End Sub\n"             // 6
-                                       "Fill 7\n"}});         // 7
+                                       "    Next\n"                 // 5
+                                       "End Sub\n"                  // 6
+                                       "Fill 7\n"}});               // 7
     ASSERT_FALSE(executable.isEmpty());
     const QString source = Path(QStringLiteral("error.zb"));
     Start(executable, {});
@@ -451,32 +452,32 @@ TEST_F(GeneratedProgram, ARuntimeErrorStopsAtItsLineBeforeTheProgramEnds) {
 // and a routine's Const; then an error in the main program after a Goto loop.
 TEST_F(GeneratedProgram, StepsIntoAnImportedRoutineAndStopsAtALaterError) {
     const QString executable = Build({{QStringLiteral("main.zb"),
-                                       "Import \"util.zb\"\n"                 // 1
-                                       "Dim it As Item, text$\n"              // 2
-                                       "it = New Item\n"                      // 3
-                                       "it.id% = 3\n"                         // 4
-                                       "text$ = Label$(it, True)\n"           // 5
+                                       "Import \"util.zb\"\n"                   // 1
+                                       "Dim it As Item, text$\n"                // 2
+                                       "it = New Item\n"                        // 3
+                                       "it.id% = 3\n"                           // 4
+                                       "text$ = Label$(it, True)\n"             // 5
                                        "text$ = text$ + Label$(Null, False)\n"  // 6
-                                       "DebugPrint text$\n"                   // 7
-                                       "Dim arr%(2)\n"                        // 8
-                                       "n% = 1\n"                             // 9
-                                       "again:\n"                             // 10
-                                       "n% = n% + 1\n"                        // 11
-                                       "If n% < 5 Then\n"                     // 12
-                                       "    Goto again\n"                     // 13
-                                       "End If\n"                             // 14
-                                       "arr%[n%] = 1\n"},                     // 15
+                                       "DebugPrint text$\n"                     // 7
+                                       "Dim arr%(2)\n"                          // 8
+                                       "n% = 1\n"                               // 9
+                                       "again:\n"                               // 10
+                                       "n% = n% + 1\n"                          // 11
+                                       "If n% < 5 Then\n"                       // 12
+                                       "    Goto again\n"                       // 13
+                                       "End If\n"                               // 14
+                                       "arr%[n%] = 1\n"},                       // 15
                                       {QStringLiteral("util.zb"),
-                                       "Type Item\n"                          // 1
-                                       "    Field id%\n"                      // 2
-                                       "End Type\n"                           // 3
+                                       "Type Item\n"                                    // 1
+                                       "    Field id%\n"                                // 2
+                                       "End Type\n"                                     // 3
                                        "Function Label$(p As Item, loud As Boolean)\n"  // 4
-                                       "    Const PREFIX$ = \"item \"\n"      // 5
-                                       "    If p = Null Then\n"               // 6
-                                       "        Return PREFIX$ + \"none\"\n"  // 7
-                                       "    End If\n"                         // 8
-                                       "    Return PREFIX$ + Str(p.id%)\n"    // 9
-                                       "End Function\n"}});                   // 10
+                                       "    Const PREFIX$ = \"item \"\n"                // 5
+                                       "    If p = Null Then\n"                         // 6
+                                       "        Return PREFIX$ + \"none\"\n"            // 7
+                                       "    End If\n"                                   // 8
+                                       "    Return PREFIX$ + Str(p.id%)\n"              // 9
+                                       "End Function\n"}});                             // 10
     ASSERT_FALSE(executable.isEmpty());
     const QString main = Path(QStringLiteral("main.zb"));
     const QString util = Path(QStringLiteral("util.zb"));
@@ -485,8 +486,11 @@ TEST_F(GeneratedProgram, StepsIntoAnImportedRoutineAndStopsAtALaterError) {
     ExpectStop(ZavikBasicDebugStopReason::Breakpoint, main, 5, 1, 1);
     Send(ZavikBasicDebugCommandKind::StepInto);
     ExpectStop(ZavikBasicDebugStopReason::Step, util, 5, 5, 2);
-    ExpectDisplays({{"p", "p = Item\n  id% = 3"}, {"p.id", "id% = 3"}, {"loud", "loud = True"},
-                    {"PREFIX", "PREFIX$ = \"item \""}, {"text", "text$ = \"\""}});
+    ExpectDisplays({{"p", "p = Item\n  id% = 3"},
+                    {"p.id", "id% = 3"},
+                    {"loud", "loud = True"},
+                    {"PREFIX", "PREFIX$ = \"item \""},
+                    {"text", "text$ = \"\""}});
     Send(ZavikBasicDebugCommandKind::StepOver);
     ExpectStop(ZavikBasicDebugStopReason::Step, util, 6, 5, 2);
     Send(ZavikBasicDebugCommandKind::StepOver);
@@ -520,13 +524,13 @@ TEST_F(GeneratedProgram, BreakpointsInAnImportedFileUseItsFullPath) {
                                        "Import \"lib/shapes.zb\"\n"  // 1
                                        "Dim area%\n"                 // 2
                                        "area% = Square%(5)\n"        // 3
-                                       "DebugPrint Str(area%)\n"},        // 4
+                                       "DebugPrint Str(area%)\n"},   // 4
                                       {QStringLiteral("app/lib/shapes.zb"),
-                                       "Function Square%(side%)\n"   // 1
-                                       "    Dim result%\n"           // 2
+                                       "Function Square%(side%)\n"      // 1
+                                       "    Dim result%\n"              // 2
                                        "    result% = side% * side%\n"  // 3
-                                       "    Return result%\n"        // 4
-                                       "End Function\n"}});          // 5
+                                       "    Return result%\n"           // 4
+                                       "End Function\n"}});             // 5
     ASSERT_FALSE(executable.isEmpty());
     const QString main = Path(QStringLiteral("app/main.zb"));
     const QString library = Path(QStringLiteral("app/lib/shapes.zb"));

@@ -108,10 +108,11 @@ TEST_F(ConnectedSession, SetBreakpointsIsWrittenByteForByte) {
     EXPECT_EQ(peer.Receive(5), Bytes({1, 0, 0, 0, 0}));
 
     // Paths are UTF-8 with a byte count; lines little-endian; order as given.
-    session->SetBreakpointsAsync({DebugBreakpoint{QStringLiteral("/\u00e9.zb"), 0x01020304},
-                                  DebugBreakpoint{QString(), -1}});
-    EXPECT_EQ(peer.Receive(27), Bytes({1, 2, 0, 0, 0, 6, 0, 0, 0, '/', 0xC3, 0xA9, '.', 'z', 'b', 4, 3, 2, 1,  //
-                                       0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    session->SetBreakpointsAsync(
+        {DebugBreakpoint{QStringLiteral("/\u00e9.zb"), 0x01020304}, DebugBreakpoint{QString(), -1}});
+    EXPECT_EQ(peer.Receive(27),
+              Bytes({1, 2, 0, 0, 0,    6,    0,    0,   0, '/', 0xC3, 0xA9, '.', 'z', 'b', 4, 3, 2, 1,  //
+                     0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST_F(ConnectedSession, SimpleCommandsAreOneByteAndLeaveThePausedState) {
@@ -197,7 +198,8 @@ TEST_F(ConnectedSession, AStopMessageRaisesStoppedWithItsFields) {
     peer.Send(message);
     ASSERT_TRUE(events->WaitForStops(1));
     const DebugStopInfo stop = events->Stops().front();
-    EXPECT_EQ(stop, (DebugStopInfo{ZavikBasicDebugStopReason::Breakpoint, QStringLiteral("/home/u/game.zb"), 12, 5, 1}));
+    EXPECT_EQ(stop,
+              (DebugStopInfo{ZavikBasicDebugStopReason::Breakpoint, QStringLiteral("/home/u/game.zb"), 12, 5, 1}));
     EXPECT_TRUE(session->IsPaused());
 
     // An unknown reason passes through unchanged.
@@ -269,8 +271,8 @@ TEST_F(ConnectedSession, CountsOfZeroOrLessReadNothing) {
     // A negative variable count means no variables; a negative string count is the
     // empty string and consumes nothing, so the next message follows at once.
     QByteArray message = Bytes({0x41, 2, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
-    AppendInt32(message, -5);   // path
-    AppendInt32(message, -1);   // variable count
+    AppendInt32(message, -5);    // path
+    AppendInt32(message, -1);    // variable count
     message.append(char(0x40));  // the next message
     peer.Send(message);
     ASSERT_TRUE(events->WaitForStops(1));
@@ -291,7 +293,8 @@ TEST_F(ConnectedSession, CountsOfZeroOrLessReadNothing) {
 }
 
 TEST_F(ConnectedSession, InvalidUtf8BecomesReplacementCharacters) {
-    Stop({{"s$", QByteArray("a\xff" "b")}});
+    Stop({{"s$", QByteArray("a\xff"
+                            "b")}});
     EXPECT_EQ(Display(QStringLiteral("s$")), QStringLiteral("s$ = a\ufffdb"));
 }
 

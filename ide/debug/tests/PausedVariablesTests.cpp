@@ -19,8 +19,8 @@ TEST(PausedVariables, LookupResolvesExpressionsToKeys) {
         const char* expression;
         const char* key;  // nullptr: none
     } cases[] = {
-        {"SCORE%", "SCORE%"},        // a key itself, ignoring case, as written
-        {"score", "score%"},         // suffixes dropped on both sides
+        {"SCORE%", "SCORE%"},  // a key itself, ignoring case, as written
+        {"score", "score%"},   // suffixes dropped on both sides
         {" Player . X ", "player.x#"},
         {"player..x$", "player.x#"},  // empty pieces dropped
         {"name", "Name$"},

@@ -126,7 +126,8 @@ protected:
         ++m_stops;
         ASSERT_TRUE(events->WaitForStops(m_stops, 10s)) << "no stop at line " << line;
         const DebugStopInfo stop = events->Stops()[m_stops - 1];
-        EXPECT_EQ(stop, (DebugStopInfo{reason, Source, line, column, depth})) << "stop " << m_stops << " at line " << stop.LineNumber;
+        EXPECT_EQ(stop, (DebugStopInfo{reason, Source, line, column, depth}))
+            << "stop " << m_stops << " at line " << stop.LineNumber;
         EXPECT_TRUE(session->IsPaused());
     }
 
@@ -147,7 +148,8 @@ private:
 };
 
 TEST_F(DebuggedProgram, StopsStepsAndShowsVariablesUntilTheEnd) {
-    Start("run", {DebugBreakpoint{Source, 6}, DebugBreakpoint{Source, 10}, DebugBreakpoint{QStringLiteral("/other.zb"), 7}});
+    Start("run",
+          {DebugBreakpoint{Source, 6}, DebugBreakpoint{Source, 10}, DebugBreakpoint{QStringLiteral("/other.zb"), 7}});
 
     ExpectStop(ZavikBasicDebugStopReason::Breakpoint, 6, 5, 1);
     EXPECT_EQ(Display(QStringLiteral("score")), QStringLiteral("score% = 10"));
@@ -234,7 +236,8 @@ TEST_F(DebuggedProgram, ARuntimeErrorIsAStopBeforeTheProgramEnds) {
         const char* display;
         const char* message;
     } cases[] = {
-        {"error", 12, 5, "total", "total% = 6", "/src/dbg.zb:12:5: runtime error: index 7 is out of range in array 'items'"},
+        {"error", 12, 5, "total", "total% = 6",
+         "/src/dbg.zb:12:5: runtime error: index 7 is out of range in array 'items'"},
         {"crash", 13, 1, "total", "total% = 6", "/src/dbg.zb:13:1: runtime error: invalid memory access"},
         {"recursion", 30, 5, "total", "total% = 6", "/src/dbg.zb:30:5: runtime error: stack overflow"},
     };
@@ -342,8 +345,7 @@ TEST(ProgramEnd, APipeOfAnotherUserIsRefused) {
         if (write(ready[1], "r", 1) != 1) _exit(12);
         const int peer = accept(fd, nullptr, nullptr);
         char byte;
-        while (peer >= 0 && read(peer, &byte, 1) > 0) {
-        }
+        while (peer >= 0 && read(peer, &byte, 1) > 0) {}
         unlink(address.sun_path);
         _exit(0);
     }

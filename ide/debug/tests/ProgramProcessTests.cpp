@@ -67,8 +67,8 @@ TEST_F(ProgramProcessTest, LinesOfBothStreamsArriveBeforeTheExitAndTheProgramRun
     process.SetExitHandler([&] { events << QStringLiteral("exited after %1 lines").arg(output.size()); });
     process.Start(QProcessEnvironment::systemEnvironment());
     ASSERT_TRUE(WaitFor([&] { return process.HasExited(); }));
-    EXPECT_EQ(output, (QStringList{QDir(m_folder.path()).canonicalPath(), QStringLiteral("first"), QStringLiteral("second"),
-                                   QString(), QStringLiteral("no line break")}));
+    EXPECT_EQ(output, (QStringList{QDir(m_folder.path()).canonicalPath(), QStringLiteral("first"),
+                                   QStringLiteral("second"), QString(), QStringLiteral("no line break")}));
     EXPECT_EQ(errors, QStringList{QStringLiteral("oops")});
     EXPECT_EQ(events, QStringList{QStringLiteral("exited after 5 lines")});
     EXPECT_TRUE(process.WaitForExitAsync().isFinished());

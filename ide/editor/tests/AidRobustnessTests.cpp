@@ -25,8 +25,7 @@ QStringList SampleTexts() {
         QStringLiteral("x = &H\ny = &HFFFFFFFFFFFFFFFFFF\nz = \"open\nw = @ ~ `\nDim a$ = \"\"\"\""),
         QStringLiteral("Rem\n\"\nEnd Rem\n'\n\n\r\n\t"),
     };
-    QDirIterator it(QStringLiteral(ZB_SOURCE_DIR), {QStringLiteral("*.zb")}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(QStringLiteral(ZB_SOURCE_DIR), {QStringLiteral("*.zb")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         if (path.contains(QLatin1String("/build")) || path.contains(QLatin1String("/.git/"))) continue;
@@ -53,7 +52,8 @@ void RunEveryAid(const QString& text) {
     for (std::int32_t n = 1; n <= std::min<std::int32_t>(std::int32_t(lines.size()), 40); ++n) {
         AutoCloseBlockAnalyzer::TryGetUnclosedBlockCloser(text, n, closer);
     }
-    for (std::int32_t offset = 0; offset <= text.size(); offset += std::max<std::int32_t>(1, std::int32_t(text.size()) / 50)) {
+    for (std::int32_t offset = 0; offset <= text.size();
+         offset += std::max<std::int32_t>(1, std::int32_t(text.size()) / 50)) {
         ComputeAutoIndent(text, offset, QStringLiteral("  "));
         ComputeAutoCloseControlBlock(text, offset);
         ComputeReservedWordCasing(text, offset, 1);

@@ -31,7 +31,8 @@ TEST(AnalysisScheduling, DiagnosticsShowTheirLocationOnce) {
         {"<editor>:1:1: x", 2, 7, "<editor>", "<editor>:2:7: <editor>:1:1: x"},
     };
     for (const Case& c : cases) {
-        const EditorDiagnostic diagnostic{QString::fromUtf8(c.message), c.line, c.column, 0, QString::fromUtf8(c.fileName)};
+        const EditorDiagnostic diagnostic{QString::fromUtf8(c.message), c.line, c.column, 0,
+                                          QString::fromUtf8(c.fileName)};
         EXPECT_EQ(FormatDiagnosticForOutput(diagnostic), QString::fromUtf8(c.expected));
     }
 }

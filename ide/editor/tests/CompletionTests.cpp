@@ -14,20 +14,20 @@ namespace {
 QString Q(const char* s) { return QString::fromUtf8(s); }
 
 const char* const Program =
-    "Type Vec\n"                  // 1
-    "    Field y#, x#\n"          // 2
-    "End Type\n"                  // 3
-    "Type Body\n"                 // 4
-    "    Field pos As Vec\n"      // 5
-    "End Type\n"                  // 6
-    "Dim p As Body\n"             // 7
-    "Dim q%\n"                    // 8
-    "Dim lever$\n"              // 9
-    "Function Total#(price#)\n"   // 10
+    "Type Vec\n"                 // 1
+    "    Field y#, x#\n"         // 2
+    "End Type\n"                 // 3
+    "Type Body\n"                // 4
+    "    Field pos As Vec\n"     // 5
+    "End Type\n"                 // 6
+    "Dim p As Body\n"            // 7
+    "Dim q%\n"                   // 8
+    "Dim lever$\n"               // 9
+    "Function Total#(price#)\n"  // 10
     "    Dim lex%\n"             // 11
-    "    Return price# * 2\n"     // 12
-    "\n"                          // 13
-    "End Function\n";             // 14
+    "    Return price# * 2\n"    // 12
+    "\n"                         // 13
+    "End Function\n";            // 14
 
 EditorAnalysis Analysis() {
     static const EditorAnalysis analysis = EditorAnalysisBuilder::Analyze(Q(Program), {}, {}, nullptr);
@@ -65,10 +65,14 @@ TEST(Completion, GeneralSourcesWithDescriptionsAndPriorities) {
         const char* description;
         double priority;
     } cases[] = {
-        {"ElseIf", "Keyword", 0},          {"True", "Boolean", 1.0},
-        {"Left$", "System function", 2.0},  {"KEY_ESC", "Runtime constant", 2.5},
-        {"q%", "Variable Integer", 2.75},  {"p", "Variable Body", 2.75},
-        {"price#", "Parameter Double", 2.75}, {"lex%", "Variable Integer", 2.75},
+        {"ElseIf", "Keyword", 0},
+        {"True", "Boolean", 1.0},
+        {"Left$", "System function", 2.0},
+        {"KEY_ESC", "Runtime constant", 2.5},
+        {"q%", "Variable Integer", 2.75},
+        {"p", "Variable Body", 2.75},
+        {"price#", "Parameter Double", 2.75},
+        {"lex%", "Variable Integer", 2.75},
         {"Total#", "User routine", 3.0},
     };
     for (const Case& c : cases) {
@@ -92,7 +96,8 @@ TEST(Completion, LaterSourceWinsASharedText) {
     EditorAnalysis renamed;
     renamed.SemanticModel = std::make_shared<const SemanticModel>(model);
     const std::vector<CompletionItem> items = GetCompletionItems(renamed, Q("<editor>"), 1);
-    EXPECT_EQ(std::count_if(items.begin(), items.end(), [](const auto& i) { return i.Text.toLower() == Q("true"); }), 1);
+    EXPECT_EQ(std::count_if(items.begin(), items.end(), [](const auto& i) { return i.Text.toLower() == Q("true"); }),
+              1);
     EXPECT_EQ(Find(items, "TRUE")->Description, Q("User routine"));
 }
 
@@ -160,11 +165,9 @@ TEST(MemberExpressionText, Helpers) {
         qsizetype index;
         std::optional<TextBounds> bounds;
     } bounds[] = {
-        {u"a.bcd + 1", 3, TextBounds{2, 5}},
-        {u"a.bcd + 1", 6, TextBounds{2, 5}},  // nearest identifier before
-        {u"abc", 3, TextBounds{0, 3}},        // the end steps back one
-        {u"  + ", 3, std::nullopt},
-        {u"", 0, std::nullopt},
+        {u"a.bcd + 1", 3, TextBounds{2, 5}}, {u"a.bcd + 1", 6, TextBounds{2, 5}},  // nearest identifier before
+        {u"abc", 3, TextBounds{0, 3}},                                             // the end steps back one
+        {u"  + ", 3, std::nullopt},          {u"", 0, std::nullopt},
     };
     for (const BoundsCase& c : bounds) EXPECT_EQ(TryGetIdentifierBoundsAtOrBefore(c.text, c.index), c.bounds);
 
@@ -177,7 +180,7 @@ TEST(MemberExpressionText, Helpers) {
 
     EXPECT_EQ(TryGetMemberCompletionTargetPath(u"x = a.b . c .  ", 15), Q("a.b.c"));
     EXPECT_EQ(TryGetMemberCompletionTargetPath(u"a.\nx = ", 6), std::nullopt);  // only the caret's line
-    EXPECT_EQ(TryGetMemberCompletionTargetPath(u"x = .", 5), Q("x"));  // the nearest name before the dot
+    EXPECT_EQ(TryGetMemberCompletionTargetPath(u"x = .", 5), Q("x"));           // the nearest name before the dot
     EXPECT_EQ(TryGetMemberCompletionTargetPath(u" .", 2), std::nullopt);
     EXPECT_EQ(TryGetMemberCompletionTargetPath(u"", 0), std::nullopt);
 }

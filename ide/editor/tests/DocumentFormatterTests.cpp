@@ -60,7 +60,8 @@ TEST(FormatDocumentText, IndentsByBlockKeywords) {
          "If a Then\n  x = 1\nElseIf b Then\n  y = 2\nElse\n  z = 3\nEnd If"},
         {"one-line if", "If a Then x = 1\ny = 2", "If a Then x = 1\ny = 2"},
         {"nested loops", "Function F()\nFor i = 1 To 2\nWhile x\nRepeat\nDo\nLoop\nUntil y\nWend\nNext\nEnd Function",
-         "Function F()\n  For i = 1 To 2\n    While x\n      Repeat\n        Do\n        Loop\n      Until y\n    Wend\n  Next\nEnd Function"},
+         "Function F()\n  For i = 1 To 2\n    While x\n      Repeat\n        Do\n        Loop\n      Until y\n    "
+         "Wend\n  Next\nEnd Function"},
         {"comment line", "Sub S()\n' note\nEnd Sub", "Sub S()\n  ' note\nEnd Sub"},
         {"block comment", "Sub S()\n  rem\nfree text\n\n   END REM\nx = 1\nEnd Sub",
          "Sub S()\n  rem\n  free text\n  \n  END REM\n  x = 1\nEnd Sub"},
@@ -94,10 +95,10 @@ TEST(MapCaretAfterFormat, KeepsTheCaretAtItsPlaceInTheLinesCode) {
         const char* after;
     } cases[] = {
         {"If a Then\nPrint |x\nEnd If", "If a Then\n    Print |x\nEnd If"},   // deeper
-        {"        Print |x", "Print |x"},                                        // shallower
+        {"        Print |x", "Print |x"},                                     // shallower
         {"If a Then\n  |   x = 1\nEnd If", "If a Then\n    |x = 1\nEnd If"},  // in the old indentation
-        {"x = 1   |\ny = 2", "x = 1|\ny = 2"},                                  // in trailing blanks cut away
-        {"If a Then\n\n|", "If a Then\n\n|"},                                // on an empty last line
+        {"x = 1   |\ny = 2", "x = 1|\ny = 2"},                                // in trailing blanks cut away
+        {"If a Then\n\n|", "If a Then\n\n|"},                                 // on an empty last line
     };
     for (const auto& c : cases) {
         QString before = Q(c.before);
@@ -156,7 +157,8 @@ TEST(FormatDocumentText, FormattedProgramsBuildAndPrintTheSameOutput) {
         ASSERT_TRUE(result.Succeeded && result.ExecutableFile) << name << ": " << writer.ToString().toStdString();
         const ProgramRun run = RunProgram(*result.ExecutableFile);
         EXPECT_EQ(run.ExitCode, 0) << name << ": " << run.Error.toStdString();
-        EXPECT_EQ(run.Output, QString::fromUtf8(ReadBytes(folder.Path(QString::fromLatin1(name) + QStringLiteral(".expected")))))
+        EXPECT_EQ(run.Output,
+                  QString::fromUtf8(ReadBytes(folder.Path(QString::fromLatin1(name) + QStringLiteral(".expected")))))
             << name;
     }
 }

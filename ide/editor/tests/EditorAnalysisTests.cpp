@@ -51,7 +51,8 @@ TEST(EditorAnalysis, TextsWithoutStatementsGiveTheEmptyAnalysis) {
 }
 
 TEST(EditorAnalysis, AcceptedProgramHasModelRoutinesAndFeedsTheColourer) {
-    const EditorAnalysis analysis = AnalyzeText("Function Twice%(n%)\n  Dim k%\n  Return n% * 2\nEnd Function\nSay = Twice%(2)\n");
+    const EditorAnalysis analysis =
+        AnalyzeText("Function Twice%(n%)\n  Dim k%\n  Return n% * 2\nEnd Function\nSay = Twice%(2)\n");
     ASSERT_NE(analysis.SemanticModel, nullptr);
     EXPECT_TRUE(analysis.Diagnostics->empty());
     ASSERT_EQ(analysis.Routines().size(), 1u);
@@ -121,7 +122,7 @@ TEST(EditorAnalysis, RuntimeHelperArgumentChecks) {
         {"KeyHit(-27)", {}},
         {"KeyHit(27.0)", {wrongType}},  // the point asks for a Double
         {"keyhit(1.5)", {wrongType}},   // the name as the table spells it
-        {"KeyHit(99999999999)", {}},  // Integers have 64 bits
+        {"KeyHit(99999999999)", {}},    // Integers have 64 bits
         {"KeyHit(&H1B)", {}},
         {"KeyHit(KEY_ESC)", {}},
         {"KeyHit(code%)", {}},
@@ -136,7 +137,8 @@ TEST(EditorAnalysis, RuntimeHelperArgumentChecks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
         const QString text = Q("Dim code%\nDim name$\nFunction Twice%(n%)\n Return n%\nEnd Function\n"
-                               "ok = ") + Q(c.call) + Q("\n");
+                               "ok = ") +
+                             Q(c.call) + Q("\n");
         const EditorAnalysis analysis = EditorAnalysisBuilder::Analyze(text, {}, {}, nullptr);
         ASSERT_NE(analysis.SemanticModel, nullptr) << Messages(analysis).front();
         EXPECT_EQ(Messages(analysis), c.messages);
@@ -226,8 +228,8 @@ TEST(EditorAnalysisFiles, DocumentOutsideTheMainProgramIsAnalysedOnItsOwn) {
 }
 
 TEST(EditorAnalysisFiles, MissingMainFileFallsBackToTheDocumentAlone) {
-    const EditorAnalysis analysis = EditorAnalysisBuilder::Analyze(Q("Say = 1\nNope\n"), Fixture("shapes.zb"),
-                                                                   Fixture("no_such_main.zb"), nullptr);
+    const EditorAnalysis analysis =
+        EditorAnalysisBuilder::Analyze(Q("Say = 1\nNope\n"), Fixture("shapes.zb"), Fixture("no_such_main.zb"), nullptr);
     ASSERT_NE(analysis.SemanticModel, nullptr);
     EXPECT_EQ(Messages(analysis), std::vector<std::string>{"unknown routine 'Nope'"});
     EXPECT_EQ(analysis.Diagnostics->front().FileName, Fixture("shapes.zb"));
@@ -247,7 +249,8 @@ TEST(EditorAnalysisFiles, AnalysesRunTogetherOnWorkerThreads) {
     std::vector<EditorAnalysis> results(4);
     std::vector<std::thread> threads;
     for (auto& result : results) {
-        threads.emplace_back([&] { result = EditorAnalysisBuilder::Analyze(text, shapes, Fixture("main.zb"), nullptr); });
+        threads.emplace_back(
+            [&] { result = EditorAnalysisBuilder::Analyze(text, shapes, Fixture("main.zb"), nullptr); });
     }
     for (auto& thread : threads) thread.join();
     for (const auto& result : results) {
@@ -292,7 +295,8 @@ TEST(EditorAnalysisCheck, RefusalsOfTheBuildCheckAreTheDocumentsError) {
         EXPECT_EQ(analysis.SemanticModel != nullptr, c.hasModel);
         const std::vector<std::string> messages = Messages(analysis);
         ASSERT_EQ(messages.size(), c.messages.size());
-        for (std::size_t i = 0; i < messages.size(); ++i) EXPECT_EQ(messages[i].rfind(c.messages[i], 0), 0u) << messages[i];
+        for (std::size_t i = 0; i < messages.size(); ++i)
+            EXPECT_EQ(messages[i].rfind(c.messages[i], 0), 0u) << messages[i];
     }
 }
 
@@ -301,7 +305,8 @@ TEST(EditorAnalysisCheck, RefusalIsShownInTheFileThatHoldsItAndInTheRoot) {
     const QString shapes = Fixture("shapes.zb");
     const SourceOverrides refusedInMain = {{main, Q("Import \"shapes.zb\"\nDebugPrint 5\n")}};
     EXPECT_EQ(EditorAnalysisBuilder::Analyze(ReadFile(shapes), shapes, main, &refusedInMain), EditorAnalysis::Empty());
-    EXPECT_EQ(EditorAnalysisBuilder::Analyze(refusedInMain[0].second, main, main, &refusedInMain).Diagnostics->size(), 1u);
+    EXPECT_EQ(EditorAnalysisBuilder::Analyze(refusedInMain[0].second, main, main, &refusedInMain).Diagnostics->size(),
+              1u);
 
     const QString refusedInShapes = ReadFile(shapes) + Q("\nSub Loud()\n    DebugPrint 5\nEnd Sub\n");
     for (const QString& document : {shapes, main}) {

@@ -70,7 +70,7 @@ TEST(Squiggle, ZigzagsAlongTheBaseline) {
     const std::vector<QPointF> expected{{10, 14.5}, {13.5, 13.5}, {17, 15.5}, {18, 13.5}};
     EXPECT_EQ(points, expected);
     EXPECT_TRUE(SquigglePoints(0, 0, 0, 16).empty());
-    EXPECT_DOUBLE_EQ(SquigglePoints(0, 0, 4, 4)[1].y(), 4 - 1.5 - 0.6);  // amplitude clamped up
+    EXPECT_DOUBLE_EQ(SquigglePoints(0, 0, 4, 4)[1].y(), 4 - 1.5 - 0.6);    // amplitude clamped up
     EXPECT_DOUBLE_EQ(SquigglePoints(0, 0, 4, 40)[1].y(), 40 - 1.5 - 1.2);  // and down
 }
 
@@ -112,7 +112,12 @@ TEST(LineShift, MovesBreakpointsExecutionLineAndMarks) {
     };
     const Case cases[] = {
         {"Enter at the end of line 4", {5, 0, 1}, {4, 6}, 5, {4, 7}, 6},
-        {"paste of three lines at line 2 moves line 2's breakpoint with its text", {2, 0, 3}, {1, 2, 3}, 2, {1, 5, 6}, 5},
+        {"paste of three lines at line 2 moves line 2's breakpoint with its text",
+         {2, 0, 3},
+         {1, 2, 3},
+         2,
+         {1, 5, 6},
+         5},
         {"lines 5 to 7 deleted while paused on 6", {5, 3, 0}, {4, 5, 7, 8, 9}, 6, {4, 5, 6}, 5},
         {"joining line 6 onto line 5", {6, 1, 0}, {5, 6}, 7, {5}, 6},
         {"caret-line form: joining at line 5", EditorLineEdit::FromCaretLine(5, -1), {5, 6}, 5, {5}, 5},
@@ -136,20 +141,21 @@ TEST(LineShift, MovesBreakpointsExecutionLineAndMarks) {
 
 TEST(Indicators, ErrorsFromEveryDiagnosticLabelsAndJumpsFromThisFileOnly) {
     using namespace ZavikBasic::Compiler;
-    const QString source = Q(
-        "start:\n"
-        "x = 1\n"
-        "If x Then\n"
-        "  Goto start\n"
-        "End If\n"
-        "Function F()\n"
-        "  Return 1\n"
-        "End Function\n");
+    const QString source =
+        Q("start:\n"
+          "x = 1\n"
+          "If x Then\n"
+          "  Goto start\n"
+          "End If\n"
+          "Function F()\n"
+          "  Return 1\n"
+          "End Function\n");
     const ProgramPtr program = Parser::Parse(SourceLineLoader::LoadFromSource(source, Q("/p/main.zb")));
-    const IndicatorMap indicators = BuildIndicators(
-        {EditorDiagnostic{Q("e"), 1, 1, 0, Q("/p/other.zb")}, EditorDiagnostic{Q("e"), 0, 1, 0, {}}}, program.get(),
-        Q("/p/main.zb"));
-    EXPECT_EQ(indicators, (IndicatorMap{{1, IndicatorError | IndicatorLabel}, {4, IndicatorReturn}, {7, IndicatorReturn}}));
+    const IndicatorMap indicators =
+        BuildIndicators({EditorDiagnostic{Q("e"), 1, 1, 0, Q("/p/other.zb")}, EditorDiagnostic{Q("e"), 0, 1, 0, {}}},
+                        program.get(), Q("/p/main.zb"));
+    EXPECT_EQ(indicators,
+              (IndicatorMap{{1, IndicatorError | IndicatorLabel}, {4, IndicatorReturn}, {7, IndicatorReturn}}));
     // File paths are case-sensitive on Linux: another spelling is another file.
     EXPECT_EQ(BuildIndicators({}, program.get(), Q("/P/MAIN.zb")), IndicatorMap());
     EXPECT_EQ(BuildIndicators({}, program.get(), Q("/p/lib.zb")), IndicatorMap());
@@ -191,11 +197,11 @@ TEST(BreakpointPolicy, LinesWithAnyNonBlankCharacterMayHoldOne) {
         bool allowed;
     };
     const Case cases[] = {
-        {"x = 1\n \t \ny", 2, false}, {"x = 1\n' note\n", 2, true}, {"x = 1", 0, false},
-        {"x = 1", 2, false},          {"a\nb\nc\n", 4, false},     {"a\r\n\r\nb", 2, false},
-        {"", 1, false},               {"a\nb", 2, true},
+        {"x = 1\n \t \ny", 2, false}, {"x = 1\n' note\n", 2, true}, {"x = 1", 0, false}, {"x = 1", 2, false},
+        {"a\nb\nc\n", 4, false},      {"a\r\n\r\nb", 2, false},     {"", 1, false},      {"a\nb", 2, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(EditorBreakpointPolicy::CanSetBreakpoint(Q(c.text), c.line), c.allowed) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(EditorBreakpointPolicy::CanSetBreakpoint(Q(c.text), c.line), c.allowed) << c.text;
 }
 
 TEST(BreakpointPolicy, RemovesBreakpointsOnBlankOrMissingLines) {
@@ -221,9 +227,9 @@ TEST(BreakpointPolicy, OnlySourceDocumentsTakeBreakpoints) {
 TEST(RowGeometry, ClicksTintsAndSeparatorBands) {
     const std::vector<VisualRow> rows{{1, 0, 8}, {2, 8, 8}, {3, 16, 16}};
     EXPECT_EQ(LineNumberAtY(rows, 5, 9), 1);
-    EXPECT_EQ(LineNumberAtY(rows, 10, 9), 1);   // the first row counts 12 tall
-    EXPECT_EQ(LineNumberAtY(rows, 32, 9), 3);   // edges included
-    EXPECT_EQ(LineNumberAtY(rows, 40, 9), 9);   // below the last row: the caret's line
+    EXPECT_EQ(LineNumberAtY(rows, 10, 9), 1);  // the first row counts 12 tall
+    EXPECT_EQ(LineNumberAtY(rows, 32, 9), 3);  // edges included
+    EXPECT_EQ(LineNumberAtY(rows, 40, 9), 9);  // below the last row: the caret's line
     EXPECT_EQ(DebugLineTint(rows[0], 300), QRectF(0, 0, 300, 12));
     EXPECT_EQ(DebugLineTint(rows[2], -5), QRectF(0, 16, 0, 16));
     EXPECT_EQ(RoutineSeparatorBand(31.6, 1, 300, 200), (std::optional<QRectF>(QRectF(0, 32.5, 300, 1))));

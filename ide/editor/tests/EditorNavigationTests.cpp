@@ -26,21 +26,21 @@ namespace {
 
 // Lines are numbered from 1 in comments.
 const char* const Program =
-    "Type Vec\n"                     // 1
-    "    Field x#, y#\n"             // 2
-    "End Type\n"                     // 3
-    "Type Body\n"                    // 4
-    "    Field pos As Vec\n"         // 5
-    "    Field mass#\n"              // 6
-    "End Type\n"                     // 7
-    "Dim p As Body\n"                // 8
-    "Dim count%\n"                   // 9
-    "Dim n%\n"                       // 10
-    "Function Grow%(amount%)\n"      // 11
-    "    Dim m%\n"                   // 12
-    "    Return m% + amount%\n"      // 13
-    "End Function\n"                 // 14
-    "Say = p . pos . x# + n%\n"      // 15
+    "Type Vec\n"                       // 1
+    "    Field x#, y#\n"               // 2
+    "End Type\n"                       // 3
+    "Type Body\n"                      // 4
+    "    Field pos As Vec\n"           // 5
+    "    Field mass#\n"                // 6
+    "End Type\n"                       // 7
+    "Dim p As Body\n"                  // 8
+    "Dim count%\n"                     // 9
+    "Dim n%\n"                         // 10
+    "Function Grow%(amount%)\n"        // 11
+    "    Dim m%\n"                     // 12
+    "    Return m% + amount%\n"        // 13
+    "End Function\n"                   // 14
+    "Say = p . pos . x# + n%\n"        // 15
     "Say = p.mass# + Grow%(count%)\n"  // 16
     ;
 
@@ -80,9 +80,9 @@ TEST(EditorNavigation, HelpTargetsOfSystemFunctionsAndRuntimeConstants) {
         {"If KeyHit(key_esc) Then End", 14, "keyboard-constants"},
         {"x = joy_button_a", 7, "controller-constants"},
         {"Say = \"LoadTiledMap\"", 10, nullptr},  // inside a string
-        {"If x Then y = 1", 2, nullptr},         // keyword
+        {"If x Then y = 1", 2, nullptr},          // keyword
         {"x = 12345", 7, nullptr},
-        {"x = 1 ' LoadTiledMap", 12, nullptr},     // comment
+        {"x = 1 ' LoadTiledMap", 12, nullptr},  // comment
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -106,10 +106,10 @@ TEST(EditorNavigation, RuntimeConstantSlugsByPrefix) {
 
 TEST(EditorNavigation, DeclarationsOfVariablesFieldsAndRoutines) {
     const Resolved r = Analyse(Program);
-    EXPECT_EQ(r.At(15, "x#"), Declaration(17, 2, 2, 11));       // field through p . pos
+    EXPECT_EQ(r.At(15, "x#"), Declaration(17, 2, 2, 11));  // field through p . pos
     EXPECT_EQ(r.At(16, "mass#"), Declaration(9, 5, 6, 11));
     EXPECT_EQ(r.At(15, "p"), Declaration(7, 1, 8, 5));
-    EXPECT_EQ(r.At(16, "Grow%"), Declaration(17, 5, 11, 1));    // routine
+    EXPECT_EQ(r.At(16, "Grow%"), Declaration(17, 5, 11, 1));     // routine
     EXPECT_EQ(r.At(16, "count%"), Declaration(23, 6, 9, 5));     // global outside the routine
     EXPECT_EQ(r.At(13, "amount%"), Declaration(17, 7, 11, 16));  // parameter
     EXPECT_EQ(r.At(13, "m%"), Declaration(12, 2, 12, 9));        // local
@@ -131,11 +131,13 @@ TEST(EditorNavigation, LocalShadowsAGlobalOnlyInsideTheRoutinesLines) {
     Resolved r = Analyse(Program);
     SemanticModel model = *r.analysis.SemanticModel;
     auto globals = *model.GlobalSymbols;
-    globals.push_back(DeclaredSymbol{Q("m%"), eDeclaredSymbolKind::Variable, eSemanticType::Integer, Q("<editor>"), 10, 5});
+    globals.push_back(
+        DeclaredSymbol{Q("m%"), eDeclaredSymbolKind::Variable, eSemanticType::Integer, Q("<editor>"), 10, 5});
     model.GlobalSymbols = std::make_shared<const std::vector<DeclaredSymbol>>(globals);
     r.analysis.SemanticModel = std::make_shared<const SemanticModel>(model);
     EXPECT_EQ(r.At(13, "m%"), Declaration(12, 2, 12, 9));
-    EXPECT_EQ(EditorNavigationResolver::TryResolve(r.analysis, QString(), 14, 1, Q("m% = 1")), Declaration(1, 2, 10, 5));
+    EXPECT_EQ(EditorNavigationResolver::TryResolve(r.analysis, QString(), 14, 1, Q("m% = 1")),
+              Declaration(1, 2, 10, 5));
 }
 
 TEST(EditorNavigation, NothingButHelpWithoutAModel) {
@@ -144,7 +146,8 @@ TEST(EditorNavigation, NothingButHelpWithoutAModel) {
     EXPECT_TRUE(EditorNavigationResolver::TryResolve(failed, QString(), 1, 6, Q("m = LoadTiledMap(1)")).has_value());
     // Bad input lines never throw.
     EXPECT_FALSE(EditorNavigationResolver::TryResolve(failed, QString(), 1, 3, Q("a \"open")).has_value());
-    EXPECT_FALSE(EditorNavigationResolver::TryResolve(failed, QString(), 1, 1, Q("x = 99999999999999999999999")).has_value());
+    EXPECT_FALSE(
+        EditorNavigationResolver::TryResolve(failed, QString(), 1, 1, Q("x = 99999999999999999999999")).has_value());
     EXPECT_FALSE(EditorNavigationResolver::TryResolve(failed, QString(), 0, 1, Q("x")).has_value());
 }
 
@@ -160,10 +163,10 @@ TEST(EditorNavigation, BestSymbolRanking) {
         int hoveredLine;
         int expectedIndex;
     } cases[] = {
-        {{symbol("/o.zb", 5), symbol("<editor>", 2), symbol("<editor>", 5)}, 5, 2},  // this file, this line
+        {{symbol("/o.zb", 5), symbol("<editor>", 2), symbol("<editor>", 5)}, 5, 2},     // this file, this line
         {{symbol("<editor>", 1), symbol("<editor>", 4), symbol("<editor>", 9)}, 5, 1},  // nearest above
-        {{symbol("/o.zb", 3), symbol("/o.zb", 4), symbol("<editor>", 9)}, 5, 1},     // other files: largest above
-        {{symbol("/o.zb", 8), symbol("/o.zb", 9)}, 5, 0},                            // all below: list order
+        {{symbol("/o.zb", 3), symbol("/o.zb", 4), symbol("<editor>", 9)}, 5, 1},        // other files: largest above
+        {{symbol("/o.zb", 8), symbol("/o.zb", 9)}, 5, 0},                               // all below: list order
     };
     for (const Case& c : cases) {
         SemanticModel model = *parsed.SemanticModel;
@@ -179,20 +182,20 @@ TEST(EditorNavigation, BestSymbolRanking) {
 
 TEST(EditorSourceScopes, LastLinesOfBlocks) {
     const Resolved r = Analyse(
-        "Sub S(a%)\n"            // 1
-        "  If a% Then\n"         // 2
-        "    Say = 1\n"          // 3
+        "Sub S(a%)\n"             // 1
+        "  If a% Then\n"          // 2
+        "    Say = 1\n"           // 3
         "  ElseIf a% > 2 Then\n"  // 4
-        "  Else\n"               // 5
-        "    Select a%\n"        // 6
-        "    Case 1\n"           // 7
-        "      Say = 2\n"        // 8
-        "    Case Else\n"        // 9
-        "      Say = 3\n"        // 10
-        "    End Select\n"       // 11
-        "  End If\n"             // 12
-        "\n"                     // 13
-        "End Sub\n");            // 14
+        "  Else\n"                // 5
+        "    Select a%\n"         // 6
+        "    Case 1\n"            // 7
+        "      Say = 2\n"         // 8
+        "    Case Else\n"         // 9
+        "      Say = 3\n"         // 10
+        "    End Select\n"        // 11
+        "  End If\n"              // 12
+        "\n"                      // 13
+        "End Sub\n");             // 14
     const SemanticModel& model = *r.analysis.SemanticModel;
     const StatementSyntax& sub = *model.Program->Statements()->front();
     EXPECT_EQ(GetStatementLastLine(sub), 10);

@@ -32,13 +32,10 @@ TEST(EditorText, InsideAStringOrCommentLooksOnlyAtTheOffsetsLine) {
         bool inside;
     };
     const Case cases[] = {
-        {R"(a = "x)", 6, true},
-        {R"(a = "x" + b)", 9, false},
+        {R"(a = "x)", 6, true},           {R"(a = "x" + b)", 9, false},
         {R"(a = "it's" + b)", 12, false},  // an apostrophe inside a string starts no comment
-        {R"(a = "say ""x)", 12, true},
-        {R"(a = "say ""x"" now" + b)", 20, false},
-        {"b = 1 ' note", 10, true},
-        {"s = \"open\nx = 1", 13, false},  // strings never run on to the next line
+        {R"(a = "say ""x)", 12, true},    {R"(a = "say ""x"" now" + b)", 20, false},
+        {"b = 1 ' note", 10, true},       {"s = \"open\nx = 1", 13, false},  // strings never run on to the next line
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);

@@ -55,8 +55,7 @@ TEST(LineMove, SelectionEndingAtALineStartMovesOnlyTheLinesAboveIt) {
     const std::int32_t start = OffsetOfLine(text, 2) + 2;
     const std::int32_t end = OffsetOfLine(text, 4);
     const std::vector<std::int32_t> breakpoints{1, 2, 4, 5};
-    const auto result = EditorLineMoveHelper::MoveSelectedLines(text, start, end - start, end, false, &breakpoints,
-                                                                1);
+    const auto result = EditorLineMoveHelper::MoveSelectedLines(text, start, end - start, end, false, &breakpoints, 1);
     EXPECT_EQ(result.Text, Q("line2\nline3\nl1\nl4\nl5"));
     EXPECT_EQ(result.SelectionStart, 2);
     EXPECT_EQ(result.SelectionLength, end - start);
@@ -89,12 +88,12 @@ TEST(WholeLineCopy, TakesTheCaretLineOnlyWithoutSelection) {
     };
     const Case cases[] = {
         {"a\nmiddle\nc", 4, 0, 4, true, "middle\n"},
-        {"a\r\nlast", 5, 0, 5, true, "last\r\n"},      // the text's first kind of break
-        {"only", 2, 0, 2, true, "only\n"},             // LF when there is none
+        {"a\r\nlast", 5, 0, 5, true, "last\r\n"},  // the text's first kind of break
+        {"only", 2, 0, 2, true, "only\n"},         // LF when there is none
         {"", 0, 0, 0, true, "\n"},
-        {"a\nmiddle\nc", 2, 3, 4, false, ""},          // a selection
-        {"a\nb", 3, 5, 3, true, "b\n"},                // a selection past the end counts as none
-        {"a\nb", 1, -2, 0, true, "a\n"},               // negative length: no selection
+        {"a\nmiddle\nc", 2, 3, 4, false, ""},  // a selection
+        {"a\nb", 3, 5, 3, true, "b\n"},        // a selection past the end counts as none
+        {"a\nb", 1, -2, 0, true, "a\n"},       // negative length: no selection
     };
     for (const Case& c : cases) {
         QString copy = QStringLiteral("stale");
@@ -115,10 +114,10 @@ TEST(WholeLinePaste, InsertsBelowTheCaretLineWhateverTheColumn) {
     };
     const Case cases[] = {
         {"ab\ncd", 1, 0, 1, "xy\n", true, {Q("ab\nxy\ncd"), 5, 0, 5, true}},
-        {"ab\ncd", 4, 0, 4, "xy\n", true, {Q("ab\ncd\nxy\n"), 8, 0, 8, true}},   // last line gets a break first
+        {"ab\ncd", 4, 0, 4, "xy\n", true, {Q("ab\ncd\nxy\n"), 8, 0, 8, true}},  // last line gets a break first
         {"ab\r\ncd", 5, 0, 5, "xy\r\n", true, {Q("ab\r\ncd\r\nxy\r\n"), 10, 0, 10, true}},
-        {"ab", 1, 0, 1, "xy\r\n", true, {Q("ab\r\nxy\r\n"), 6, 0, 6, true}},    // break of the clipboard text
-        {"abcd", 1, 2, 1, "xy\n", true, {Q("axy\nd"), 4, 0, 4, true}},           // a selection is replaced
+        {"ab", 1, 0, 1, "xy\r\n", true, {Q("ab\r\nxy\r\n"), 6, 0, 6, true}},  // break of the clipboard text
+        {"abcd", 1, 2, 1, "xy\n", true, {Q("axy\nd"), 4, 0, 4, true}},        // a selection is replaced
         {"ab", 1, 0, 1, "xy\n", false, {Q("ab"), 1, 0, 1, false}},
         {"ab", 9, 0, 9, "", true, {Q("ab"), 2, 0, 2, false}},
     };

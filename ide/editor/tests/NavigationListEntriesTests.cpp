@@ -21,7 +21,9 @@ QStringList L(std::initializer_list<const char*> items) {
 }
 
 QString Fixture(const char* name) {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("fixtures/navigation/") + QString::fromUtf8(name));
+    return QFileInfo(QStringLiteral(__FILE__))
+        .dir()
+        .filePath(QStringLiteral("fixtures/navigation/") + QString::fromUtf8(name));
 }
 
 QString ReadFile(const QString& path) {
@@ -33,7 +35,8 @@ QString ReadFile(const QString& path) {
 // "text @ location" per row, so one comparison shows order, texts and locations.
 QStringList Rows(const std::vector<NavigationListItem>& items) {
     QStringList rows;
-    for (const NavigationListItem& item : items) rows << item.DisplayText + QStringLiteral(" @ ") + item.LocationText.value_or(QStringLiteral("-"));
+    for (const NavigationListItem& item : items)
+        rows << item.DisplayText + QStringLiteral(" @ ") + item.LocationText.value_or(QStringLiteral("-"));
     return rows;
 }
 

@@ -33,21 +33,21 @@ TEST(ParameterHints, InvocationContextOfTheCallAroundTheCaret) {
         int index;
     } cases[] = {
         {"x = Foo(1, |", "Foo", 1},
-        {"x = Foo (a, Bar(1, 2), |", "Foo", 2},       // commas of a nested call do not count
-        {"x = Foo(a(1, |", "a", 1},                      // inside the nested call itself
-        {"x = Foo(arr[1, 2], |", "Foo", 1},             // nor commas of an index
-        {"x = Foo(\"a, b\", |", "Foo", 1},              // nor commas in strings
-        {"x = Foo(1, (2 + |", "Foo", 1},                // a grouping parenthesis keeps the call
-        {"x = Foo(1,\n  2, |", "Foo", 2},               // across lines
+        {"x = Foo (a, Bar(1, 2), |", "Foo", 2},  // commas of a nested call do not count
+        {"x = Foo(a(1, |", "a", 1},              // inside the nested call itself
+        {"x = Foo(arr[1, 2], |", "Foo", 1},      // nor commas of an index
+        {"x = Foo(\"a, b\", |", "Foo", 1},       // nor commas in strings
+        {"x = Foo(1, (2 + |", "Foo", 1},         // a grouping parenthesis keeps the call
+        {"x = Foo(1,\n  2, |", "Foo", 2},        // across lines
         {"x = Foo(1) + |", nullptr, 0},
-        {"x = Foo(\"ab|", nullptr, 0},                  // inside an open string
-        {"x = Foo(1, 2) ' (a, |", nullptr, 0},          // in a comment
+        {"x = Foo(\"ab|", nullptr, 0},          // inside an open string
+        {"x = Foo(1, 2) ' (a, |", nullptr, 0},  // in a comment
         {"x = 3(|", nullptr, 0},
         {"|", nullptr, 0},
         {"x = Mid$(s$, |", "Mid$", 1},
-        {"DrawText 0, 10, |", "DrawText", 2},           // a system function without parentheses
+        {"DrawText 0, 10, |", "DrawText", 2},  // a system function without parentheses
         {"drawtext 0, Foo2[1, 2], \"a,b\", |", "DrawText", 3},
-        {"DrawText (1), |", nullptr, 0},                // parentheses after the name: not this rule
+        {"DrawText (1), |", nullptr, 0},  // parentheses after the name: not this rule
         {"Dim a = 1, |", nullptr, 0},
     };
     for (const Case& c : cases) {
@@ -68,7 +68,8 @@ TEST(ParameterHints, InvocationContextOfTheCallAroundTheCaret) {
 
 TEST(ParameterHints, SignaturesFromCatalogueHelpersAndRoutines) {
     const EditorAnalysis analysis = EditorAnalysisBuilder::Analyze(
-        Q("Type T\n Field a%\nEnd Type\nFunction Mix#(a%, b$, c As T, d#())\n Return 1\nEnd Function\n"), {}, {}, nullptr);
+        Q("Type T\n Field a%\nEnd Type\nFunction Mix#(a%, b$, c As T, d#())\n Return 1\nEnd Function\n"), {}, {},
+        nullptr);
     ASSERT_NE(analysis.SemanticModel, nullptr);
     const auto openFile = TryGetParameterHintSignatures(analysis, Q("openfile"));
     ASSERT_TRUE(openFile.has_value());
@@ -79,8 +80,8 @@ TEST(ParameterHints, SignaturesFromCatalogueHelpersAndRoutines) {
     const auto mix = TryGetParameterHintSignatures(analysis, Q("MIX#"));
     ASSERT_TRUE(mix.has_value());
     EXPECT_EQ(mix->front().Name, Q("Mix#"));
-    EXPECT_EQ(mix->front().Parameters, (QStringList{Q("a% As Integer"), Q("b$ As String"), Q("c As UserDefined"),
-                                                    Q("d# As Double")}));
+    EXPECT_EQ(mix->front().Parameters,
+              (QStringList{Q("a% As Integer"), Q("b$ As String"), Q("c As UserDefined"), Q("d# As Double")}));
     EXPECT_FALSE(TryGetParameterHintSignatures(analysis, Q("Nowhere")).has_value());
     EXPECT_FALSE(TryGetParameterHintSignatures(EditorAnalysis(), Q("Mix#")).has_value());
 }

@@ -21,10 +21,14 @@ TEST(ScopeGuideCalculator, PairsOpenersWithClosersLineByLine) {
         Guides expected;
     };
     const Case cases[] = {
-        {"for inside function", "Function F()\n  For i = 1 To 3\n    x = i\n  Next\nEnd Function", {{1, 5, 0}, {2, 4, 2}}},
+        {"for inside function",
+         "Function F()\n  For i = 1 To 3\n    x = i\n  Next\nEnd Function",
+         {{1, 5, 0}, {2, 4, 2}}},
         {"unclosed function runs to the last line", "Function F()\n  x = 1\n", {{1, 3, 0}}},
         {"stray Next ends every open block", "While a\n  If b Then\n    Next\nx\nWend", {{1, 3, 0}, {2, 3, 2}}},
-        {"closer ends the blocks opened after its partner", "Sub S()\n  If a Then\n    Do\nEnd Sub\n", {{1, 4, 0}, {2, 4, 2}, {3, 4, 4}}},
+        {"closer ends the blocks opened after its partner",
+         "Sub S()\n  If a Then\n    Do\nEnd Sub\n",
+         {{1, 4, 0}, {2, 4, 2}, {3, 4, 4}}},
         {"one-line If opens a guide too", "If a Then x = 1\nEnd If", {{1, 2, 0}}},
         {"comments open and close nothing", "While a\nRem   \nWend\n  end rem\n' Wend\nWend", {{1, 6, 0}}},
         {"Enum draws nothing", "Enum E\n  A\nEnd Enum", {}},
@@ -39,8 +43,8 @@ TEST(ScopeGuideCalculator, PairsOpenersWithClosersLineByLine) {
 }
 
 TEST(ScopeGuides, TheInnermostGuideOfTheCaretLineIsActive) {
-    const Guides guides = ScopeGuideCalculator::Calculate(
-        Q("Function F()\n  x = 1\n  For i = 1 To 3\n    x = i\n  Next\nEnd Function"));
+    const Guides guides =
+        ScopeGuideCalculator::Calculate(Q("Function F()\n  x = 1\n  For i = 1 To 3\n    x = i\n  Next\nEnd Function"));
     ASSERT_EQ(guides, (Guides{{1, 6, 0}, {3, 5, 2}}));
     EXPECT_EQ(GetVisibleGuides(guides, 4), guides);
     EXPECT_FALSE(IsActiveGuide(guides[0], guides, 4));
@@ -61,7 +65,7 @@ TEST(ScopeGuides, GeometrySnapsToPixelsAndSkipsTheLeftEdge) {
     // A block without indentation: drawn thin at 0.5, not drawn with the thick pen (x = 0).
     EXPECT_FALSE(ScopeGuideRect({1, 5, 0}, 8, 1, 16, 64, 500).isNull());
     EXPECT_TRUE(ScopeGuideRect({1, 5, 0}, 8, 2, 16, 64, 500).isNull());
-    EXPECT_TRUE(ScopeGuideRect({1, 5, 4}, 8, 1, 64, 64, 500).isNull());  // no height
+    EXPECT_TRUE(ScopeGuideRect({1, 5, 4}, 8, 1, 64, 64, 500).isNull());   // no height
     EXPECT_TRUE(ScopeGuideRect({1, 5, 80}, 8, 1, 16, 64, 500).isNull());  // beyond the view
 }
 
@@ -69,10 +73,10 @@ TEST(ScopeGuides, ExtentRunsBetweenOpenerAndCloserOrToTheVisibleEdge) {
     // Lines 3 to 6 are shown, 16 units each, line 3 at the top.
     const std::vector<VisualRow> rows{{3, 0, 16}, {4, 16, 16}, {5, 32, 16}, {6, 48, 16}};
     using Extent = std::optional<std::pair<double, double>>;
-    EXPECT_EQ(ScopeGuideExtent({3, 6, 0}, rows), (Extent{{16, 48}}));   // below the opener, above the closer
-    EXPECT_EQ(ScopeGuideExtent({1, 9, 0}, rows), (Extent{{0, 64}}));    // both out of view
+    EXPECT_EQ(ScopeGuideExtent({3, 6, 0}, rows), (Extent{{16, 48}}));  // below the opener, above the closer
+    EXPECT_EQ(ScopeGuideExtent({1, 9, 0}, rows), (Extent{{0, 64}}));   // both out of view
     EXPECT_EQ(ScopeGuideExtent({5, 20, 0}, rows), (Extent{{48, 64}}));
-    EXPECT_EQ(ScopeGuideExtent({1, 2, 0}, rows), Extent());              // nothing shown
+    EXPECT_EQ(ScopeGuideExtent({1, 2, 0}, rows), Extent());  // nothing shown
     const std::vector<VisualRow> tiny{{1, 0, 5}, {2, 5, 5}};
-    EXPECT_EQ(ScopeGuideExtent({1, 2, 0}, tiny), (Extent{{12, 5}}));    // rows count 12: nothing to draw
+    EXPECT_EQ(ScopeGuideExtent({1, 2, 0}, tiny), (Extent{{12, 5}}));  // rows count 12: nothing to draw
 }

@@ -14,8 +14,8 @@ namespace {
 QString Q(const char* s) { return QString::fromUtf8(s); }
 
 const char* KindName(SyntaxKind kind) {
-    static const char* names[] = {"Comment", "Keyword", "String", "Number", "Boolean", "SystemFunction",
-                                  "RuntimeConstant", "UserRoutine", "LocalVariable"};
+    static const char* names[] = {"Comment",        "Keyword",         "String",      "Number",       "Boolean",
+                                  "SystemFunction", "RuntimeConstant", "UserRoutine", "LocalVariable"};
     return names[int(kind)];
 }
 
@@ -33,8 +33,7 @@ std::string Describe(const LineColorizationState& state, const QString& text, st
 RoutineSymbol Routine(const char* name, eRoutineKind kind, std::vector<const char*> locals = {}) {
     std::vector<DeclaredSymbol> symbols;
     for (const char* local : locals) symbols.push_back(DeclaredSymbol{Q(local)});
-    return RoutineSymbol{Q(name), kind, eSemanticType::Void,
-                         std::make_shared<const std::vector<DeclaredSymbol>>(),
+    return RoutineSymbol{Q(name), kind, eSemanticType::Void, std::make_shared<const std::vector<DeclaredSymbol>>(),
                          std::make_shared<const std::vector<DeclaredSymbol>>(symbols)};
 }
 
@@ -53,14 +52,15 @@ TEST(LineColorization, ColoursTokensOfACodeLine) {
     };
     const Case cases[] = {
         {"Dim x = 5 ' note", "Comment[' note] Keyword[Dim] Number[5]"},
-        {"s$ = \"it's\" ' c", "Comment[' c] String[\"it's\"]"},           // apostrophe inside a string
+        {"s$ = \"it's\" ' c", "Comment[' c] String[\"it's\"]"},          // apostrophe inside a string
         {"s$ = \"say \"\"hi\"\"\" + t$", "String[\"say \"\"hi\"\"\"]"},  // doubled quotes keep the string open
         {"s$ = \"open ' not a comment", "String[\"open ' not a comment]"},
         {"x = &HFF + 1.5", "Number[&HFF] Number[1.5]"},
-        {"If KeyHit(KEY_ESC) Then End", "Keyword[If] SystemFunction[KeyHit] RuntimeConstant[KEY_ESC] Keyword[Then] Keyword[End]"},
+        {"If KeyHit(KEY_ESC) Then End",
+         "Keyword[If] SystemFunction[KeyHit] RuntimeConstant[KEY_ESC] Keyword[Then] Keyword[End]"},
         {"x = keydown(key_esc)", "SystemFunction[keydown] RuntimeConstant[key_esc]"},
         {"ok = true And AppDir$() = p$", "Boolean[true] Keyword[And] SystemFunction[AppDir$]"},
-        {"Rem x", "Keyword[Rem]"},  // Rem with text after it opens no block
+        {"Rem x", "Keyword[Rem]"},     // Rem with text after it opens no block
         {"x = 1 @ Dim", "Number[1]"},  // a refused character ends the line's colouring
         {"Dim a = 1 @ 2", "Keyword[Dim] Number[1]"},
         {"y = 99999999999999999999 + z", ""},  // literal overflow: nothing after it, nothing escapes
@@ -80,15 +80,15 @@ TEST(LineColorization, UserRoutinesAndLocalsComeFromTheAnalysis) {
         const char* spans;
     };
     const Case cases[] = {
-        {"Draw 10, y", "UserRoutine[Draw] Number[10]"},           // statement-style Sub call
+        {"Draw 10, y", "UserRoutine[Draw] Number[10]"},  // statement-style Sub call
         {"Draw", "UserRoutine[Draw]"},
-        {"Draw = 1", "Number[1]"},                              // a Sub name before "=" is no call
+        {"Draw = 1", "Number[1]"},  // a Sub name before "=" is no call
         {"x = Area(2)", "UserRoutine[Area] Number[2]"},
         {"x = AREA (2)", "UserRoutine[AREA] Number[2]"},
-        {"Area 2", "Number[2]"},                                // a Function alone on its line is no call
+        {"Area 2", "Number[2]"},  // a Function alone on its line is no call
         {"Function Area(w)", "Keyword[Function] UserRoutine[Area] LocalVariable[w]"},
         {"Sub Draw()", "Keyword[Sub] UserRoutine[Draw]"},
-        {"x = Other(1)", "Number[1]"},                          // unknown routine
+        {"x = Other(1)", "Number[1]"},  // unknown routine
         {"speed = SPEED + 1", "LocalVariable[speed] LocalVariable[SPEED] Number[1]"},
         {"Draw -1", "UserRoutine[Draw] Number[1]"},
         {"Draw .5", "UserRoutine[Draw] Number[.5]"},
@@ -175,13 +175,13 @@ TEST(LineColorizationCache, OnlyAnAnalysisThatChangesTheNamesClearsIt) {
     EXPECT_EQ(Describe(cache.GetOrBuildLineState(2, ReadLinesOf(text)), text), "LocalVariable[speed] Number[2]");
 
     // Same names in another case and order: the cache stays.
-    const auto same = EditorAnalysisNames::FromRoutines({Routine("AREA", eRoutineKind::Function, {"W"}),
-                                                         Routine("draw", eRoutineKind::Sub, {"Speed"})});
+    const auto same = EditorAnalysisNames::FromRoutines(
+        {Routine("AREA", eRoutineKind::Function, {"W"}), Routine("draw", eRoutineKind::Sub, {"Speed"})});
     EXPECT_FALSE(cache.UpdateAnalysis(same));
     EXPECT_EQ(cache.FirstUnbuiltLine(), 3);
 
     // A routine that changes kind is a change.
-    const auto changed = EditorAnalysisNames::FromRoutines({Routine("Area", eRoutineKind::Sub, {"w"}),
-                                                            Routine("Draw", eRoutineKind::Sub, {"speed"})});
+    const auto changed = EditorAnalysisNames::FromRoutines(
+        {Routine("Area", eRoutineKind::Sub, {"w"}), Routine("Draw", eRoutineKind::Sub, {"speed"})});
     EXPECT_TRUE(cache.UpdateAnalysis(changed));
 }

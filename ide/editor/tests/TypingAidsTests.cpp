@@ -61,13 +61,13 @@ TEST(AutoCloseBlockAnalyzer, FindsTheCloserOfAnUnclosedOpener) {
         {"Function F()\n", 1, "End Function"},
         {"Sub S()\n", 1, "End Sub"},
         {"Type T\n", 1, "End Type"},
-        {"If a Then\n\nEnd If\n", 1, nullptr},                      // closed later
-        {"If a Then\nIf b Then\nEnd If\n", 1, "End If"},             // the later If took the End If
+        {"If a Then\n\nEnd If\n", 1, nullptr},            // closed later
+        {"If a Then\nIf b Then\nEnd If\n", 1, "End If"},  // the later If took the End If
         {"If a Then\nIf b Then\nEnd If\n", 2, nullptr},
-        {"For i = 1 To 2\nFor j = 1 To 2\nNext i\n", 2, "Next j"},   // Next i matches its own For
+        {"For i = 1 To 2\nFor j = 1 To 2\nNext i\n", 2, "Next j"},  // Next i matches its own For
         {"For i = 1 To 2\nFor j = 1 To 2\nNext i\n", 1, nullptr},
-        {"For x\nNext i\n", 1, "Next"},                              // a For without variable never matches Next i
-        {"While a\nRem\nWend\nEnd Rem\n", 1, "Wend"},                // a closer inside a block comment does not count
+        {"For x\nNext i\n", 1, "Next"},                // a For without variable never matches Next i
+        {"While a\nRem\nWend\nEnd Rem\n", 1, "Wend"},  // a closer inside a block comment does not count
         {"While a\n' Wend\n", 1, "Wend"},
         {"While a\nx = 1.5.5 @\nWend\n", 1, nullptr},               // a refused line is skipped, not fatal
         {"While a\nx = 99999999999999999999\nWend\n", 1, nullptr},  // literal overflow too
@@ -119,15 +119,16 @@ TEST(AutoIndent, FollowsTheLineAboveAndGoesDeeperAfterAnOpener) {
         {"  If ready Then\n|", "  If ready Then\n      |", "    "},
         {"If ready Then\n|", "If ready Then\n\t|", "\t"},
         {"Select k\n  Case 1\n|", "Select k\n  Case 1\n    |", "  "},
-        {"Enum Colors\n|", nullptr, "  "},                   // Enum adds nothing
-        {"If ready Then x = 1\n|", nullptr, "  "},           // one-line If
-        {"x = 1\n|", nullptr, "  "},                         // nothing wanted
-        {"   \n|", nullptr, "  "},                           // blank line above
-        {"  x = 1\n |y", "  x = 1\n  |y", "  "},             // the editor's partial indentation is completed
-        {"  x = 1\n\t|y", "  x = 1\n  |y", "  "},            // a different one is replaced
-        {"  x = 1\n      |y", nullptr, "  "},                // already deeper
-        {"  For i = 1 To 99999999999999999999\n|", "  For i = 1 To 99999999999999999999\n  |", "  "},  // refused: opens nothing
-        {"x = 1|", nullptr, "  "},                           // first line
+        {"Enum Colors\n|", nullptr, "  "},          // Enum adds nothing
+        {"If ready Then x = 1\n|", nullptr, "  "},  // one-line If
+        {"x = 1\n|", nullptr, "  "},                // nothing wanted
+        {"   \n|", nullptr, "  "},                  // blank line above
+        {"  x = 1\n |y", "  x = 1\n  |y", "  "},    // the editor's partial indentation is completed
+        {"  x = 1\n\t|y", "  x = 1\n  |y", "  "},   // a different one is replaced
+        {"  x = 1\n      |y", nullptr, "  "},       // already deeper
+        {"  For i = 1 To 99999999999999999999\n|", "  For i = 1 To 99999999999999999999\n  |",
+         "  "},                     // refused: opens nothing
+        {"x = 1|", nullptr, "  "},  // first line
     };
     for (const Case& c : cases) {
         const auto [text, caret] = Caret(c.marked);
@@ -138,8 +139,8 @@ TEST(AutoIndent, FollowsTheLineAboveAndGoesDeeperAfterAnOpener) {
 TEST(ReservedWordCasing, TableHoldsEverySourceInItsCanonicalSpelling) {
     const auto& table = ReservedWordCasing();
     const std::pair<const char*, const char*> cases[] = {
-        {"elseif", "ElseIf"}, {"appdir$", "AppDir$"}, {"KEYHIT", "KeyHit"}, {"keydown", "KeyDown"},
-        {"key_esc", "KEY_ESC"}, {"TRUE", "True"}, {"false", "False"},
+        {"elseif", "ElseIf"},   {"appdir$", "AppDir$"}, {"KEYHIT", "KeyHit"}, {"keydown", "KeyDown"},
+        {"key_esc", "KEY_ESC"}, {"TRUE", "True"},       {"false", "False"},
     };
     for (const auto& [typed, canonical] : cases) {
         const auto found = table.find(Q(typed));
@@ -161,9 +162,9 @@ TEST(ReservedWordCasing, RecasesTheWordBeforeTheTypedText) {
         {"If true)|", 1, "If True)|"},
         {"p$ = appdir$ |", 1, "p$ = AppDir$ |"},
         {"a = 1\nwhile |", 1, "a = 1\nWhile |"},
-        {"Dim |", 1, nullptr},                      // already canonical
-        {"s$ = \"dim |", 1, nullptr},               // inside a string literal
-        {"x = 1 ' dim |", 1, nullptr},              // inside a comment
+        {"Dim |", 1, nullptr},          // already canonical
+        {"s$ = \"dim |", 1, nullptr},   // inside a string literal
+        {"x = 1 ' dim |", 1, nullptr},  // inside a comment
         {"s$ = \"a\" + \"b\"\ndim |", 1, "s$ = \"a\" + \"b\"\nDim |"},
         {"s$ = \"open\ndim |", 1, "s$ = \"open\nDim |"},  // a string left open above ends at its line
         {"score |", 1, nullptr},
@@ -178,5 +179,6 @@ TEST(ReservedWordCasing, RecasesTheWordBeforeTheTypedText) {
 
 TEST(ReservedWordCasing, OnlyTextWithoutNameCharactersFinishesAWord) {
     for (const char* typed : {" ", ")", ",", "=", "\t", " ("}) EXPECT_TRUE(FinishesWord(Q(typed))) << typed;
-    for (const char* typed : {"a", "1", "_", "!", "#", "$", "%", "", " a"}) EXPECT_FALSE(FinishesWord(Q(typed))) << typed;
+    for (const char* typed : {"a", "1", "_", "!", "#", "$", "%", "", " a"})
+        EXPECT_FALSE(FinishesWord(Q(typed))) << typed;
 }

@@ -30,15 +30,15 @@ QStringList Runs(const char* code) {
 }  // namespace
 
 TEST(HelpCodeColoringTest, TokensTakeTheirKinds) {
-    EXPECT_EQ(Runs("dim x% = &H1F + 2.5 ' note"),
-              L({"k:Dim", ".: ", ".:x%", ".: ", ".:=", ".: ", "n:&H1F", ".: ", ".:+", ".: ", "n:2.5", ".: ", "c:' note"}));
-    EXPECT_EQ(Runs("If KeyHit(KEY_ESC) Then Print True"),
-              L({"k:If", ".: ", "f:KeyHit", ".:(", "r:KEY_ESC", ".:)", ".: ", "k:Then", ".: ", ".:Print",
-                           ".: ", "b:True"}));
+    EXPECT_EQ(Runs("dim x% = &H1F + 2.5 ' note"), L({"k:Dim", ".: ", ".:x%", ".: ", ".:=", ".: ", "n:&H1F",
+                                                     ".: ", ".:+", ".: ", "n:2.5", ".: ", "c:' note"}));
+    EXPECT_EQ(Runs("If KeyHit(KEY_ESC) Then Print True"), L({"k:If", ".: ", "f:KeyHit", ".:(", "r:KEY_ESC", ".:)",
+                                                             ".: ", "k:Then", ".: ", ".:Print", ".: ", "b:True"}));
 }
 
 TEST(HelpCodeColoringTest, AnApostropheInAStringIsNoComment) {
-    EXPECT_EQ(Runs("Print \"it's \"\"ok\"\"\" 'done"), L({".:Print", ".: ", "S:\"it's \"\"ok\"\"\"", ".: ", "c:'done"}));
+    EXPECT_EQ(Runs("Print \"it's \"\"ok\"\"\" 'done"),
+              L({".:Print", ".: ", "S:\"it's \"\"ok\"\"\"", ".: ", "c:'done"}));
     EXPECT_EQ(HelpPageRenderer::FindHelpCodeCommentStart(u"a = \"'\" ' c"), 8);
     EXPECT_EQ(HelpPageRenderer::FindHelpCodeCommentStart(u"a = \"''"), -1);
 }

@@ -67,12 +67,14 @@ TEST(HelpFolderTest, ResolvesPagesAndRefusesWhatIsNotAPageOfTheFolder) {
         {"help://", "error: Help page 'help://' is invalid."},
         {"help://../Outside/secret", "error: Help page 'help://../Outside/secret' is invalid."},
         {"help://%2E%2E/Outside/secret", "error: Help page 'help://%2E%2E/Outside/secret' is invalid."},
-        {"help://a/%2e%2e/%2e%2e/Outside/secret", "error: Help page 'help://a/%2e%2e/%2e%2e/Outside/secret' is invalid."},
+        {"help://a/%2e%2e/%2e%2e/Outside/secret",
+         "error: Help page 'help://a/%2e%2e/%2e%2e/Outside/secret' is invalid."},
         {"help://%2Fetc/passwd", "error: Help page 'help://%2Fetc/passwd' was not found."},
         {"help://missing", "error: Help page 'help://missing' was not found."},
         {"help://language-reference", "error: Help page 'help://language-reference' was not found."},
     };
-    for (const auto& c : cases) EXPECT_EQ(Resolve(Folder(), QString::fromUtf8(c.address)), QString::fromUtf8(c.expected));
+    for (const auto& c : cases)
+        EXPECT_EQ(Resolve(Folder(), QString::fromUtf8(c.address)), QString::fromUtf8(c.expected));
 }
 
 TEST(HelpFolderTest, NotFoundCarriesTheFileLookedFor) {
@@ -87,7 +89,8 @@ TEST(HelpFolderTest, NotFoundCarriesTheFileLookedFor) {
 TEST(HelpFolderTest, ASiblingFolderSharingTheNamePrefixIsOutside) {
     // "Help" and "HelpExtra": the folder name alone is a prefix of both.
     QTemporaryDir dir;
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Help")) && QDir(dir.path()).mkpath(QStringLiteral("HelpExtra")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Help")) &&
+                QDir(dir.path()).mkpath(QStringLiteral("HelpExtra")));
     QFile page(dir.path() + QStringLiteral("/HelpExtra/page.html"));
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.close();
@@ -99,7 +102,8 @@ TEST(HelpFolderTest, ASiblingFolderSharingTheNamePrefixIsOutside) {
 TEST(HelpFolderTest, SymbolicLinksOutOfTheFolderAreRefused) {
     QTemporaryDir dir;
     const QString root = dir.path() + QStringLiteral("/Help");
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Help/inside")) && QDir(dir.path()).mkpath(QStringLiteral("Outside")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Help/inside")) &&
+                QDir(dir.path()).mkpath(QStringLiteral("Outside")));
     for (const QString& name : {QStringLiteral("/Outside/secret.html"), QStringLiteral("/Help/inside/real.html")}) {
         QFile file(dir.path() + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -108,7 +112,8 @@ TEST(HelpFolderTest, SymbolicLinksOutOfTheFolderAreRefused) {
     ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/Outside"), root + QStringLiteral("/linked")));
     ASSERT_TRUE(QFile::link(root + QStringLiteral("/inside/real.html"), root + QStringLiteral("/alias.html")));
     const HelpFolder folder(root, dir.path());
-    EXPECT_EQ(Resolve(folder, QStringLiteral("help://leak")), QStringLiteral("error: Help page 'help://leak' is invalid."));
+    EXPECT_EQ(Resolve(folder, QStringLiteral("help://leak")),
+              QStringLiteral("error: Help page 'help://leak' is invalid."));
     EXPECT_EQ(Resolve(folder, QStringLiteral("help://linked/secret")),
               QStringLiteral("error: Help page 'help://linked/secret' is invalid."));
     EXPECT_EQ(Resolve(folder, QStringLiteral("help://alias")), QStringLiteral("alias.html"));  // stays inside
@@ -131,14 +136,16 @@ TEST(HelpFolderTest, LinkTargetsOfAPage) {
         {"mailto:someone@example.com", QStringLiteral("mailto:someone@example.com")},
         {"/usr/share/a.png", QStringLiteral("/usr/share/a.png")},
     };
-    for (const auto& c : cases) EXPECT_EQ(folder.ResolveHelpHyperlink(page, QString::fromUtf8(c.href)), c.target) << c.href;
+    for (const auto& c : cases)
+        EXPECT_EQ(folder.ResolveHelpHyperlink(page, QString::fromUtf8(c.href)), c.target) << c.href;
 }
 
 TEST(HelpFolderTest, AssetsBesideThePageOrTheApplication) {
     const HelpFolder folder = Folder();
     EXPECT_EQ(folder.ResolveHelpAssetPath(Root + QStringLiteral("/welcome.html"), QStringLiteral("images/../logo.png")),
               Root + QStringLiteral("/logo.png"));
-    EXPECT_EQ(folder.ResolveHelpAssetPath(QStringLiteral("page.html"), QStringLiteral("a.png")), Fixture + QStringLiteral("/a.png"));
+    EXPECT_EQ(folder.ResolveHelpAssetPath(QStringLiteral("page.html"), QStringLiteral("a.png")),
+              Fixture + QStringLiteral("/a.png"));
 }
 
 TEST(HelpFolderTest, AddressOfAFile) {

@@ -34,7 +34,8 @@ TEST(HelpPageLoaderTest, ReplacesOnlyTheVersionToken) {
               QStringLiteral("{{app_version}} {{OTHER}}"));
     EXPECT_TRUE(ReplaceHelpTokens(QString(), QStringLiteral("1.2")).isNull());
 
-    HelpXmlNode root = ParseHelpXml("<r a='{{APP_VERSION}}'><c b='x{{APP_VERSION}}'>t {{APP_VERSION}}<![CDATA[c {{APP_VERSION}}]]></c></r>");
+    HelpXmlNode root = ParseHelpXml(
+        "<r a='{{APP_VERSION}}'><c b='x{{APP_VERSION}}'>t {{APP_VERSION}}<![CDATA[c {{APP_VERSION}}]]></c></r>");
     ApplyHelpDocumentTokens(root, QStringLiteral("9"));
     EXPECT_EQ(root.Attribute(u"a"), QStringLiteral("9"));
     EXPECT_EQ(root.Children[0].Attribute(u"b"), QStringLiteral("x9"));

@@ -23,8 +23,8 @@ protected:
     ScopedEnv m_env{"XDG_DATA_HOME", m_data.Path()};
 };
 
-const QString RecordPattern = QStringLiteral(
-    "====\n(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{7}\\+00:00)\n([^\n]*)\n([^\n]*)\n");
+const QString RecordPattern =
+    QStringLiteral("====\n(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{7}\\+00:00)\n([^\n]*)\n([^\n]*)\n");
 
 TEST_F(CrashLogTest, WritesTheFourLineRecord) {
     EXPECT_EQ(ShellPaths::CrashLogFilePath(), LogPath());
@@ -57,7 +57,8 @@ TEST_F(CrashLogTest, AppendsRecordsAfterEachOther) {
     }
 
     const QString text = LogText();
-    const QRegularExpression two(QStringLiteral("^earlier content\n") + RecordPattern + RecordPattern + QLatin1Char('$'));
+    const QRegularExpression two(QStringLiteral("^earlier content\n") + RecordPattern + RecordPattern +
+                                 QLatin1Char('$'));
     const QRegularExpressionMatch match = two.match(text);
     ASSERT_TRUE(match.hasMatch()) << text.toStdString();
     EXPECT_EQ(match.captured(2), QStringLiteral("AppDomain.CurrentDomain.UnhandledException"));
@@ -69,15 +70,20 @@ TEST_F(CrashLogTest, AppendsRecordsAfterEachOther) {
 
 TEST_F(CrashLogTest, AnUnwritableLogFolderLosesTheRecordSilently) {
     WriteAll(m_data.File(QStringLiteral("ZavikBasic/Logs")), "a file where the folder belongs");
-    EXPECT_NO_FATAL_FAILURE(App::WriteExceptionLog(App::UnhandledExceptionSource,
-                                                   std::make_exception_ptr(std::runtime_error("lost"))));
+    EXPECT_NO_FATAL_FAILURE(
+        App::WriteExceptionLog(App::UnhandledExceptionSource, std::make_exception_ptr(std::runtime_error("lost"))));
     EXPECT_EQ(ReadAll(m_data.File(QStringLiteral("ZavikBasic/Logs"))), QByteArray("a file where the folder belongs"));
 }
 
 // The helper process fails in each way once; each failure writes one record under its
 // source name.
 TEST_F(CrashLogTest, EachHookWritesItsSourceName) {
-    struct Case { const char* mode; const char* source; const char* message; bool survives; };
+    struct Case {
+        const char* mode;
+        const char* source;
+        const char* message;
+        bool survives;
+    };
     const Case cases[] = {
         {"event", "Dispatcher.UIThread.UnhandledException", "thrown from an event handler", false},
         {"terminate", "AppDomain.CurrentDomain.UnhandledException", "thrown from a thread", false},

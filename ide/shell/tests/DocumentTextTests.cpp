@@ -22,7 +22,8 @@ TEST(TrailingWhitespaceTest, TrimsBlanksAndTabsBeforeEveryLineEndingAndKeepsTheE
         {QStringLiteral("a\u00A0\nb\f\nc\v \n"), QStringLiteral("a\u00A0\nb\f\nc\v\n")},
         {QString(), QStringLiteral("")},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(TrimTrailingWhitespaceByLine(text), expected) << text.toStdString();
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(TrimTrailingWhitespaceByLine(text), expected) << text.toStdString();
 }
 
 TEST(DocumentTextFileTest, LineEndingsAreHeldAsLfAndWrittenInTheFilesFirstStyle) {
@@ -72,8 +73,9 @@ TEST(DocumentTextFileTest, Utf16WithMarkIsReadAndWrittenBackAsUtf8WithoutMark) {
 
 TEST(DocumentTextFileTest, AFailedWriteRaisesAndAMissingFileNamesItsPath) {
     QTemporaryDir dir;
-    EXPECT_THROW(WriteDocumentFile(dir.filePath(QStringLiteral("missing/a.zb")), QStringLiteral("x"), LineEndingStyle::Lf),
-                 IOException);
+    EXPECT_THROW(
+        WriteDocumentFile(dir.filePath(QStringLiteral("missing/a.zb")), QStringLiteral("x"), LineEndingStyle::Lf),
+        IOException);
     try {
         ReadDocumentFile(dir.filePath(QStringLiteral("none.zb")));
         FAIL();
@@ -84,8 +86,9 @@ TEST(DocumentTextFileTest, AFailedWriteRaisesAndAMissingFileNamesItsPath) {
 
 TEST(DocumentNamesTest, CodeDocumentsEndInZbInAnyCaseOrHaveNoExtension) {
     const std::pair<const char*, bool> cases[] = {
-        {"game.zb", true}, {"GAME.ZB", true}, {"README", true}, {"/tmp/dir.x/README", true}, {"name.", true},
-        {"notes.txt", false}, {"notes.md", false}, {"game.zb.bak", false}, {".zb", true}};
+        {"game.zb", true},           {"GAME.ZB", true},      {"README", true},
+        {"/tmp/dir.x/README", true}, {"name.", true},        {"notes.txt", false},
+        {"notes.md", false},         {"game.zb.bak", false}, {".zb", true}};
     for (const auto& [name, code] : cases) EXPECT_EQ(IsCodeDocumentPath(QString::fromUtf8(name)), code) << name;
 }
 

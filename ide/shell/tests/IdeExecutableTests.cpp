@@ -109,7 +109,8 @@ TEST_F(IdeExecutableTest, TheRunningInstanceReceivesTheFullPath) {
     QSignalSpy received(&listener, &InstancePipeListener::PathsReceived);
     ASSERT_TRUE(listener.Listen());
 
-    const auto [code, elapsed] = RunToEnd({QStringLiteral("sub/../game.zb"), QStringLiteral(" "), m_work.File(QStringLiteral("lib.zb"))});
+    const auto [code, elapsed] =
+        RunToEnd({QStringLiteral("sub/../game.zb"), QStringLiteral(" "), m_work.File(QStringLiteral("lib.zb"))});
     EXPECT_EQ(code, 0);
     EXPECT_LT(elapsed, HandOverBoundMs);
     ASSERT_TRUE(received.count() > 0 || received.wait(10000));

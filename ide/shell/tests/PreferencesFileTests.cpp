@@ -101,7 +101,8 @@ protected:
 };
 
 TEST_F(PreferencesFileTest, LivesInTheDataFolder) {
-    EXPECT_EQ(UserPreferencesStore::PreferencesFilePath(), m_data.Path() + QStringLiteral("/ZavikBasic/preferences.json"));
+    EXPECT_EQ(UserPreferencesStore::PreferencesFilePath(),
+              m_data.Path() + QStringLiteral("/ZavikBasic/preferences.json"));
 }
 
 TEST_F(PreferencesFileTest, SaveWritesTheGoldenTexts) {
@@ -111,13 +112,19 @@ TEST_F(PreferencesFileTest, SaveWritesTheGoldenTexts) {
     UserPreferencesStore::Save(Customised());
     EXPECT_EQ(ReadAll(FilePath()), QByteArray(CustomisedFileText));
     // The account went to the credential store only.
-    EXPECT_EQ(m_store->ReadAccount(), (StoredAccount{QStringLiteral("gho_secret-token-123"), QStringLiteral("octocat")}));
+    EXPECT_EQ(m_store->ReadAccount(),
+              (StoredAccount{QStringLiteral("gho_secret-token-123"), QStringLiteral("octocat")}));
 }
 
 TEST_F(PreferencesFileTest, FontSizesAreWrittenInTheirShortestForm) {
-    struct Case { std::optional<double> size; const char* text; };
-    const Case cases[] = {{14.0, "\"EditorFontSize\": 14,"}, {13.5, "\"EditorFontSize\": 13.5,"},
-                          {0.1, "\"EditorFontSize\": 0.1,"}, {std::nan(""), "\"EditorFontSize\": null,"},
+    struct Case {
+        std::optional<double> size;
+        const char* text;
+    };
+    const Case cases[] = {{14.0, "\"EditorFontSize\": 14,"},
+                          {13.5, "\"EditorFontSize\": 13.5,"},
+                          {0.1, "\"EditorFontSize\": 0.1,"},
+                          {std::nan(""), "\"EditorFontSize\": null,"},
                           {std::nullopt, "\"EditorFontSize\": null,"}};
     for (const Case& c : cases) {
         UserPreferences p;
@@ -166,7 +173,11 @@ TEST_F(PreferencesFileTest, LoadReadsEachKeyByItsRule) {
         {"flavour value outside", R"({"ThemeFlavor": "7"})", nothing},
         {"switch as string", R"({"SaveOnRun": "false"})", nothing},
         {"switch as number", R"({"UseTabs": 1})", nothing},
-        {"switch false", R"({"SaveOnRun": false, "UseTabs": true})", [](P& p) { p.SaveOnRun = false; p.UseTabs = true; }},
+        {"switch false", R"({"SaveOnRun": false, "UseTabs": true})",
+         [](P& p) {
+             p.SaveOnRun = false;
+             p.UseTabs = true;
+         }},
         {"assistant switches", R"({"AssistantAgentMode": false, "AssistantAllowEdits": null})",
          [](P& p) { p.AssistantAgentMode = false; }},
         {"font size number", R"({"EditorFontSize": 13.5})", [](P& p) { p.EditorFontSize = 13.5; }},
@@ -276,7 +287,7 @@ TEST_F(PreferencesFileTest, SaveKeepsTheFilesPermissions) {
     UserPreferencesStore::Save(UserPreferences());
     ASSERT_EQ(::chmod(QFile::encodeName(FilePath()).constData(), 0640), 0);
     UserPreferencesStore::Save(Customised());
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(FilePath()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 }

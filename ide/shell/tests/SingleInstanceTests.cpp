@@ -51,18 +51,25 @@ TEST(InstanceIdTest, NamesAndPathsDeriveFromTheId) {
 }
 
 TEST(LaunchPathsTest, ResolvesNonBlankArgumentsToFullPaths) {
-    struct Case { const char* name; QStringList args; QStringList expected; };
+    struct Case {
+        const char* name;
+        QStringList args;
+        QStringList expected;
+    };
     const Case cases[] = {
         {"nothing", {}, {}},
         {"blank arguments", {QString(), QStringLiteral(""), QStringLiteral("  \t")}, {}},
         {"relative", {QStringLiteral("a.zb")}, {QStringLiteral("/tmp/a.zb")}},
-        {"relative climbing", {QStringLiteral("../b.zb"), QStringLiteral("./sub//c.zb")},
+        {"relative climbing",
+         {QStringLiteral("../b.zb"), QStringLiteral("./sub//c.zb")},
          {QStringLiteral("/b.zb"), QStringLiteral("/tmp/sub/c.zb")}},
         {"absolute normalised", {QStringLiteral("/x/./y/../z.zb")}, {QStringLiteral("/x/z.zb")}},
-        {"duplicates keep the first", {QStringLiteral("a.zb"), QStringLiteral("/tmp/a.zb"), QStringLiteral("b.zb")},
+        {"duplicates keep the first",
+         {QStringLiteral("a.zb"), QStringLiteral("/tmp/a.zb"), QStringLiteral("b.zb")},
          {QStringLiteral("/tmp/a.zb"), QStringLiteral("/tmp/b.zb")}},
         // File names differ by case on Linux.
-        {"case differs", {QStringLiteral("/tmp/A.zb"), QStringLiteral("/tmp/a.zb")},
+        {"case differs",
+         {QStringLiteral("/tmp/A.zb"), QStringLiteral("/tmp/a.zb")},
          {QStringLiteral("/tmp/A.zb"), QStringLiteral("/tmp/a.zb")}},
     };
     for (const Case& c : cases) {
@@ -77,7 +84,10 @@ TEST(InstanceMessageTest, IsOneCompactJsonArray) {
 }
 
 TEST(InstanceMessageTest, ParsesOnlyArraysOfStrings) {
-    struct Case { QByteArray text; std::optional<QStringList> expected; };
+    struct Case {
+        QByteArray text;
+        std::optional<QStringList> expected;
+    };
     const Case cases[] = {
         {"[\"/a.zb\",\"/b.zb\"]", QStringList{QStringLiteral("/a.zb"), QStringLiteral("/b.zb")}},
         {"\xEF\xBB\xBF[\"/a.zb\"]", QStringList{QStringLiteral("/a.zb")}},
@@ -148,7 +158,7 @@ protected:
 };
 
 TEST_F(InstanceListenerTest, TheSocketIsUserOnly) {
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(m_path).constData(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_EQ(info.st_mode & 077, 0u);

@@ -49,8 +49,8 @@ TEST(UserPreferencesTest, NoTextFormShowsTheToken) {
     const UserPreferences p = WithAccount();
     std::ostringstream stream;
     stream << p;
-    for (const QString& text : {p.ToString(), QString::fromStdString(stream.str()),
-                                QString::fromStdString(::testing::PrintToString(p))}) {
+    for (const QString& text :
+         {p.ToString(), QString::fromStdString(stream.str()), QString::fromStdString(::testing::PrintToString(p))}) {
         EXPECT_FALSE(text.contains(QStringLiteral("gho_top-secret"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("octocat")));
     }

@@ -20,7 +20,8 @@ TEST_F(ApplicationStylesTest, FontFamiliesFallBackByStyleHint) {
     const QString mono = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     EXPECT_EQ(ResolveFontFamily({QStringLiteral("No Such Font"), QStringLiteral("Nor This")}, QFont::Monospace), mono);
     const QString installed = QFontDatabase::families().first();
-    EXPECT_EQ(ResolveFontFamily({QStringLiteral("No Such Font"), installed.toUpper()}, QFont::SansSerif), installed.toUpper());
+    EXPECT_EQ(ResolveFontFamily({QStringLiteral("No Such Font"), installed.toUpper()}, QFont::SansSerif),
+              installed.toUpper());
 
     MainWindow window;
     window.show();
@@ -28,7 +29,8 @@ TEST_F(ApplicationStylesTest, FontFamiliesFallBackByStyleHint) {
     EXPECT_EQ(QFontInfo(output->font()).family(), QFontInfo(QFont(TestApp().Fonts().Output)).family());
     EXPECT_EQ(output->font().pixelSize(), OutputFontPixelSize);
     EXPECT_TRUE(QFontInfo(output->font()).fixedPitch());
-    EXPECT_EQ(window.findChild<QListWidget*>(QStringLiteral("FuncsListBox"))->font().pixelSize(), NavigationListFontPixelSize);
+    EXPECT_EQ(window.findChild<QListWidget*>(QStringLiteral("FuncsListBox"))->font().pixelSize(),
+              NavigationListFontPixelSize);
 }
 
 TEST_F(ApplicationStylesTest, TheStopSegmentKeepsItsRedWhenDisabled) {

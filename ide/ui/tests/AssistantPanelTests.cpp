@@ -94,11 +94,14 @@ protected:
     QString Path(const char* relative) const { return root + u'/' + Q(relative); }
     QString Status() const { return window->findChild<QLabel*>(Q("StatusTextBlock"))->text(); }
     QPushButton* Button(const char* name) const { return window->findChild<QPushButton*>(Q(name)); }
-    void Await(QFuture<void> future) { ASSERT_TRUE(WaitUntil([&] { return future.isFinished(); })); }
+    void Await(QFuture<void> future) {
+        ASSERT_TRUE(WaitUntil([&] { return future.isFinished(); }));
+    }
     QStringList TranscriptTexts() const {
         QStringList texts;
         QWidget* transcript = window->findChild<QWidget*>(Q("AssistantTranscriptPanel"));
-        for (QWidget* item : transcript->findChildren<QWidget*>(Q("AssistantMessageItem"), Qt::FindDirectChildrenOnly)) {
+        for (QWidget* item :
+             transcript->findChildren<QWidget*>(Q("AssistantMessageItem"), Qt::FindDirectChildrenOnly)) {
             QStringList parts;
             for (QLabel* label : item->findChildren<QLabel*>())
                 if (label->objectName() != Q("AssistantMessageRole")) parts << label->text();
@@ -126,7 +129,8 @@ TEST_F(AssistantPanelTest, PathsResolveAgainstTheSelectedDocumentsFolder) {
     EXPECT_EQ(OffUi([&] { return operations->ReadFile(Q("src/a.zb")); }), Q("Print \"a\"\r\n"));
     EXPECT_EQ(OffUi([&] { return operations->ReadFile(Path("src/a.zb")); }), Q("Print \"a\"\r\n"));
     EXPECT_EQ(OffUi([&] { return operations->ReadFile(Q("nope.zb")); }), Q("File not found: ") + Path("nope.zb"));
-    EXPECT_EQ(OffUi([&] { return operations->SearchWorkspace(Q("a.zb"), Q("PRINT")); }), QStringList{Q("src/a.zb:1: Print \"a\"")});
+    EXPECT_EQ(OffUi([&] { return operations->SearchWorkspace(Q("a.zb"), Q("PRINT")); }),
+              QStringList{Q("src/a.zb:1: Print \"a\"")});
     EXPECT_EQ(OffUi([&] { return operations->GetEditorContext(); }),
               Q("Active editor file: ") + Path("main.zb") + Q("\n```zavikbasic\nPrint 1\n\n```"));
 }
@@ -141,8 +145,10 @@ TEST_F(AssistantPanelTest, ReplaceRecordsOneSnapshotAndLeavesTheTabDirty) {
     EXPECT_TRUE(main->IsDirty);
     EXPECT_EQ(OffUi([&] { return operations->ReplaceInFile(Q("main.zb"), Q("cc"), Q("d")); }),
               Q("Replaced 1 occurrence(s) in ") + Path("main.zb") + Q("."));
-    EXPECT_EQ(OffUi([&] { return operations->ReplaceInFile(Q("main.zb"), Q("zz"), Q("d")); }), Q("No replacements were made."));
-    EXPECT_EQ(OffUi([&] { return operations->ReplaceInFile(Q("gone.zb"), Q("a"), Q("b")); }), Q("File not found: ") + Path("gone.zb"));
+    EXPECT_EQ(OffUi([&] { return operations->ReplaceInFile(Q("main.zb"), Q("zz"), Q("d")); }),
+              Q("No replacements were made."));
+    EXPECT_EQ(OffUi([&] { return operations->ReplaceInFile(Q("gone.zb"), Q("a"), Q("b")); }),
+              Q("File not found: ") + Path("gone.zb"));
     ASSERT_EQ(panel->AgentUndoEntries().size(), 1);
     EXPECT_EQ(panel->AgentUndoEntries()[0], (AgentUndoEntry{Path("main.zb"), Q("x = abab\r\n")}));
     EXPECT_TRUE(Button("AssistantUndoButton")->isEnabled());
@@ -171,13 +177,15 @@ TEST_F(AssistantPanelTest, CreateRecordsTheOldTextOrItsAbsenceAndOpensTheFile) {
     EXPECT_EQ(window->Documents().Tabs()->currentWidget(), created->Tab);
     WriteBytes(Path("old.zb"), "old\n");
     // The new tab is selected, so the workspace is now its folder.
-    EXPECT_EQ(OffUi([&] { return operations->CreateFile(Q("../old.zb"), Q("new\n")); }), Q("Created and opened old.zb in the editor."));
+    EXPECT_EQ(OffUi([&] { return operations->CreateFile(Q("../old.zb"), Q("new\n")); }),
+              Q("Created and opened old.zb in the editor."));
     EXPECT_EQ(panel->AgentUndoEntries(),
               (QList<AgentUndoEntry>{{Path("lib/new.zb"), std::nullopt}, {Path("old.zb"), Q("old\n")}}));
 }
 
 TEST_F(AssistantPanelTest, IdeActionsAnswerWithTheirTexts) {
-    EXPECT_EQ(OffUi([&] { return operations->IdeAction(Q("check_syntax"), Q("")); }), Q("No document is open to check."));
+    EXPECT_EQ(OffUi([&] { return operations->IdeAction(Q("check_syntax"), Q("")); }),
+              Q("No document is open to check."));
     EXPECT_EQ(OffUi([&] { return operations->IdeAction(Q("dance"), Q("")); }), Q("Unknown IDE action: dance"));
     EXPECT_EQ(OffUi([&] { return operations->IdeAction(Q("set_main_file"), Q("  ")); }),
               Q("A file path is required for set_main_file."));
@@ -187,10 +195,12 @@ TEST_F(AssistantPanelTest, IdeActionsAnswerWithTheirTexts) {
               Q("Syntax check passed \u2014 no diagnostics reported."))
         << OffUi([&] { return operations->IdeAction(Q("check_syntax"), Q("")); }).toStdString();
     main->Editor->ReplaceText(Q("Dim x As Integer\nNope 1\n"));
-    EXPECT_EQ(OffUi([&] { return operations->IdeAction(Q("check_syntax"), Q("")); }), Q("Line 2: unknown routine 'Nope'"))
+    EXPECT_EQ(OffUi([&] { return operations->IdeAction(Q("check_syntax"), Q("")); }),
+              Q("Line 2: unknown routine 'Nope'"))
         << OffUi([&] { return operations->IdeAction(Q("check_syntax"), Q("")); }).toStdString();
     for (int i = 0; i < 2; ++i) {  // the second time it stays the main file
-        EXPECT_EQ(OffUi([&] { return operations->IdeAction(Q("set_main_file"), Q("main.zb")); }), Q("Main file set to main.zb."));
+        EXPECT_EQ(OffUi([&] { return operations->IdeAction(Q("set_main_file"), Q("main.zb")); }),
+                  Q("Main file set to main.zb."));
         ASSERT_TRUE(window->MainDocument());
         EXPECT_EQ(window->MainDocument()->FilePath, Path("main.zb"));
     }
@@ -250,7 +260,8 @@ TEST_F(AssistantPanelTest, TypingIntoAChangedTabBlocksAcceptAndUndo) {
 
 TEST_F(AssistantPanelTest, AgentFileChangesOpenTheirTabOrSpareTheUsersEdits) {
     WriteBytes(Path("agent.zb"), "Print 9\n");
-    panel->QueueAssistantStreamUpdate({AssistantStreamUpdateKind::FileChanged, Q(""), Path("agent.zb"), Q("Print 0\n")});
+    panel->QueueAssistantStreamUpdate(
+        {AssistantStreamUpdateKind::FileChanged, Q(""), Path("agent.zb"), Q("Print 0\n")});
     ASSERT_TRUE(WaitUntil([&] { return window->FindDocumentByPath(Path("agent.zb")) != nullptr; }));
     const auto opened = window->FindDocumentByPath(Path("agent.zb"));
     EXPECT_TRUE(WaitUntil([&] { return opened->IsDirty; }));
@@ -328,7 +339,13 @@ TEST_F(AssistantPanelTest, ClearingWhileStreamingDropsTheRestButKeepsPendingChan
 TEST_F(AssistantPanelTest, SignInStatesShowTheirControls) {
     QWidget* signedOutPanel = window->findChild<QWidget*>(Q("AssistantUnauthorizedPanel"));
     QWidget* promptPanel = window->findChild<QWidget*>(Q("AssistantAuthorizedPanel"));
-    struct Case { const char* name; bool signingIn; bool signedIn; bool signInShown; bool signOutEnabled; };
+    struct Case {
+        const char* name;
+        bool signingIn;
+        bool signedIn;
+        bool signInShown;
+        bool signOutEnabled;
+    };
     for (const Case& c : {Case{"signed out", false, false, true, false}, Case{"signing in", true, false, false, false},
                           Case{"signed in", false, true, false, true}}) {
         panel->IsAssistantSigningIn = c.signingIn;
@@ -387,7 +404,8 @@ protected:
         qputenv("ASSISTANT_API_ENDPOINT", server.Url(Q("/v1/chat/completions")).toUtf8());
         qputenv("ASSISTANT_API_KEY", "test-key");
         qputenv("ASSISTANT_API_MODEL", "test-model");
-        panel->SetSessionWaiter([](std::chrono::milliseconds, const CancellationToken& c) { c.ThrowIfCancellationRequested(); });
+        panel->SetSessionWaiter(
+            [](std::chrono::milliseconds, const CancellationToken& c) { c.ThrowIfCancellationRequested(); });
         panel->GitHubSession = GitHubAuthSession{Q("t"), Q("me")};
         panel->AssistantAgentMode = panel->AssistantAllowEdits = panel->AssistantAllowCommands = true;
         // No model listing here: it would take the scripted replies.
@@ -399,7 +417,9 @@ protected:
         window->findChild<QPlainTextEdit*>(Q("AssistantPromptTextBox"))->setPlainText(prompt);
         Button("AssistantSendButton")->click();
     }
-    bool Idle() const { return !Button("AssistantSendButton")->isHidden() && Button("AssistantStopButton")->isHidden(); }
+    bool Idle() const {
+        return !Button("AssistantSendButton")->isHidden() && Button("AssistantStopButton")->isHidden();
+    }
 
     Assistant::Testing::FakeHttpServer server;
 };
@@ -418,7 +438,8 @@ TEST_F(AssistantTurnTest, AnAgentTurnReadsReplacesAndAnswersThenUndoAndAcceptWor
     const std::vector<Assistant::Testing::RecordedRequest> requests = server.Requests();
     ASSERT_EQ(requests.size(), 3u);
     // The file's text went back to the model as the read tool's result.
-    EXPECT_TRUE(requests[1].Body.contains(R"("content":"Print \u0022old\u0022\r\nEnd\r\n")")) << requests[1].Body.toStdString();
+    EXPECT_TRUE(requests[1].Body.contains(R"("content":"Print \u0022old\u0022\r\nEnd\r\n")"))
+        << requests[1].Body.toStdString();
     EXPECT_EQ(TranscriptTexts().last(), Q("Changed <b>one</b> line:|\u2022 |main.zb"));
     EXPECT_EQ(Status(), Q("Assistant changes pending. Accept or undo them."));
     EXPECT_TRUE(main->IsDirty);

@@ -122,7 +122,7 @@ TEST_F(CodeEditorRenderingTest, RenderersPaintByLayerUnderTheText) {
     EXPECT_EQ(order[1], selectionLayer);
     // The last layer covers the view, and the text is painted over it.
     const QRect text = TextRect(2, 1, 8);  // "Function"
-    int dark = 0;  // pixels of glyphs
+    int dark = 0;                          // pixels of glyphs
     for (int x = text.left(); x < text.right(); ++x)
         for (int y = text.top(); y < text.bottom(); ++y) dark += QColor(image.pixel(x, y)) != selectionLayer;
     EXPECT_GT(dark, 10);
@@ -165,8 +165,8 @@ TEST_F(CodeEditorRenderingTest, SquigglePixelsLieOnlyUnderTheirSpan) {
 }
 
 TEST_F(CodeEditorRenderingTest, HoverOverASquiggleShowsItsMessageAndLeavingHidesIt) {
-    services.DiagnosticRenderer->UpdateDiagnostics({{QStringLiteral("First."), 9, 7, 5, {}},
-                                                    {QStringLiteral("Second."), 9, 7, 5, {}}});
+    services.DiagnosticRenderer->UpdateDiagnostics(
+        {{QStringLiteral("First."), 9, 7, 5, {}}, {QStringLiteral("Second."), 9, 7, 5, {}}});
     const QRect span = TextRect(9, 7, 5);
     MoveMouse(span.center());
     EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
@@ -199,7 +199,8 @@ TEST_F(CodeEditorRenderingTest, BarClicksToggleTheBreakpointOfTheClickedRow) {
             const bool inside = x < bar->ColumnWidth() && y >= shift + row.Top && y <= shift + row.Top + row.Height;
             (inside ? inRow : elsewhere)++;
         }
-    EXPECT_GT(inRow, 20) << shift << " " << row.Top << " " << row.Height << " " << bar->ColumnWidth() << " " << image.height() << " " << bar->height();
+    EXPECT_GT(inRow, 20) << shift << " " << row.Top << " " << row.Height << " " << bar->ColumnWidth() << " "
+                         << image.height() << " " << bar->height();
     EXPECT_EQ(elsewhere, 0);
 
     ClickBar(shift + row.Top + row.Height / 2, Qt::RightButton);  // right clicks do nothing
@@ -216,8 +217,8 @@ TEST_F(CodeEditorRenderingTest, BarClicksToggleTheBreakpointOfTheClickedRow) {
 }
 
 TEST_F(CodeEditorRenderingTest, MarksMoveWithTheirLinesBeforeAnyAnalysis) {
-    const EditorAnalysis analysis = EditorAnalysisBuilder::Analyze(Program + QStringLiteral("y = Nope(1)\n"), QString(),
-                                                                   QString(), nullptr);
+    const EditorAnalysis analysis =
+        EditorAnalysisBuilder::Analyze(Program + QStringLiteral("y = Nope(1)\n"), QString(), QString(), nullptr);
     services.IndicatorBar->UpdateAnalysis(analysis, QStringLiteral("<editor>"));
     const IndicatorMap before = services.IndicatorBar->State().Indicators;
     ASSERT_FALSE(before.empty());
@@ -250,7 +251,8 @@ TEST_F(CodeEditorRenderingTest, MarksMoveWithTheirLinesBeforeAnyAnalysis) {
 bool CallIsColouredAsRoutine(CodeEditor* editor) {
     const QTextBlock call = editor->document()->findBlockByNumber(8);
     for (const QTextLayout::FormatRange& range : call.layout()->formats())
-        if (range.start == 6 && range.format.foreground().color() == ZavikBasicSyntaxColorizer::GetBrush(SyntaxKind::UserRoutine))
+        if (range.start == 6 &&
+            range.format.foreground().color() == ZavikBasicSyntaxColorizer::GetBrush(SyntaxKind::UserRoutine))
             return true;
     return false;
 }
@@ -293,8 +295,8 @@ TEST_F(CodeEditorRenderingTest, AnAnalysisRecoloursWithoutAskingForAnother) {
     const QTextBlock call = editor->document()->findBlockByNumber(8);
     bool coloured = false;
     for (const QTextLayout::FormatRange& range : call.layout()->formats())
-        coloured |= range.start == 6 && range.format.foreground().color() ==
-                                           ZavikBasicSyntaxColorizer::GetBrush(SyntaxKind::UserRoutine);
+        coloured |= range.start == 6 &&
+                    range.format.foreground().color() == ZavikBasicSyntaxColorizer::GetBrush(SyntaxKind::UserRoutine);
     EXPECT_TRUE(coloured);
     EXPECT_EQ(services.RoutineSeparatorRenderer->SeparatorLines(), std::set<qint32>{2});
 

@@ -36,7 +36,8 @@ QString Q(const char* s) { return QString::fromUtf8(s); }
 class RecordingAnalyzer {
 public:
     MainWindow::DocumentAnalyzer Analyzer() {
-        return [state = m_state](const QString& text, const QString&, const QString&, const ZavikBasic::Compiler::SourceOverrides*) {
+        return [state = m_state](const QString& text, const QString&, const QString&,
+                                 const ZavikBasic::Compiler::SourceOverrides*) {
             {
                 std::lock_guard lock(state->Mutex);
                 state->Texts << text;
@@ -142,7 +143,8 @@ TEST_F(EditorAnalysisWindowTest, FiveKeystrokesGiveOneAnalysisOfTheLastText) {
     Window().SetDocumentAnalyzer(analyzer.Analyzer());
     Window().show();
     const auto document = NewDocument(QString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return analyzer.Texts().size() == 1; }, Patience));  // the new tab's first analysis
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return analyzer.Texts().size() == 1; }, Patience));  // the new tab's first analysis
 
     QTest::keyClicks(document->Editor, Q("Print"));  // back to back, within the debounce
     ASSERT_TRUE(QTest::qWaitFor([&] { return analyzer.Texts().size() == 2; }, Patience));
@@ -232,7 +234,8 @@ TEST_F(EditorAnalysisWindowTest, CheckSyntaxReportsTheFirstErrorAndMovesTheCaret
     ASSERT_FALSE(document->Analysis.Diagnostics->empty());
     const EditorDiagnostic first = document->Analysis.Diagnostics->front();
     // A syntax error's message carries its location already: shown once.
-    EXPECT_TRUE(first.Message.startsWith(QStringLiteral("<editor>:%1:%2:").arg(first.LineNumber).arg(first.ColumnNumber)));
+    EXPECT_TRUE(
+        first.Message.startsWith(QStringLiteral("<editor>:%1:%2:").arg(first.LineNumber).arg(first.ColumnNumber)));
     EXPECT_EQ(LastOutputLine(), Q("Check failed: ") + first.Message);
     EXPECT_GE(first.LineNumber, 3);
     EXPECT_EQ(Caret(*document), std::make_pair(first.LineNumber, first.ColumnNumber));

@@ -200,7 +200,8 @@ TEST_F(EditorKeysTest, CompletionFiltersAndCommits) {
     CompletionPopup* popup = document->CompletionWindow;
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->isVisible());
-    for (const QString& text : popup->ShownTexts()) EXPECT_TRUE(text.startsWith(Q("DrawT"), Qt::CaseInsensitive)) << text.toStdString();
+    for (const QString& text : popup->ShownTexts())
+        EXPECT_TRUE(text.startsWith(Q("DrawT"), Qt::CaseInsensitive)) << text.toStdString();
     EXPECT_TRUE(popup->ShownTexts().contains(Q("DrawText")));
 
     QTest::keyClicks(document->Editor, Q("ex"));  // narrows as the word grows
@@ -251,7 +252,8 @@ std::pair<QString, QStringList> HintText(const QString& html) {
     QStringList bold;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().fontWeight() >= QFont::Bold) bold << it.fragment().text().replace(QChar::Nbsp, u' ');
+            if (it.fragment().charFormat().fontWeight() >= QFont::Bold)
+                bold << it.fragment().text().replace(QChar::Nbsp, u' ');
         }
     }
     return {document.toPlainText().replace(QChar::Nbsp, u' '), bold};
@@ -277,7 +279,8 @@ TEST_F(EditorKeysTest, HintsShowTheOverloadsWithTheCurrentParameterInBold) {
     // parenthesis inside the arguments counts for no call.
     QTest::keyClick(document->Editor, Qt::Key_Return);
     QTest::keyClicks(document->Editor, Q("n = Mix%((1 + 2), \"b\")"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return document->Analysis.Routines().size() == 1 && document->Analysis.SemanticModel; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return document->Analysis.Routines().size() == 1 && document->Analysis.SemanticModel; }, 10000));
     document->Editor->SetCaretOffset(qint32(document->Editor->Text().lastIndexOf(u'"') - 2));  // after ", "
     EXPECT_TRUE(QTest::qWaitFor([&] { return hint().second == QStringList{Q("b$ As String")}; }, 10000));
     EXPECT_EQ(hint().first, Q("Mix%(a% As Integer, b$ As String)"));

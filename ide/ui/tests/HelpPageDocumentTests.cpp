@@ -37,11 +37,13 @@ QStringList Blocks(const QTextDocument* document) {
 
 TEST(HelpPageDocumentTest, LinksAreAnchorsOfTheirTargets) {
     QObject owner;
-    const HelpPageDocument page = Build("<p>See <a href='long.html'>long</a> and <a href='https://example.com'>web</a>.</p>", &owner);
+    const HelpPageDocument page =
+        Build("<p>See <a href='long.html'>long</a> and <a href='https://example.com'>web</a>.</p>", &owner);
     EXPECT_EQ(page.LinkTargets, (QStringList{QStringLiteral("help://long"), QStringLiteral("https://example.com")}));
     QStringList anchors;
     for (auto it = page.Document->begin().begin(); !it.atEnd(); ++it) {
-        if (it.fragment().charFormat().isAnchor()) anchors << it.fragment().charFormat().anchorHref() + u'=' + it.fragment().text();
+        if (it.fragment().charFormat().isAnchor())
+            anchors << it.fragment().charFormat().anchorHref() + u'=' + it.fragment().text();
     }
     EXPECT_EQ(anchors, (QStringList{QStringLiteral("0=long"), QStringLiteral("1=web")}));
 }
@@ -62,8 +64,9 @@ TEST(HelpPageDocumentTest, CodeExamplesKeepTheirLinesAndColours) {
 
 TEST(HelpPageDocumentTest, ListItemsCarryTheirMarkersAndTablesTheirCells) {
     QObject owner;
-    const HelpPageDocument page =
-        Build("<ol><li>one</li><p>x</p><li>two</li></ol><table><tr><th>A</th><th>B</th></tr><tr><td>1</td></tr></table>", &owner);
+    const HelpPageDocument page = Build(
+        "<ol><li>one</li><p>x</p><li>two</li></ol><table><tr><th>A</th><th>B</th></tr><tr><td>1</td></tr></table>",
+        &owner);
     const QStringList blocks = Blocks(page.Document);
     EXPECT_EQ(blocks.mid(0, 2), (QStringList{QStringLiteral("1.\u2003one"), QStringLiteral("2.\u2003two")}));
     QTextTable* table = nullptr;

@@ -63,7 +63,9 @@ protected:
         return static_cast<HelpPageControl*>(viewer->findChild<QWidget*>(Q("HelpPageControl")));
     }
     static QScrollBar* Scroll(QWidget* viewer) { return Page(viewer)->ScrollViewer()->verticalScrollBar(); }
-    static QPushButton* Button(QWidget* viewer, const char* name) { return Page(viewer)->findChild<QPushButton*>(Q(name)); }
+    static QPushButton* Button(QWidget* viewer, const char* name) {
+        return Page(viewer)->findChild<QPushButton*>(Q(name));
+    }
     void Click(QWidget* viewer, const char* name) {
         QPushButton* button = Button(viewer, name);
         ASSERT_NE(button, nullptr) << name;
@@ -128,7 +130,8 @@ TEST_F(HelpViewerTest, APageThatIsMissingOpensNoTabAndIsReported) {
     EXPECT_EQ(window->HelpTabs().size(), 1u);
     // As the editor's help click runs it: under the failure guard.
     window->RunUiGuardedAsync([this] { window->OpenHelpPage(Q("help://system-functions/no-such-function")); });
-    EXPECT_TRUE(Output().endsWith(Q("Operation failed: Help page 'help://system-functions/no-such-function' was not found.")));
+    EXPECT_TRUE(
+        Output().endsWith(Q("Operation failed: Help page 'help://system-functions/no-such-function' was not found.")));
 }
 
 TEST_F(UiTest, AMissingWelcomePageIsReportedAtStartUp) {
@@ -137,8 +140,9 @@ TEST_F(UiTest, AMissingWelcomePageIsReportedAtStartUp) {
     MainWindow window;
     MainWindow::SetHelpFolder(QStringLiteral(ZB_SOURCE_DIR "/ide/ui/tests/help-pages"));
     EXPECT_TRUE(window.HelpTabs().empty());
-    EXPECT_TRUE(window.findChild<QPlainTextEdit*>(Q("OutputTextBox"))->toPlainText().endsWith(
-        Q("Welcome page failed: Help page 'help://welcome' was not found.")));
+    EXPECT_TRUE(window.findChild<QPlainTextEdit*>(Q("OutputTextBox"))
+                    ->toPlainText()
+                    .endsWith(Q("Welcome page failed: Help page 'help://welcome' was not found.")));
     EXPECT_EQ(window.findChild<QLabel*>(Q("StatusTextBlock"))->text(), Q("Welcome page failed."));
 }
 

@@ -19,13 +19,16 @@ namespace {
 
 class MainWindowFrameTest : public UiTest {
 protected:
-    QString Output(MainWindow& w) { return w.findChild<QPlainTextEdit*>(QStringLiteral("OutputTextBox"))->toPlainText(); }
+    QString Output(MainWindow& w) {
+        return w.findChild<QPlainTextEdit*>(QStringLiteral("OutputTextBox"))->toPlainText();
+    }
     QString Text(MainWindow& w, const char* name) { return w.findChild<QLabel*>(QString::fromLatin1(name))->text(); }
 };
 
 TEST_F(MainWindowFrameTest, StartUpWritesTheGreetingThenTheWelcomeLine) {
     MainWindow window;
-    EXPECT_EQ(Output(window), QStringLiteral("ZavikBasic IDE shell initialized.\nReady to edit source.\n\nOpened help page Welcome."));
+    EXPECT_EQ(Output(window),
+              QStringLiteral("ZavikBasic IDE shell initialized.\nReady to edit source.\n\nOpened help page Welcome."));
     EXPECT_EQ(Text(window, "StatusTextBlock"), QStringLiteral("Welcome page opened."));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("ZavikBasic IDE - Welcome"));
     EXPECT_EQ(Text(window, "DocumentStateTextBlock"), QStringLiteral("Welcome"));
@@ -70,15 +73,13 @@ TEST_F(MainWindowFrameTest, NewFileOpensDirtyUntitledDocumentsInTurn) {
 
 TEST(OutputPaneTextTest, AnEntryFollowsTextOnItsOwnLine) {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"", "first", "first"},
-        {"  \n\t ", "x", "  \n\t x"},  // only white space: no separator
-        {"a", "b", "a\nb"},
-        {"a\n", "b", "a\n\nb"},  // the greeting's line feed plus the separator: one empty line
-        {"a", "", "a\n"},
-        {"a", "two\r\nlines", "a\ntwo\r\nlines"},  // the entry is kept as given
+        {"", "first", "first"}, {"  \n\t ", "x", "  \n\t x"},  // only white space: no separator
+        {"a", "b", "a\nb"},     {"a\n", "b", "a\n\nb"},  // the greeting's line feed plus the separator: one empty line
+        {"a", "", "a\n"},       {"a", "two\r\nlines", "a\ntwo\r\nlines"},  // the entry is kept as given
     };
     for (const auto& [pane, entry, expected] : cases) {
-        EXPECT_EQ(AppendOutputEntry(QString::fromLatin1(pane), QString::fromLatin1(entry)), QString::fromLatin1(expected))
+        EXPECT_EQ(AppendOutputEntry(QString::fromLatin1(pane), QString::fromLatin1(entry)),
+                  QString::fromLatin1(expected))
             << pane << "|" << entry;
     }
 }

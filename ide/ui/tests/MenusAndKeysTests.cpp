@@ -90,9 +90,15 @@ TEST_F(MenusAndKeysTest, TheWindowMenuBarHoldsEveryCommandWithItsGesture) {
 
     // The hidden in-window menu shows the same gestures, as text only.
     const std::pair<const char*, const char*> inWindow[] = {
-        {"NewFileMenuItem", "Ctrl+N"}, {"OpenFileMenuItem", "Ctrl+O"},   {"SaveFileMenuItem", "Ctrl+S"},
-        {"SaveFileAsMenuItem", "Ctrl+Shift+S"}, {"UndoMenuItem", "Ctrl+Z"}, {"CutMenuItem", "Ctrl+X"},
-        {"CopyMenuItem", "Ctrl+C"},   {"PasteMenuItem", "Ctrl+V"},      {"FormatCodeMenuItem", "Ctrl+Shift+F"},
+        {"NewFileMenuItem", "Ctrl+N"},
+        {"OpenFileMenuItem", "Ctrl+O"},
+        {"SaveFileMenuItem", "Ctrl+S"},
+        {"SaveFileAsMenuItem", "Ctrl+Shift+S"},
+        {"UndoMenuItem", "Ctrl+Z"},
+        {"CutMenuItem", "Ctrl+X"},
+        {"CopyMenuItem", "Ctrl+C"},
+        {"PasteMenuItem", "Ctrl+V"},
+        {"FormatCodeMenuItem", "Ctrl+Shift+F"},
         {"PreferencesMenuItem", "Ctrl+,"},
     };
     for (const auto& [name, gesture] : inWindow) {

@@ -30,8 +30,10 @@ using Throttle = NavigationRefreshThrottle;
 
 QString Fixture(const char* name) {
     // Clean, as the analysis gives the paths.
-    return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(
-        QStringLiteral("../../editor/tests/fixtures/navigation/") + QString::fromUtf8(name)));
+    return QDir::cleanPath(
+        QFileInfo(QStringLiteral(__FILE__))
+            .dir()
+            .filePath(QStringLiteral("../../editor/tests/fixtures/navigation/") + QString::fromUtf8(name)));
 }
 
 QString ReadFile(const QString& path) {
@@ -82,8 +84,7 @@ TEST_F(NavigationListsTest, ListsFollowTheCurrentDocumentAndJumpOnDoubleClick) {
     QListWidget* funcs = List(window, "FuncsListBox");
     QTRY_COMPARE_WITH_TIMEOUT(funcs->count(), 5, 20000);  // the analysis runs off the UI thread
     EXPECT_EQ(Texts(funcs).first(), QStringLiteral("Add(a : Integer, b : Integer) : Integer"));
-    EXPECT_EQ(Texts(List(window, "TypesListBox")),
-              L({"Empty (0 fields)", "Player (3 fields)", "Point (1 field)"}));
+    EXPECT_EQ(Texts(List(window, "TypesListBox")), L({"Empty (0 fields)", "Player (3 fields)", "Point (1 field)"}));
     EXPECT_EQ(List(window, "LabelsListBox")->count(), 4);
     EXPECT_EQ(List(window, "VarsListBox")->count(), 4);
 
@@ -139,7 +140,8 @@ TEST_F(NavigationListsTest, TypingRefreshesTheListsAtMostEveryFiveSeconds) {
     // Two more analyses within two seconds: the lists wait for the timer.
     now += 1s;
     document->Editor->setPlainText(QStringLiteral("Sub A()\nEnd Sub\nSub B()\nEnd Sub\n"));
-    QTRY_VERIFY_WITH_TIMEOUT(window.NavigationListsRefreshTimer() && window.NavigationListsRefreshTimer()->isActive(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.NavigationListsRefreshTimer() && window.NavigationListsRefreshTimer()->isActive(),
+                             20000);
     EXPECT_EQ(window.NavigationListsRefreshTimer()->interval(), 4000);
     now += 1s;
     document->Editor->setPlainText(QStringLiteral("Sub A()\nEnd Sub\nSub B()\nEnd Sub\nSub C()\nEnd Sub\n"));

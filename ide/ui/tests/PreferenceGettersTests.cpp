@@ -22,7 +22,8 @@ UserPreferences With(std::function<void(UserPreferences&)> change) {
 
 TEST(PreferenceGettersTest, FontSizeIsUsedOnlyFrom6To72) {
     const std::pair<std::optional<double>, double> cases[] = {
-        {5.99, 14}, {6, 6}, {72, 72}, {72.5, 14}, {std::nullopt, 14}, {std::nan(""), 14}, {-INFINITY, 14}, {13.5, 13.5}};
+        {5.99, 14},         {6, 6},          {72, 72},    {72.5, 14}, {std::nullopt, 14},
+        {std::nan(""), 14}, {-INFINITY, 14}, {13.5, 13.5}};
     for (const auto& [size, expected] : cases) {
         const UserPreferences p = With([&](UserPreferences& q) { q.EditorFontSize = size; });
         EXPECT_EQ(MainWindow::ConfiguredEditorFontSize(&p), expected) << (size ? *size : -1);
@@ -31,8 +32,10 @@ TEST(PreferenceGettersTest, FontSizeIsUsedOnlyFrom6To72) {
 }
 
 TEST(PreferenceGettersTest, BlankFontFamilyMeansMenlo) {
-    const std::pair<std::optional<QString>, const char*> cases[] = {
-        {std::nullopt, "Menlo"}, {QStringLiteral(""), "Menlo"}, {QStringLiteral("   "), "Menlo"}, {QStringLiteral(" Monaco"), " Monaco"}};
+    const std::pair<std::optional<QString>, const char*> cases[] = {{std::nullopt, "Menlo"},
+                                                                    {QStringLiteral(""), "Menlo"},
+                                                                    {QStringLiteral("   "), "Menlo"},
+                                                                    {QStringLiteral(" Monaco"), " Monaco"}};
     for (const auto& [family, expected] : cases) {
         const UserPreferences p = With([&](UserPreferences& q) { q.EditorFontFamily = family; });
         EXPECT_EQ(MainWindow::ConfiguredEditorFontFamily(&p), QString::fromLatin1(expected));
@@ -41,12 +44,20 @@ TEST(PreferenceGettersTest, BlankFontFamilyMeansMenlo) {
 }
 
 TEST(PreferenceGettersTest, IndentSizeAndUnit) {
-    struct Case { int size; bool tabs; int expectedSize; const char* expectedUnit; };
-    const Case cases[] = {{0, false, 4, "    "}, {-3, false, 4, "    "}, {17, false, 4, "    "}, {40, false, 4, "    "},
-                          {1, false, 1, " "},   {16, false, 16, "                "},         {2, false, 2, "  "},
-                          {2, true, 2, "\t"},   {40, true, 4, "\t"}};
+    struct Case {
+        int size;
+        bool tabs;
+        int expectedSize;
+        const char* expectedUnit;
+    };
+    const Case cases[] = {{0, false, 4, "    "},  {-3, false, 4, "    "}, {17, false, 4, "    "},
+                          {40, false, 4, "    "}, {1, false, 1, " "},     {16, false, 16, "                "},
+                          {2, false, 2, "  "},    {2, true, 2, "\t"},     {40, true, 4, "\t"}};
     for (const Case& c : cases) {
-        const UserPreferences p = With([&](UserPreferences& q) { q.IndentSize = c.size; q.UseTabs = c.tabs; });
+        const UserPreferences p = With([&](UserPreferences& q) {
+            q.IndentSize = c.size;
+            q.UseTabs = c.tabs;
+        });
         EXPECT_EQ(MainWindow::ConfiguredIndentSize(&p), c.expectedSize) << c.size;
         EXPECT_EQ(MainWindow::ConfiguredIndentUnit(&p), QString::fromLatin1(c.expectedUnit)) << c.size << c.tabs;
     }

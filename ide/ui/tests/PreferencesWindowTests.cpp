@@ -41,9 +41,12 @@ TEST_F(PreferencesWindowTest, TheDialogShowsTheValuesItIsGiven) {
     EXPECT_EQ(Child<QLineEdit>(dialog, "ToolchainPathTextBox")->text(), Q("/opt/zb"));
     EXPECT_EQ(Child<QLineEdit>(dialog, "ToolchainPathTextBox")->placeholderText(), Q("Use default bundled toolchain"));
     const std::pair<const char*, bool> boxes[] = {
-        {"SaveOnRunCheckBox", true},        {"TrimTrailingSpacesOnSaveCheckBox", false},
-        {"ShowLineNumbersCheckBox", true},  {"ShowScopeGuidesCheckBox", false},
-        {"ShowRoutineSeparatorsCheckBox", true}, {"AutoIndentCheckBox", false},
+        {"SaveOnRunCheckBox", true},
+        {"TrimTrailingSpacesOnSaveCheckBox", false},
+        {"ShowLineNumbersCheckBox", true},
+        {"ShowScopeGuidesCheckBox", false},
+        {"ShowRoutineSeparatorsCheckBox", true},
+        {"AutoIndentCheckBox", false},
         {"AutoCloseControlBlocksCheckBox", true},
     };
     for (const auto& [name, checked] : boxes) EXPECT_EQ(Child<QCheckBox>(dialog, name)->isChecked(), checked) << name;
@@ -69,8 +72,8 @@ TEST(PreferencesValuesTest, NumbersAndPathsReadBackWithTheirLimits) {
     for (const auto& [text, size] : indents) EXPECT_EQ(ParseIndentSize(Q(text)), size) << text;
 
     const std::pair<const char*, double> sizes[] = {
-        {"12.5", 12.5}, {" 72 ", 72}, {"6", 6}, {"5.9", 14}, {"72.1", 14}, {"big", 14}, {"", 14},
-        {"1.2e1", 12},  {"+20", 20},  {"1,2", 12}, {"nan", 14}, {"inf", 14},
+        {"12.5", 12.5}, {" 72 ", 72},  {"6", 6},    {"5.9", 14}, {"72.1", 14}, {"big", 14},
+        {"", 14},       {"1.2e1", 12}, {"+20", 20}, {"1,2", 12}, {"nan", 14},  {"inf", 14},
     };
     for (const auto& [text, size] : sizes) EXPECT_DOUBLE_EQ(ParseEditorFontSize(Q(text)), size) << text;
 
@@ -113,23 +116,29 @@ TEST_F(PreferencesWindowTest, OkStoresTheValuesAndCancelNothing) {
     QPlainTextEdit* output = window.findChild<QPlainTextEdit*>(QStringLiteral("OutputTextBox"));
     const UserPreferences before = TestApp().Preferences();
 
-    RunPreferences(window, [](QDialog& d) {
-        Child<QLineEdit>(d, "ToolchainPathTextBox")->setText(Q("/nowhere"));
-        Child<QCheckBox>(d, "SaveOnRunCheckBox")->setChecked(false);
-    }, "CancelButton");
+    RunPreferences(
+        window,
+        [](QDialog& d) {
+            Child<QLineEdit>(d, "ToolchainPathTextBox")->setText(Q("/nowhere"));
+            Child<QCheckBox>(d, "SaveOnRunCheckBox")->setChecked(false);
+        },
+        "CancelButton");
     EXPECT_EQ(TestApp().Preferences(), before);
     EXPECT_FALSE(output->toPlainText().contains(Q("Preferences saved.")));
 
-    RunPreferences(window, [](QDialog& d) {
-        Child<QLineEdit>(d, "ToolchainPathTextBox")->setText(Q("  /opt/zb tools  "));
-        Child<QCheckBox>(d, "SaveOnRunCheckBox")->setChecked(false);
-        Child<QCheckBox>(d, "ShowScopeGuidesCheckBox")->setCheckState(Qt::PartiallyChecked);  // counts as checked
-        Child<QCheckBox>(d, "AutoIndentCheckBox")->setChecked(false);
-        Child<QRadioButton>(d, "UseTabsRadioButton")->setChecked(true);
-        Child<QLineEdit>(d, "IndentSizeTextBox")->setText(Q("0"));  // refused: 4
-        Child<QComboBox>(d, "EditorFontFamilyComboBox")->setEditText(Q("Fira Code"));
-        Child<QLineEdit>(d, "EditorFontSizeTextBox")->setText(Q("72.1"));  // refused: 14
-    }, "OkButton");
+    RunPreferences(
+        window,
+        [](QDialog& d) {
+            Child<QLineEdit>(d, "ToolchainPathTextBox")->setText(Q("  /opt/zb tools  "));
+            Child<QCheckBox>(d, "SaveOnRunCheckBox")->setChecked(false);
+            Child<QCheckBox>(d, "ShowScopeGuidesCheckBox")->setCheckState(Qt::PartiallyChecked);  // counts as checked
+            Child<QCheckBox>(d, "AutoIndentCheckBox")->setChecked(false);
+            Child<QRadioButton>(d, "UseTabsRadioButton")->setChecked(true);
+            Child<QLineEdit>(d, "IndentSizeTextBox")->setText(Q("0"));  // refused: 4
+            Child<QComboBox>(d, "EditorFontFamilyComboBox")->setEditText(Q("Fira Code"));
+            Child<QLineEdit>(d, "EditorFontSizeTextBox")->setText(Q("72.1"));  // refused: 14
+        },
+        "OkButton");
 
     const UserPreferences after = TestApp().Preferences();
     EXPECT_EQ(after.ToolchainPath, Q("/opt/zb tools"));
@@ -150,11 +159,14 @@ TEST_F(PreferencesWindowTest, OkStoresTheValuesAndCancelNothing) {
     const QString json = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(json.contains(Q("/opt/zb tools"))) << json.toStdString();
     EXPECT_TRUE(json.contains(Q("Fira Code"))) << json.toStdString();
-    RunPreferences(window, [](QDialog& d) {
-        EXPECT_EQ(Child<QLineEdit>(d, "ToolchainPathTextBox")->text(), Q("/opt/zb tools"));
-        EXPECT_TRUE(Child<QRadioButton>(d, "UseTabsRadioButton")->isChecked());
-        EXPECT_EQ(Child<QLineEdit>(d, "EditorFontSizeTextBox")->text(), Q("14"));
-    }, "CancelButton");
+    RunPreferences(
+        window,
+        [](QDialog& d) {
+            EXPECT_EQ(Child<QLineEdit>(d, "ToolchainPathTextBox")->text(), Q("/opt/zb tools"));
+            EXPECT_TRUE(Child<QRadioButton>(d, "UseTabsRadioButton")->isChecked());
+            EXPECT_EQ(Child<QLineEdit>(d, "EditorFontSizeTextBox")->text(), Q("14"));
+        },
+        "CancelButton");
 }
 
 TEST_F(PreferencesWindowTest, OkAppliesTheEditorSettingsToOpenDocuments) {
@@ -163,10 +175,13 @@ TEST_F(PreferencesWindowTest, OkAppliesTheEditorSettingsToOpenDocuments) {
     ASSERT_TRUE(document->Editor->ShowLineNumbers());
     ASSERT_NE(QFontInfo(document->Editor->font()).pixelSize(), 21);
 
-    RunPreferences(window, [](QDialog& d) {
-        Child<QCheckBox>(d, "ShowLineNumbersCheckBox")->setChecked(false);
-        Child<QLineEdit>(d, "EditorFontSizeTextBox")->setText(Q("21"));
-    }, "OkButton");
+    RunPreferences(
+        window,
+        [](QDialog& d) {
+            Child<QCheckBox>(d, "ShowLineNumbersCheckBox")->setChecked(false);
+            Child<QLineEdit>(d, "EditorFontSizeTextBox")->setText(Q("21"));
+        },
+        "OkButton");
     EXPECT_FALSE(document->Editor->ShowLineNumbers());
     EXPECT_EQ(QFontInfo(document->Editor->font()).pixelSize(), 21);
 }

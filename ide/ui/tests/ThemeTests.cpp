@@ -45,7 +45,8 @@ TEST_F(ThemeTest, EveryFlavourRecoloursAllBrushesAndTheVariant) {
     app.SetBrushColor(QStringLiteral("NoSuchBrush"), Qt::red);
     EXPECT_FALSE(app.Brushes().Find(QStringLiteral("NoSuchBrush")));
     EXPECT_EQ(MainWindow::GetThemeBrush(QStringLiteral("NoSuchBrush"), Qt::green), QColor(Qt::green));
-    EXPECT_EQ(MainWindow::GetThemeBrush(QStringLiteral("ErrorBrush"), Qt::green), GetPalette(CatppuccinThemeFlavor::Mocha).Red);
+    EXPECT_EQ(MainWindow::GetThemeBrush(QStringLiteral("ErrorBrush"), Qt::green),
+              GetPalette(CatppuccinThemeFlavor::Mocha).Red);
 }
 
 TEST_F(ThemeTest, OnlyAChangedFlavourIsSavedAndTheEventComesAfterTheColours) {
@@ -102,7 +103,8 @@ TEST_F(ThemeTest, StartUpAppliesTheSavedFlavourSilentlyBeforeTheWindowIsMade) {
     UserPreferencesStore::Save(saved);
     app.OnFrameworkInitializationCompleted();
     EXPECT_EQ(atWindow, CatppuccinThemeFlavor::Frappe);
-    EXPECT_EQ(*app.Brushes().Find(QStringLiteral("WindowBackgroundBrush")), GetPalette(CatppuccinThemeFlavor::Frappe).Base);
+    EXPECT_EQ(*app.Brushes().Find(QStringLiteral("WindowBackgroundBrush")),
+              GetPalette(CatppuccinThemeFlavor::Frappe).Base);
     EXPECT_EQ(raised.count(), 0);
     app.SetMainWindowStartUp(nullptr);
 }
@@ -118,8 +120,11 @@ TEST_F(ThemeTest, AThemeItemWhoseSaveFailsIsReportedAndTheWindowGoesOn) {
     }
     ASSERT_NE(latte, nullptr);
     latte->trigger();
-    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("StatusTextBlock"))->text(), QStringLiteral("Operation failed."));
-    EXPECT_TRUE(window.findChild<QPlainTextEdit*>(QStringLiteral("OutputTextBox"))->toPlainText().contains(QStringLiteral("\nOperation failed: ")));
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("StatusTextBlock"))->text(),
+              QStringLiteral("Operation failed."));
+    EXPECT_TRUE(window.findChild<QPlainTextEdit*>(QStringLiteral("OutputTextBox"))
+                    ->toPlainText()
+                    .contains(QStringLiteral("\nOperation failed: ")));
     EXPECT_EQ(TestApp().CurrentThemeFlavor(), CatppuccinThemeFlavor::Latte);
 }
 
@@ -145,8 +150,11 @@ TEST_F(ThemeTest, TheThemeMenuRecoloursTheWindowAndSaysSo) {
         const QColor outputBackground = *TestApp().Brushes().Find(QStringLiteral("OutputBackgroundBrush"));
         const QColor buttonFace = *TestApp().Brushes().Find(QStringLiteral("ButtonFaceBrush"));
         QWidget* viewport = output->viewport();
-        EXPECT_EQ(PaintedColorAt(viewport, QPoint(viewport->width() - 4, viewport->height() - 4)).rgb(), outputBackground.rgb()) << name;
-        EXPECT_EQ(PaintedColorAt(toolbar, QPoint(toolbar->width() - 4, toolbar->height() / 2)).rgb(), buttonFace.rgb()) << name;
+        EXPECT_EQ(PaintedColorAt(viewport, QPoint(viewport->width() - 4, viewport->height() - 4)).rgb(),
+                  outputBackground.rgb())
+            << name;
+        EXPECT_EQ(PaintedColorAt(toolbar, QPoint(toolbar->width() - 4, toolbar->height() / 2)).rgb(), buttonFace.rgb())
+            << name;
         outputColours.insert(outputBackground.rgb());
     }
     EXPECT_EQ(outputColours.size(), 5u);

@@ -94,7 +94,9 @@ std::optional<Json> Receive() {
 
 bool IsRequest(const Json& message) { return message.contains("method") && message.contains("id"); }
 
-void AnswerDefault(const Json& request) { Send({{"jsonrpc", "2.0"}, {"id", request["id"]}, {"result", Json::object()}}); }
+void AnswerDefault(const Json& request) {
+    Send({{"jsonrpc", "2.0"}, {"id", request["id"]}, {"result", Json::object()}});
+}
 
 // Handles what arrives until a request of the method comes; returns it.
 std::optional<Json> AwaitRequest(const std::string& method) {
@@ -135,7 +137,10 @@ void Play(const Json& step) {
         Send({{"jsonrpc", "2.0"}, {"method", step["notify"]}, {"params", step.value("params", Json::object())}});
     } else if (step.contains("request")) {
         const long long id = g_nextId++;
-        Send({{"jsonrpc", "2.0"}, {"id", id}, {"method", step["request"]}, {"params", step.value("params", Json::object())}});
+        Send({{"jsonrpc", "2.0"},
+              {"id", id},
+              {"method", step["request"]},
+              {"params", step.value("params", Json::object())}});
         std::optional<Json> response = AwaitResponse(id);
         if (!response) std::_Exit(0);
         Log({{"response", *response}});

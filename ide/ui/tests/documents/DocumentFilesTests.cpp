@@ -147,7 +147,8 @@ TEST_F(DocumentFilesTest, AWriteThatFailsHalfWayLeavesTheOldFileWholeAndTheDocum
 }
 
 TEST_F(DocumentFilesTest, TheWriteRunsOffTheUiThreadAndTheDocumentChangesOnlyAfterIt) {
-    const auto document = m_workspace->CreateDocumentTab(QStringLiteral("untitled1.zb"), QString(), QStringLiteral("x"));
+    const auto document =
+        m_workspace->CreateDocumentTab(QStringLiteral("untitled1.zb"), QString(), QStringLiteral("x"));
     QThread* writerThread = nullptr;
     bool renamedBeforeWrite = false;
     m_workspace->SetFileWriter([&](const QString& path, const QString& text, LineEndingStyle style) {
@@ -182,7 +183,8 @@ TEST_F(DocumentFilesTest, SaveAsAsksWithTheSuggestionsAndBreakpointsFollowTheNew
 }
 
 TEST_F(DocumentFilesTest, SaveAsRefusalsAndCancelsKeepTheDocument) {
-    const auto document = m_workspace->CreateDocumentTab(QStringLiteral("untitled1.zb"), QString(), QStringLiteral("x"));
+    const auto document =
+        m_workspace->CreateDocumentTab(QStringLiteral("untitled1.zb"), QString(), QStringLiteral("x"));
     struct Case {
         bool Available;
         std::optional<PickedFile> Answer;
@@ -190,7 +192,8 @@ TEST_F(DocumentFilesTest, SaveAsRefusalsAndCancelsKeepTheDocument) {
         QString Status;
     };
     const Case cases[] = {
-        {false, std::nullopt, QStringLiteral("Save As is not available in this environment."), QStringLiteral("Save As unavailable.")},
+        {false, std::nullopt, QStringLiteral("Save As is not available in this environment."),
+         QStringLiteral("Save As unavailable.")},
         {true, std::nullopt, QString(), QStringLiteral("Save As canceled.")},
         {true, PickedFile{QStringLiteral("remote.zb"), QString(), {}},
          QStringLiteral("Save As failed: selected location is not a local file."), QStringLiteral("Save As failed.")},
@@ -214,7 +217,8 @@ TEST_F(DocumentFilesTest, OpeningAnOpenFileSelectsItWithoutReadingIt) {
     m_tabs->setCurrentWidget(b->Tab);
     WriteBytes(PathOf(QStringLiteral("a.zb")), "changed on disk\n");
     Output.clear();
-    Await(m_workspace->OpenFilesAsync({QStringLiteral("./sub/../a.zb"), QStringLiteral(" "), PathOf(QStringLiteral("a.zb"))}));
+    Await(m_workspace->OpenFilesAsync(
+        {QStringLiteral("./sub/../a.zb"), QStringLiteral(" "), PathOf(QStringLiteral("a.zb"))}));
     EXPECT_EQ(m_workspace->GetCurrentDocument(), a);
     EXPECT_EQ(a->Editor->Text(), QStringLiteral("A\n"));
     EXPECT_TRUE(Output.isEmpty());
@@ -238,10 +242,11 @@ TEST_F(DocumentFilesTest, OpenCommandOpensPickedFilesInOrderAndCountsTheOpenOnes
     const auto a = OpenWith(QStringLiteral("a.zb"), "A\n");
     WriteBytes(PathOf(QStringLiteral("b.txt")), "B\n");
     Output.clear();
-    m_dialogs.OpenAnswers.push_back({PickedFile{QStringLiteral("a.zb"), PathOf(QStringLiteral("a.zb")), {}},
-                                     PickedFile{QStringLiteral("gone.zb"), PathOf(QStringLiteral("gone.zb")), {}},
-                                     PickedFile{QStringLiteral("b.txt"), PathOf(QStringLiteral("b.txt")), {}},
-                                     PickedFile{QStringLiteral("remote.zb"), QString(), [] { return QByteArray("R\r\n"); }}});
+    m_dialogs.OpenAnswers.push_back(
+        {PickedFile{QStringLiteral("a.zb"), PathOf(QStringLiteral("a.zb")), {}},
+         PickedFile{QStringLiteral("gone.zb"), PathOf(QStringLiteral("gone.zb")), {}},
+         PickedFile{QStringLiteral("b.txt"), PathOf(QStringLiteral("b.txt")), {}},
+         PickedFile{QStringLiteral("remote.zb"), QString(), [] { return QByteArray("R\r\n"); }}});
     Await(m_workspace->OpenFileCommandAsync());
     ASSERT_EQ(m_dialogs.OpenRequests.size(), 1u);
     EXPECT_EQ(m_dialogs.OpenRequests[0].Title, QStringLiteral("Open Source or Text File"));

@@ -164,7 +164,8 @@ TEST_F(DocumentTabsTest, MovingATabPutsItBeforeTheTargetAndSelectsIt) {
         int Dragged, Target;
         std::initializer_list<const char*> Order;
     };
-    const Case cases[] = {{2, 0, {"c.zb", "a.zb", "b.zb"}}, {0, 2, {"b.zb", "a.zb", "c.zb"}}, {0, 1, {"a.zb", "b.zb", "c.zb"}}};
+    const Case cases[] = {
+        {2, 0, {"c.zb", "a.zb", "b.zb"}}, {0, 2, {"b.zb", "a.zb", "c.zb"}}, {0, 1, {"a.zb", "b.zb", "c.zb"}}};
     for (const Case& c : cases) {
         std::vector<DocumentWorkspace::DocumentPtr> docs;
         for (const char* name : {"a.zb", "b.zb", "c.zb"}) docs.push_back(OpenWith(QString::fromUtf8(name), ""));
@@ -229,10 +230,11 @@ TEST_F(DocumentTabsTest, MiddleClickClosesTheTabUnderThePointerAskingWhenDirty) 
 
 TEST(SaveChangesDialogTest, ButtonsGiveTheirResultsAndClosingTheWindowIsCancel) {
     EnsureApplication();
-    const std::pair<QString, SaveChangesDialogResult> cases[] = {{QStringLiteral("Save"), SaveChangesDialogResult::Save},
-                                                                 {QStringLiteral("Don't Save"), SaveChangesDialogResult::Discard},
-                                                                 {QStringLiteral("Cancel"), SaveChangesDialogResult::Cancel},
-                                                                 {QString(), SaveChangesDialogResult::Cancel}};
+    const std::pair<QString, SaveChangesDialogResult> cases[] = {
+        {QStringLiteral("Save"), SaveChangesDialogResult::Save},
+        {QStringLiteral("Don't Save"), SaveChangesDialogResult::Discard},
+        {QStringLiteral("Cancel"), SaveChangesDialogResult::Cancel},
+        {QString(), SaveChangesDialogResult::Cancel}};
     for (const auto& [button, expected] : cases) {
         QString question;
         QTimer::singleShot(0, [&, button = button] {

@@ -41,7 +41,8 @@ std::vector<PickedFile> FakeDocumentDialogProvider::ShowOpenFileDialog(QWidget*,
     return answer;
 }
 
-std::optional<PickedFile> FakeDocumentDialogProvider::ShowSaveFileDialog(QWidget*, const SaveFileDialogRequest& request) {
+std::optional<PickedFile> FakeDocumentDialogProvider::ShowSaveFileDialog(QWidget*,
+                                                                         const SaveFileDialogRequest& request) {
     SaveRequests.push_back(request);
     EXPECT_FALSE(SaveAnswers.empty()) << "unexpected save dialog";
     if (SaveAnswers.empty()) return std::nullopt;

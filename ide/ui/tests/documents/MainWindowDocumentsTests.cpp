@@ -34,7 +34,9 @@ protected:
         m_window.reset();
         QDir::setCurrent(m_oldCurrent);
     }
-    QString Output() const { return m_window->findChild<QPlainTextEdit*>(QStringLiteral("OutputTextBox"))->toPlainText(); }
+    QString Output() const {
+        return m_window->findChild<QPlainTextEdit*>(QStringLiteral("OutputTextBox"))->toPlainText();
+    }
     QString Status() const { return m_window->findChild<QLabel*>(QStringLiteral("StatusTextBlock"))->text(); }
 
     QTemporaryDir m_dir;

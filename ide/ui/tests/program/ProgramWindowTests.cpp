@@ -129,21 +129,25 @@ protected:
         return QTest::qWaitFor(condition, milliseconds);
     }
 
-    QString Output() const { return m_window->findChild<QPlainTextEdit*>(QStringLiteral("OutputTextBox"))->toPlainText(); }
+    QString Output() const {
+        return m_window->findChild<QPlainTextEdit*>(QStringLiteral("OutputTextBox"))->toPlainText();
+    }
     QStringList OutputLines() const { return Output().split(QLatin1Char('\n')); }
     QString Status() const { return m_window->findChild<QLabel*>(QStringLiteral("StatusTextBlock"))->text(); }
 
     // Waits until the output pane holds the line; fails with the pane's text.
     void WaitForLine(const QString& line) {
-        ASSERT_TRUE(Wait([&] { return OutputLines().contains(line); })) << "no line '" << line.toStdString()
-                                                                        << "' in:\n" << Output().toStdString();
+        ASSERT_TRUE(Wait([&] { return OutputLines().contains(line); }))
+            << "no line '" << line.toStdString() << "' in:\n"
+            << Output().toStdString();
     }
 
     // The lines from the first launch message on (the build's log comes before it).
     QStringList LinesFromLaunch() const {
         const QStringList lines = OutputLines();
-        const auto launch = std::find_if(lines.begin(), lines.end(),
-                                         [](const QString& line) { return line.startsWith(QStringLiteral("Launched ")); });
+        const auto launch = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+            return line.startsWith(QStringLiteral("Launched "));
+        });
         return QStringList(launch, lines.end());
     }
 
@@ -269,14 +273,14 @@ TEST_F(ProgramWindowTest, DebugStopsStepsAcrossRoutinesAndFilesShowsValuesAndCon
                                "    Return r%\n"        // 4
                                "End Function\n");       // 5
     const QString mainPath = Write(QStringLiteral("main.zb"),
-                                   "Import \"util.zb\"\n"         // 1
-                                   "\n"                           // 2
-                                   "Dim total%\n"                 // 3
-                                   "total% = 4\n"                 // 4
-                                   "total% = Twice%(total%)\n"    // 5
-                                   "DebugPrint Str(total%)\n"     // 6
-                                   "total% = total% + 1\n"        // 7
-                                   "DebugPrint \"done\"\n");      // 8
+                                   "Import \"util.zb\"\n"       // 1
+                                   "\n"                         // 2
+                                   "Dim total%\n"               // 3
+                                   "total% = 4\n"               // 4
+                                   "total% = Twice%(total%)\n"  // 5
+                                   "DebugPrint Str(total%)\n"   // 6
+                                   "total% = total% + 1\n"      // 7
+                                   "DebugPrint \"done\"\n");    // 8
     const auto main = Open(mainPath);
     ASSERT_TRUE(main);
     m_window->EditorIndicatorBar_BreakpointToggled(main->Editor, 5);
@@ -324,7 +328,8 @@ TEST_F(ProgramWindowTest, DebugStopsStepsAcrossRoutinesAndFilesShowsValuesAndCon
     EXPECT_FALSE(IsEnabled("StepIntoMenuItem"));
     ASSERT_TRUE(Wait([&] { return Status() == QStringLiteral("Program exited."); })) << Output().toStdString();
     const QStringList lines = LinesFromLaunch();
-    EXPECT_TRUE(lines.contains(QStringLiteral("8")) && lines.contains(QStringLiteral("done"))) << Output().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("8")) && lines.contains(QStringLiteral("done")))
+        << Output().toStdString();
     EXPECT_EQ(lines.last(), QStringLiteral("main exited."));
     EXPECT_EQ(ExecutionLines(), QStringList());
     EXPECT_TRUE(AllEditorsReadOnly(false));
