@@ -3,6 +3,7 @@
 #include "ide/assistant/AssistantShellCommand.h"
 #include "ide/assistant/AssistantWorkspaceFiles.h"
 #include "common/Errors.h"
+#include "ide/assistant/tests/WorkspaceFileBytes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,17 +20,8 @@
 namespace ZavikBasic::Ide::Assistant {
 namespace {
 
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using Testing::ReadBytes;
+using Testing::WriteBytes;
 
 TEST(AssistantPaths, ResolveAgainstTheWorkspaceRoot) {
     struct Case {

@@ -3,6 +3,7 @@
 // sign-in states, and whole agent turns against the scripted local endpoint.
 #include "common/Errors.h"
 #include "ide/assistant/tests/FakeHttpServer.h"
+#include "ide/assistant/tests/WorkspaceFileBytes.h"
 #include "ide/ui/CodeEditor.h"
 #include "ide/ui/DocumentWorkspace.h"
 #include "ide/ui/MainWindow.h"
@@ -28,22 +29,12 @@ using namespace ZavikBasic;
 using namespace ZavikBasic::Ide;
 using namespace ZavikBasic::Ide::Assistant;
 using namespace ZavikBasic::Ide::Testing;
+using ZavikBasic::Ide::Assistant::Testing::ReadBytes;
+using ZavikBasic::Ide::Assistant::Testing::WriteBytes;
 
 namespace {
 
 QString Q(const char* text) { return QString::fromUtf8(text); }
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Pumps the UI thread until the condition holds (a generous bound for loaded machines).
 bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 60000) {
