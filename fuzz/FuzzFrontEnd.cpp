@@ -6,6 +6,7 @@
 #include "common/Errors.h"
 #include "common/SourceText.h"
 #include "compiler/codegen/CEmitter.h"
+#include "compiler/codegen/ProgramCheck.h"
 #include "compiler/codegen/TextWriter.h"
 #include "compiler/semantic/Binder.h"
 #include "compiler/semantic/SemanticAnalyzer.h"
@@ -74,12 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    // Every accepted program binds, and the emitter either writes it or refuses a value it
-    // cannot convert with a semantic error.
+    // Every accepted program binds, the check accepts it or refuses it with a semantic error,
+    // and the emitter writes whatever the check accepts.
     const auto bound = Binder::Bind(model);
     try {
-        StringWriter c;
-        CEmitter::Emit(&c, bound, QStringLiteral("/fuzz/main.zb"));
-    } catch (const SemanticErrorException&) {}
+        ProgramCheck::Run(bound);
+    } catch (const SemanticErrorException&) {
+        return 0;
+    }
+    StringWriter c;
+    CEmitter::Emit(&c, bound, QStringLiteral("/fuzz/main.zb"));
     return 0;
 }

@@ -37,10 +37,10 @@ public:
         bool operator==(const ExternalRoutinePrototype&) const = default;
     };
 
-    // Writes the whole translation unit. sourceFile (the main source's full path) appears
-    // only in the header comment. Throws ArgumentNullException for a null writer or program,
-    // ArgumentException for a blank sourceFile (before anything is written),
-    // SemanticErrorException for a program whose values cannot be converted as written, and
+    // Writes the whole translation unit of a program that ProgramCheck accepted (a program
+    // it refuses may give C that does not compile). sourceFile (the main source's full path)
+    // appears only in the header comment. Throws ArgumentNullException for a null writer or
+    // program, ArgumentException for a blank sourceFile (before anything is written), and
     // InvalidOperationException for a bound tree that the binder does not produce.
     static void Emit(TextWriter* writer, const std::shared_ptr<const BoundProgram>& program, const QString& sourceFile);
 

@@ -3,6 +3,7 @@
 // dimension) and the runtime-managed arrays with their resize, image pixel calls and release.
 
 #include "CEmitterState.h"
+#include "ValueKinds.h"
 
 #include "common/Errors.h"
 
@@ -11,11 +12,11 @@
 namespace ZavikBasic::Compiler {
 
 bool CEmitter::State::IsResizableVariable(const DeclaredSymbol& symbol) const {
-    return symbol.ArrayRank == 1 && m_lowered.ResizedVariables.count(symbol) != 0;
+    return m_lowered.Resized.IsResizable(symbol);
 }
 
 bool CEmitter::State::IsResizableArrayField(const FieldSymbol& field) const {
-    return field.ArrayRank == 1 && (m_lowered.ResizedFields.count(field) != 0 || field.IsRuntimeManagedArray);
+    return m_lowered.Resized.IsResizable(field);
 }
 
 QString CEmitter::State::GetResizableArrayLengthVariableName(const QString& arrayCName) {
@@ -79,22 +80,6 @@ bool CEmitter::State::TryGetIndexedArrayRoot(const BoundExpressionPtr& expressio
     return false;
 }
 
-bool CEmitter::State::TryGetIntegerLiteral(const BoundExpression& expression, std::int64_t& value) {
-    const auto* literal = expression.As<BoundLiteralExpression>();
-    if (!literal) return false;
-    if (const qint64* i = std::get_if<qint64>(&literal->Value)) {
-        value = *i;
-        return true;
-    }
-    if (const double* d = std::get_if<double>(&literal->Value)) {
-        if (std::isfinite(*d) && std::trunc(*d) == *d && *d >= -9223372036854775808.0 && *d < 9223372036854775808.0) {
-            value = std::int64_t(*d);
-            return true;
-        }
-    }
-    return false;
-}
-
 QString CEmitter::State::EmitSpecificArrayDimensionLengthExpression(const ArrayRootInfo& root, int dimension) const {
     if (!root.LengthExpressions.isEmpty()) return root.LengthExpressions.at(dimension);
     return QStringLiteral("((long long)(sizeof(") + EmitArrayElementExpression(root.Expression, dimension) +
@@ -148,12 +133,9 @@ QString CEmitter::State::EmitLinearArrayOffsetExpression(const ArrayRootInfo& ro
 QString CEmitter::State::EmitIndexExpression(const BoundIndexExpression& expression) {
     ArrayRootInfo root;
     int leading = 0;
-    if (!TryGetIndexedArrayRoot(expression.Target, root, leading)) {
-        if (expression.Target->Type == eSemanticType::Unknown && IndexableArrayRank(*expression.Target) == 0)
-            ThrowSemanticErrorAt(*expression.Target, QStringLiteral("indexer requires an array reference"));
+    if (!TryGetIndexedArrayRoot(expression.Target, root, leading))
         throw InvalidOperationException(QStringLiteral("Unsupported indexed expression target '") +
                                         expression.Target->RecordName() + QLatin1Char('\''));
-    }
     QString text = EmitExpression(expression.Target);
     const auto& indices = *expression.Indices;
     for (std::size_t k = 0; k < indices.size(); ++k) {
@@ -226,33 +208,12 @@ QStringList CEmitter::State::EmitArrayArgument(const BoundExpressionPtr& argumen
         throw InvalidOperationException(QStringLiteral("Array argument rank ") + QString::number(open) +
                                         QStringLiteral(" does not match expected rank ") +
                                         QString::number(expectedRank));
-    // The callee reads the storage as its own element type: the C types must agree.
-    if (parameter &&
-        MapType(root.ElementType, root.ElementTypeName) != MapType(parameter->Type, parameter->UserDefinedTypeName)) {
-        const QString typeName = parameter->Type == eSemanticType::Enum || parameter->Type == eSemanticType::UserDefined
-                                     ? parameter->UserDefinedTypeName.value_or(QStringLiteral("Object"))
-                                     : SemanticTypeName(parameter->Type);
-        ThrowSemanticErrorAt(*argument,
-                             QStringLiteral("argument array element type does not match expected parameter type '") +
-                                 typeName + QLatin1Char('\''));
-    }
     QStringList texts{EmitArrayArgumentStorageExpression(argument, root, leading)};
     for (int d = leading; d < root.Rank; ++d) texts.push_back(EmitSpecificArrayDimensionLengthExpression(root, d));
     return texts;
 }
 
 // ---- Runtime-managed array calls ----
-
-namespace {
-
-void RequireIntegerElements(const CEmitter::State::ArrayRootInfo& root, const char* function,
-                            const std::function<void(const QString&)>& fail) {
-    if (root.ElementType == eSemanticType::Integer || root.ElementType == eSemanticType::Enum) return;
-    fail(QStringLiteral("system function '") + QLatin1String(function) +
-         QStringLiteral("' expects an array reference with element type 'Integer'"));
-}
-
-}  // namespace
 
 QString CEmitter::State::EmitResizeCall(const BoundSystemFunctionCallExpression& call) {
     ArrayRootInfo root;
@@ -276,7 +237,6 @@ QString CEmitter::State::EmitLoadImagePixelsCall(const BoundSystemFunctionCallEx
         !root.StorageAddress || !root.LengthAddress)
         throw InvalidOperationException(QStringLiteral(
             "System function 'LoadImagePixels' requires a runtime-managed array variable or field reference"));
-    RequireIntegerElements(root, "LoadImagePixels", [this](const QString& text) { ThrowSemanticError(text); });
     return GetSystemFunctionName(call.Function) + QLatin1Char('(') +
            EmitCoercedExpression(call.Arguments->at(0), eSemanticType::Integer, std::nullopt) +
            QStringLiteral(", (void**)") + *root.StorageAddress + QStringLiteral(", ") + *root.LengthAddress +
@@ -291,7 +251,6 @@ QString CEmitter::State::EmitUpdateImagePixelsCall(const BoundSystemFunctionCall
         root.Rank - leading != 1)
         throw InvalidOperationException(
             QStringLiteral("System function 'UpdateImagePixels' requires a one-dimensional array reference"));
-    RequireIntegerElements(root, "UpdateImagePixels", [this](const QString& text) { ThrowSemanticError(text); });
     return GetSystemFunctionName(call.Function) + QLatin1Char('(') +
            EmitCoercedExpression(call.Arguments->at(0), eSemanticType::Integer, std::nullopt) + QStringLiteral(", ") +
            EmitExpression(call.Arguments->at(1)) + QStringLiteral(", ") +
@@ -318,14 +277,7 @@ void CEmitter::State::EmitVariableDeclaration(const BoundVariableDeclaration& de
                                              : EmitDimensionExpression(declaration.Dimensions->front()));
         return;
     }
-    for (const auto& dimension : *declaration.Dimensions) {
-        const auto folded = FoldCoerced(*dimension, eSemanticType::Integer);
-        if (folded && folded->Known && folded->Integer < 0)
-            ThrowSemanticErrorAt(*dimension, QStringLiteral("the size of array '") + symbol.Name +
-                                                 QStringLiteral("' must not be negative"));
-    }
     if (symbol.ArrayRank > 0 && !declaration.Dimensions->empty() && IsHeapArray(declaration)) {
-        CheckFixedArraySize(symbol, declaration.Dimensions);
         m_heapArrays.insert(symbol);
         if (IsVariablySized(declaration)) {
             // The lengths are computed once and checked by the allocation before the array's
@@ -370,7 +322,7 @@ bool CEmitter::State::IsHeapArray(const BoundVariableDeclaration& declaration) c
     const eSemanticType type = declaration.Symbol->Type;
     std::int64_t bytes = type == eSemanticType::Boolean ? 1 : type == eSemanticType::Float ? 4 : 8;
     for (const auto& dimension : *declaration.Dimensions) {
-        const auto folded = FoldCoerced(*dimension, eSemanticType::Integer);
+        const auto folded = m_constants.FoldCoerced(*dimension, eSemanticType::Integer);
         if (!folded || !folded->Known) return true;
         if (folded->Integer > 0 && __builtin_mul_overflow(bytes, folded->Integer, &bytes)) return true;
         if (folded->Integer <= 0) bytes = 0;
@@ -386,7 +338,6 @@ QString CEmitter::State::ArrayStorageName(const DeclaredSymbol& symbol) const {
 // A pointer to the whole array, so that indexing and sizeof read it as they read an array.
 QString CEmitter::State::EmitHeapArrayDeclarator(const DeclaredSymbol& symbol,
                                                  const BoundList<BoundExpression>& dimensions) {
-    CheckFixedArraySize(symbol, dimensions);
     QString text = MapType(symbol.Type, symbol.UserDefinedTypeName) + QStringLiteral(" (*") + VariableName(symbol) +
                    QLatin1Char(')');
     for (const auto& dimension : *dimensions)

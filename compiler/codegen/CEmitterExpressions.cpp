@@ -3,6 +3,7 @@
 // of another operator gets them here.
 
 #include "CEmitterState.h"
+#include "ValueKinds.h"
 #include "compiler/semantic/OperatorTypes.h"
 
 #include "common/Errors.h"
@@ -23,16 +24,6 @@ QString CEmitter::State::EmitOperand(const BoundExpressionPtr& expression) {
 QString CEmitter::State::CurrentLocationText() const {
     return StringLiteral(m_location.FileName) + QStringLiteral(", ") + QString::number(m_location.LineNumber) +
            QStringLiteral(", ") + QString::number(m_location.ColumnNumber);
-}
-
-void CEmitter::State::CheckNotArray(const BoundExpression& expression) const {
-    if (IndexableArrayRank(expression) == 0) return;
-    QString name;
-    if (const auto* variable = expression.As<BoundVariableExpression>()) name = variable->Symbol->Name;
-    if (const auto* member = expression.As<BoundMemberAccessExpression>()) name = member->Field->Name;
-    ThrowSemanticErrorAt(expression, name.isEmpty() ? QStringLiteral("cannot use an array as a value; index it")
-                                                    : QStringLiteral("cannot use the array '") + name +
-                                                          QStringLiteral("' as a value; index it"));
 }
 
 QString CEmitter::State::EmitExpression(const BoundExpressionPtr& expression) {
@@ -75,16 +66,10 @@ QString CEmitter::State::EmitExpression(const BoundExpressionPtr& expression) {
 QString CEmitter::State::EmitUnaryExpression(const BoundUnaryExpression& expression) {
     switch (expression.Operator) {
     case eUnaryOperator::Plus:
-    case eUnaryOperator::Negate: {
-        CheckArithmeticOperand(*expression.Operand, expression.Operator == eUnaryOperator::Plus
-                                                        ? eBinaryOperator::Add
-                                                        : eBinaryOperator::Subtract);
+    case eUnaryOperator::Negate:
         return (expression.Operator == eUnaryOperator::Plus ? QStringLiteral("(+") : QStringLiteral("(-")) +
                EmitOperand(expression.Operand) + QLatin1Char(')');
-    }
-    case eUnaryOperator::Not:
-        CheckNotArray(*expression.Operand);
-        return QStringLiteral("(!(") + EmitExpression(expression.Operand) + QStringLiteral("))");
+    case eUnaryOperator::Not: return QStringLiteral("(!(") + EmitExpression(expression.Operand) + QStringLiteral("))");
     default:
         throw InvalidOperationException(QStringLiteral("Unsupported unary operator '") +
                                         EnumMemberName(expression.Operator) + QLatin1Char('\''));
@@ -118,22 +103,14 @@ QString CEmitter::State::EmitBinaryExpression(const BoundBinaryExpression& expre
     const eBinaryOperator op = expression.Operator;
 
     if (op == eBinaryOperator::Power) {
-        CheckArithmeticOperand(left, op);
-        CheckArithmeticOperand(right, op);
         return QStringLiteral("ZavikBasicRuntime_Pow(") + EmitExpression(expression.Left) + QStringLiteral(", ") +
                EmitExpression(expression.Right) + QLatin1Char(')');
     }
     if (op == eBinaryOperator::Mod) {
-        CheckArithmeticOperand(left, op);
-        CheckArithmeticOperand(right, op);
         return EmitIntegerDivision(expression, QStringLiteral("%"), QStringLiteral("ZavikBasicRuntime_ModInteger"));
     }
     if (op == eBinaryOperator::Add && (expression.Type == eSemanticType::String || left.Type == eSemanticType::String ||
                                        right.Type == eSemanticType::String)) {
-        CheckNotArray(left);
-        CheckNotArray(right);
-        CheckStringOperand(left, QStringLiteral("join"));
-        CheckStringOperand(right, QStringLiteral("join"));
         return QStringLiteral("ZavikBasicRuntime_Concat(") + EmitExpression(expression.Left) + QStringLiteral(", ") +
                EmitExpression(expression.Right) + QLatin1Char(')');
     }
@@ -143,9 +120,6 @@ QString CEmitter::State::EmitBinaryExpression(const BoundBinaryExpression& expre
                EmitCoercedExpression(expression.Right, eSemanticType::Boolean, std::nullopt, true) + QLatin1Char(')');
     }
     if (IsComparison(op)) {
-        CheckNotArray(left);
-        CheckNotArray(right);
-        CheckComparisonOperands(left, right, expression);
         if (left.Type == eSemanticType::String || right.Type == eSemanticType::String) {
             const QString l = EmitExpression(expression.Left);
             const QString r = EmitExpression(expression.Right);
@@ -165,8 +139,6 @@ QString CEmitter::State::EmitBinaryExpression(const BoundBinaryExpression& expre
         return EmitOperand(expression.Left) + QLatin1Char(' ') + MapBinaryOperator(op) + QLatin1Char(' ') +
                EmitOperand(expression.Right);
     }
-    CheckArithmeticOperand(left, op);
-    CheckArithmeticOperand(right, op);
     if (op == eBinaryOperator::Divide && IsCInteger(left) && IsCInteger(right))
         return EmitIntegerDivision(expression, QStringLiteral("/"), QStringLiteral("ZavikBasicRuntime_DivideInteger"));
     return QLatin1Char('(') + EmitOperand(expression.Left) + QLatin1Char(' ') + MapBinaryOperator(op) +
@@ -180,9 +152,9 @@ QString CEmitter::State::EmitIntegerDivision(const BoundBinaryExpression& expres
                                              const QString& checkedFunction) {
     const QString left = EmitIntegerOperand(expression.Left);
     const QString right = EmitIntegerOperand(expression.Right);
-    const auto whole = FoldConstant(expression);
+    const auto whole = m_constants.Fold(expression);
     if (whole && whole->Known && !whole->IsFloating) return IntegerLiteral(whole->Integer);
-    const auto divisor = FoldCoerced(*expression.Right, eSemanticType::Integer);
+    const auto divisor = m_constants.FoldCoerced(*expression.Right, eSemanticType::Integer);
     if (divisor && divisor->Known && !divisor->IsFloating && divisor->Integer != 0 && divisor->Integer != -1)
         return QLatin1Char('(') + left + QLatin1Char(' ') + op + QLatin1Char(' ') + right + QLatin1Char(')');
     return checkedFunction + QLatin1Char('(') + left + QStringLiteral(", ") + right + QStringLiteral(", ") +
@@ -207,9 +179,6 @@ QString CEmitter::State::EmitRequiredObjectExpression(const BoundExpressionPtr& 
 QString CEmitter::State::EmitMemberAccessExpression(const BoundMemberAccessExpression& expression) {
     if (expression.Target->Type == eSemanticType::UserDefined)
         return EmitRequiredObjectExpression(expression.Target) + QStringLiteral("->") + FieldName(*expression.Field);
-    if (expression.Target->Type == eSemanticType::Unknown)
-        ThrowSemanticErrorAt(expression, QStringLiteral("cannot access member '") + expression.Field->Name +
-                                             QStringLiteral("' on a value of unknown type"));
     throw InvalidOperationException(QStringLiteral("Unsupported member access target type '") +
                                     SemanticTypeName(expression.Target->Type) + QLatin1Char('\''));
 }

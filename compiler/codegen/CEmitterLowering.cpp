@@ -24,7 +24,7 @@ public:
         }
         for (const TypeSymbol& type : *m_program.SemanticModel->Types)
             for (const FieldSymbol& field : *type.Fields)
-                if (m_result.ResizedFields.count(field) != 0) m_result.TypesWithResizedFields.insert(type.Name);
+                if (m_result.Resized.Fields.count(field) != 0) m_result.TypesWithResizedFields.insert(type.Name);
         for (auto& entry : m_prototypes) m_result.ExternalPrototypes.push_back(std::move(entry.second));
         std::stable_sort(m_result.ExternalPrototypes.begin(), m_result.ExternalPrototypes.end(),
                          [](const CEmitter::ExternalRoutinePrototype& a, const CEmitter::ExternalRoutinePrototype& b) {
@@ -42,7 +42,7 @@ private:
             } else if (const auto* variable = node.As<BoundVariableExpression>()) {
                 if (used.insert(*variable->Symbol).second) function.Uses.push_back(variable->Symbol.get());
             } else if (const auto* call = node.As<BoundSystemFunctionCallExpression>()) {
-                OnSystemFunctionCall(*call);
+                m_result.Resized.OnSystemFunctionCall(*call);
             } else if (const auto* call = node.As<BoundInvocationExpression>()) {
                 OnInvocation(*call);
             }
@@ -53,12 +53,8 @@ private:
     void OnStatement(const BoundStatement& statement, LoweredFunction& function) {
         if (const auto* dim = statement.As<BoundDimStatement>()) {
             function.Declarations.push_back(&statement);
-            for (const auto& variable : *dim->Variables) {
-                function.Declared.insert(*variable->Symbol);
-                // An array declared without a size has no storage until the runtime gives it one.
-                if (variable->Symbol->ArrayRank == 1 && variable->Dimensions->empty())
-                    m_result.ResizedVariables.insert(*variable->Symbol);
-            }
+            for (const auto& variable : *dim->Variables) function.Declared.insert(*variable->Symbol);
+            m_result.Resized.OnDim(*dim);
         } else if (const auto* constant = statement.As<BoundConstStatement>()) {
             function.Declarations.push_back(&statement);
             for (const auto& declaration : *constant->Constants) function.Declared.insert(*declaration->Symbol);
@@ -68,18 +64,6 @@ private:
         } else if (statement.Is<BoundLabelStatement>()) {
             function.Declarations.push_back(&statement);
         }
-    }
-
-    void OnSystemFunctionCall(const BoundSystemFunctionCallExpression& call) {
-        auto resized = [this](const BoundExpression& target) {
-            if (const auto* variable = target.As<BoundVariableExpression>())
-                m_result.ResizedVariables.insert(*variable->Symbol);
-            if (const auto* member = target.As<BoundMemberAccessExpression>())
-                if (member->Field->ArrayRank == 1) m_result.ResizedFields.insert(*member->Field);
-        };
-        if (call.Function == eSystemFunction::Resize && !call.Arguments->empty()) resized(*call.Arguments->at(0));
-        if (call.Function == eSystemFunction::LoadImagePixels && call.Arguments->size() > 1)
-            resized(*call.Arguments->at(1));
     }
 
     void OnInvocation(const BoundInvocationExpression& call) {
@@ -107,8 +91,6 @@ private:
         }
         prototype.Parameters = std::move(parameters);
         m_prototypes.insert_or_assign(routine.Name, std::move(prototype));
-        m_result.ExternalLocations.emplace(
-            routine.Name, BoundSourceLocation{routine.FileName, routine.LineNumber, routine.ColumnNumber});
     }
 
     const BoundProgram& m_program;
@@ -119,6 +101,23 @@ private:
 }  // namespace
 
 LoweredProgram LowerProgram(const BoundProgram& program) { return Lowering(program).Run(); }
+
+void ResizedArrays::OnDim(const BoundDimStatement& dim) {
+    // An array declared without a size has no storage until the runtime gives it one.
+    for (const auto& variable : *dim.Variables)
+        if (variable->Symbol->ArrayRank == 1 && variable->Dimensions->empty()) Variables.insert(*variable->Symbol);
+}
+
+void ResizedArrays::OnSystemFunctionCall(const BoundSystemFunctionCallExpression& call) {
+    auto resized = [this](const BoundExpression& target) {
+        if (const auto* variable = target.As<BoundVariableExpression>()) Variables.insert(*variable->Symbol);
+        if (const auto* member = target.As<BoundMemberAccessExpression>())
+            if (member->Field->ArrayRank == 1) Fields.insert(*member->Field);
+    };
+    if (call.Function == eSystemFunction::Resize && !call.Arguments->empty()) resized(*call.Arguments->at(0));
+    if (call.Function == eSystemFunction::LoadImagePixels && call.Arguments->size() > 1)
+        resized(*call.Arguments->at(1));
+}
 
 int IndexableArrayRank(const BoundExpression& expression) {
     if (const auto* variable = expression.As<BoundVariableExpression>()) return variable->Symbol->ArrayRank;

@@ -22,17 +22,28 @@ struct LoweredFunction {
     std::vector<const DeclaredSymbol*> Uses;
 };
 
+// Arrays whose storage the runtime gives or changes: declared without a size, or the target
+// of Resize or LoadImagePixels. Only a one-dimensional array can be one.
+struct ResizedArrays {
+    DeclaredSymbolSet Variables;
+    FieldSymbolSet Fields;
+
+    void OnDim(const BoundDimStatement& dim);
+    void OnSystemFunctionCall(const BoundSystemFunctionCallExpression& call);
+    bool IsResizable(const DeclaredSymbol& symbol) const {
+        return symbol.ArrayRank == 1 && Variables.count(symbol) != 0;
+    }
+    bool IsResizable(const FieldSymbol& field) const {
+        return field.ArrayRank == 1 && (Fields.count(field) != 0 || field.IsRuntimeManagedArray);
+    }
+};
+
 struct LoweredProgram {
-    // Arrays whose storage the runtime gives or changes: declared without a size, or the
-    // target of Resize or LoadImagePixels.
-    DeclaredSymbolSet ResizedVariables;
-    FieldSymbolSet ResizedFields;
+    ResizedArrays Resized;
     LanguageNameSet TypesWithResizedFields;
     LanguageNameSet DefinedRoutines;
-    // Routines called but not defined, sorted by name, each as its last call wants it, and
-    // where each was first called.
+    // Routines called but not defined, sorted by name, each as its last call wants it.
     std::vector<CEmitter::ExternalRoutinePrototype> ExternalPrototypes;
-    LanguageNameMap<BoundSourceLocation> ExternalLocations;
     LoweredFunction Main;
     std::vector<LoweredFunction> Routines;  // in the order of the program's routines
 };

@@ -6,8 +6,10 @@
 
 #include "CEmitterState.h"
 #include "RuntimeHeaderNames.h"
+#include "ValueKinds.h"
 
 #include "compiler/semantic/RuntimeConstants.h"
+#include "common/Errors.h"
 
 #include "compiler/syntax/Tokenizer.h"
 
@@ -189,28 +191,6 @@ bool CEmitter::State::IsReservedCName(const QString& name) {
     return ReservedCNames().count(name) != 0 || HasReservedPrefix(name);
 }
 
-bool CEmitter::State::IsImplicitSymbol(const DeclaredSymbol& symbol) {
-    return symbol.FileName.isEmpty() && symbol.LineNumber == 0;
-}
-
-bool CEmitter::State::IsRuntimeConstantReference(const DeclaredSymbol& symbol) const {
-    return IsImplicitSymbol(symbol) && m_runtimeConstantNames.count(symbol.Name) != 0;
-}
-
-bool CEmitter::State::IsNullReference(const DeclaredSymbol& symbol) const {
-    return IsImplicitSymbol(symbol) && NamesEqual(symbol.Name, u"Null");
-}
-
-bool CEmitter::State::IsRuntimeConstantExpression(const BoundExpression& expression) const {
-    const auto* variable = expression.As<BoundVariableExpression>();
-    return variable && IsRuntimeConstantReference(*variable->Symbol);
-}
-
-bool CEmitter::State::IsNullExpression(const BoundExpression& expression) const {
-    const auto* variable = expression.As<BoundVariableExpression>();
-    return variable && IsNullReference(*variable->Symbol);
-}
-
 // A name that nothing in the program uses or wants: base with "_1", "_2", ... appended.
 QString CEmitter::State::FreshName(const QString& base) {
     const QString stem = HasReservedPrefix(base) ? QStringLiteral("zb_") + base : base;
@@ -253,11 +233,9 @@ void CEmitter::State::AssignFileScopeNames() {
     for (const ExternalRoutinePrototype& prototype : m_lowered.ExternalPrototypes) {
         const QString name = SanitizeIdentifier(prototype.Name);
         // Whatever defines an external routine gives it this very name, so it cannot be changed.
-        if (IsReservedCName(name)) {
-            m_location = m_lowered.ExternalLocations.at(prototype.Name);
-            ThrowSemanticError(QStringLiteral("cannot call the undefined routine '") + prototype.Name +
-                               QStringLiteral("': its name is reserved in the generated C program"));
-        }
+        if (IsReservedCName(name))  // the check refuses it
+            throw InvalidOperationException(QStringLiteral("Reserved external routine name '") + prototype.Name +
+                                            QLatin1Char('\''));
         m_routineNames.emplace(prototype.Name, name);
         m_fileScopeEntities.emplace(name, QString());
     }

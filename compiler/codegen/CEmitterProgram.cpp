@@ -3,6 +3,7 @@
 // prototypes, globals, routines and the main function with the entry point.
 
 #include "CEmitterState.h"
+#include "ValueKinds.h"
 
 #include "common/Errors.h"
 #include "compiler/semantic/RuntimeConstants.h"
@@ -378,24 +379,22 @@ void CEmitter::State::EmitGlobalConstant(const BoundConstantDeclaration& constan
     const DeclaredSymbol& symbol = *constant.Symbol;
     if (!m_emittedGlobals.insert(symbol).second) return;
     const QString name = VariableName(symbol);
-    m_globalConstantValues.emplace(symbol, constant.Value);
     if (TryEmitGlobalConstantAsEnum(constant, name)) {
-        m_globalConstantForms.emplace(symbol, eGlobalConstantForm::Enum);
+        m_constants.Declare(symbol, eGlobalConstantForm::Enum, constant.Value);
         return;
     }
-    if (IsFileScopeConstant(*constant.Value, symbol.Type)) {
+    if (m_constants.IsFileScopeConstant(*constant.Value, symbol.Type)) {
         m_writer.WriteLine(QStringLiteral("static ") + MapConstantType(symbol.Type, symbol.UserDefinedTypeName) +
                            QLatin1Char(' ') + name + QStringLiteral(" = ") +
                            EmitCoercedExpression(constant.Value, symbol.Type, symbol.UserDefinedTypeName) +
                            QLatin1Char(';'));
-        m_globalConstantForms.emplace(symbol, eGlobalConstantForm::StaticConst);
+        m_constants.Declare(symbol, eGlobalConstantForm::StaticConst, constant.Value);
         return;
     }
     // A value that C cannot compute at file scope is assigned when the program starts.
-    CheckConversion(*constant.Value, symbol.Type, symbol.UserDefinedTypeName);
     m_writer.WriteLine(QStringLiteral("static ") + MapType(symbol.Type, symbol.UserDefinedTypeName) + QLatin1Char(' ') +
                        name + QLatin1Char(';'));
-    m_globalConstantForms.emplace(symbol, eGlobalConstantForm::Deferred);
+    m_constants.Declare(symbol, eGlobalConstantForm::Deferred, constant.Value);
     m_deferredConstants.push_back(DeferredConstant{symbol, constant.Value, m_location});
 }
 
@@ -424,8 +423,6 @@ void CEmitter::State::EmitGlobalVariable(const DeclaredSymbol& symbol, const Bou
     if (!m_emittedGlobals.insert(symbol).second) return;
     const QString name = VariableName(symbol);
     const bool resizable = IsResizableVariable(symbol);
-    if (!resizable)
-        for (const auto& dimension : *dimensions) CheckGlobalArrayDimension(symbol, *dimension);
     if (!resizable && symbol.ArrayRank > 0 && !dimensions->empty()) {
         BoundVariableDeclaration declaration(std::make_shared<const DeclaredSymbol>(symbol), dimensions);
         if (IsHeapArray(declaration)) {
@@ -449,7 +446,6 @@ QString CEmitter::State::EmitVariableDeclarator(const DeclaredSymbol& symbol,
     QString text = MapType(symbol.Type, symbol.UserDefinedTypeName) +
                    (resizable ? QStringLiteral("* ") : QStringLiteral(" ")) + VariableName(symbol);
     if (!resizable) {
-        CheckFixedArraySize(symbol, dimensions);
         for (const auto& dimension : *dimensions)
             text += QLatin1Char('[') + EmitDimensionExpression(dimension) + QLatin1Char(']');
     }
@@ -642,9 +638,8 @@ int CEmitter::State::EmitDebugVariableRegistrations(const std::vector<DeclaredSy
 bool CEmitter::State::EmitDebugVariableRegistration(const DeclaredSymbol& symbol, int level) {
     if (symbol.ArrayRank > 0 || symbol.Type == eSemanticType::Void) return false;
     QString name = VariableName(symbol);
-    const auto form = m_globalConstantForms.find(symbol);
-    if (form != m_globalConstantForms.end() && form->second == eGlobalConstantForm::Enum)
-        name = QStringLiteral("__zavik_basic_value_") + name;
+    const eGlobalConstantForm* form = m_constants.FormOf(symbol);
+    if (form && *form == eGlobalConstantForm::Enum) name = QStringLiteral("__zavik_basic_value_") + name;
     if (symbol.Type == eSemanticType::UserDefined) {
         const QString descriptor = FindType(symbol.UserDefinedTypeName)
                                        ? QLatin1Char('&') + GetDebugTypeDescriptorName(*symbol.UserDefinedTypeName)

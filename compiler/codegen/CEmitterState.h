@@ -3,12 +3,13 @@
 // program. The definitions are split by concern: CEmitterNames.cpp (identifiers, escaping,
 // C names), CEmitterTypes.cpp (C types, literals, conversions), CEmitterProgram.cpp (the
 // names prepared from the lowered program and the sections of the translation unit), CEmitterStatements.cpp,
-// CEmitterExpressions.cpp, CEmitterSystemCalls.cpp, CEmitterArrays.cpp and
-// CEmitterConstants.cpp (values that C can fold at file scope).
+// CEmitterExpressions.cpp, CEmitterSystemCalls.cpp and CEmitterArrays.cpp. The program is
+// one that ProgramCheck accepted, which refuses everything that C cannot express.
 
 #include "CEmitter.h"
 #include "CEmitterLowering.h"
 #include "CEmitterSymbolSets.h"
+#include "ConstantFolding.h"
 #include "TextWriter.h"
 #include "compiler/semantic/BoundTree.h"
 #include "compiler/semantic/SemanticModel.h"
@@ -85,18 +86,6 @@ private:
         std::optional<QString> ReturnTypeName;
     };
 
-    // How a global constant is written: an enumeration constant, a C constant, or a variable
-    // assigned when the program starts.
-    enum class eGlobalConstantForm { Enum, StaticConst, Deferred };
-
-    // A value that C can compute at file scope; Known is false for the header's constants.
-    struct FoldedValue {
-        bool Known = false;
-        bool IsFloating = false;
-        std::int64_t Integer = 0;
-        double Floating = 0;
-    };
-
     // ---- Names prepared before writing (CEmitterProgram.cpp) ----
     std::vector<DeclaredSymbol> CollectImplicitSymbols(const LoweredFunction& function,
                                                        const DeclaredSymbolSet& globals,
@@ -118,11 +107,6 @@ private:
     QString RoutineName(const QString& routine) const;
     QString EnumMemberMacroName(const EnumSymbol& enumSymbol, const EnumMemberSymbol& member) const;
     QString LabelName(const QString& label) const;
-    bool IsRuntimeConstantReference(const DeclaredSymbol& symbol) const;
-    bool IsNullReference(const DeclaredSymbol& symbol) const;
-    static bool IsImplicitSymbol(const DeclaredSymbol& symbol);
-    bool IsRuntimeConstantExpression(const BoundExpression& expression) const;
-    bool IsNullExpression(const BoundExpression& expression) const;
 
     // ---- Types, conversions and coercion (CEmitterTypes.cpp) ----
     QString MapType(eSemanticType type, const std::optional<QString>& typeName) const;
@@ -134,19 +118,9 @@ private:
                                   const std::optional<QString>& targetTypeName, bool asOperand = false);
     bool RequiresCoercion(const BoundExpression& expression, eSemanticType target,
                           const std::optional<QString>& targetTypeName) const;
-    bool CanEmitAsIntegerWithoutCoercion(const BoundExpression& expression) const;
-    bool IsCInteger(const BoundExpression& expression) const;
     QString EmitIntegerConversion(const BoundExpression& expression, const QString& text) const;
     // An operand that C takes as an integer (Mod), converted as EmitIntegerConversion does.
     QString EmitIntegerOperand(const BoundExpressionPtr& expression);
-    void CheckConversion(const BoundExpression& expression, eSemanticType target,
-                         const std::optional<QString>& targetTypeName) const;
-    void CheckUntypedAssignment(const BoundExpression& target, const BoundExpression& value);
-    void CheckStringOperand(const BoundExpression& expression, const QString& what) const;
-    QString ValueTypeDisplayName(const BoundExpression& expression) const;
-    [[noreturn]] void ThrowSemanticError(const QString& text) const;
-    // At the expression that causes the error; at the statement for values the binder added.
-    [[noreturn]] void ThrowSemanticErrorAt(const BoundExpression& expression, const QString& text) const;
 
     // ---- Layout (CEmitterProgram.cpp) ----
     void EmitPrologue();
@@ -189,7 +163,6 @@ private:
     void AnalyzeFunctionBody(const BoundList<BoundStatement>& body, bool mainProgram);
     int EmitHoistedDeclarations(const BoundList<BoundStatement>& statements, int level);
     bool IsVariablySized(const BoundVariableDeclaration& declaration) const;
-    void CheckNotArray(const BoundExpression& expression) const;
 
     // ---- Expressions (CEmitterExpressions.cpp) ----
     QString EmitExpression(const BoundExpressionPtr& expression);
@@ -200,10 +173,6 @@ private:
     static QString MapBinaryOperator(eBinaryOperator op);
     QString EmitIntegerDivision(const BoundBinaryExpression& expression, const QString& op,
                                 const QString& checkedFunction);
-    // at: the expression that the error names (a Case value, or the comparison itself).
-    void CheckComparisonOperands(const BoundExpression& left, const BoundExpression& right,
-                                 const BoundExpression& at) const;
-    void CheckArithmeticOperand(const BoundExpression& operand, eBinaryOperator op) const;
     QString EmitMemberAccessExpression(const BoundMemberAccessExpression& expression);
     QString EmitNewExpression(const BoundNewExpression& expression);
     QString EmitInvocationExpression(const BoundInvocationExpression& expression);
@@ -227,7 +196,6 @@ private:
     bool IsResizableArrayField(const FieldSymbol& field) const;
     static QString GetResizableArrayLengthVariableName(const QString& arrayCName);
     bool TryGetIndexedArrayRoot(const BoundExpressionPtr& expression, ArrayRootInfo& root, int& leadingIndices);
-    static bool TryGetIntegerLiteral(const BoundExpression& expression, std::int64_t& value);
     QString EmitSpecificArrayDimensionLengthExpression(const ArrayRootInfo& root, int dimension) const;
     QString EmitTotalArrayLengthExpression(const ArrayRootInfo& root) const;
     QString EmitArrayStrideExpression(const ArrayRootInfo& root, int dimension) const;
@@ -259,13 +227,6 @@ private:
     void EmitResizableArrayCleanup(const std::vector<const BoundVariableDeclaration*>& declarations, int level);
     QString EmitDimensionExpression(const BoundExpressionPtr& dimension);
 
-    // ---- Constants that C folds (CEmitterConstants.cpp) ----
-    std::optional<FoldedValue> FoldConstant(const BoundExpression& expression) const;
-    std::optional<FoldedValue> FoldCoerced(const BoundExpression& expression, eSemanticType target) const;
-    bool IsFileScopeConstant(const BoundExpression& expression, eSemanticType target) const;
-    void CheckGlobalArrayDimension(const DeclaredSymbol& symbol, const BoundExpression& dimension) const;
-    void CheckFixedArraySize(const DeclaredSymbol& symbol, const BoundList<BoundExpression>& dimensions) const;
-
     // ---- Data ----
     TextWriter& m_writer;
     std::shared_ptr<const BoundProgram> m_programHolder;
@@ -278,8 +239,7 @@ private:
     DeclaredSymbolSet m_heapArrays;  // fixed arrays reached through a pointer to the array
     std::vector<std::pair<DeclaredSymbol, BoundList<BoundExpression>>> m_heapGlobals;  // allocated at start
     std::unordered_set<QString> m_enumConstantNames;  // C names of constants written in enum form
-    DeclaredSymbolMap<eGlobalConstantForm> m_globalConstantForms;
-    DeclaredSymbolMap<BoundExpressionPtr> m_globalConstantValues;
+    ConstantFolder m_constants;                       // the global constants written so far
     struct DeferredConstant {
         DeclaredSymbol Symbol;
         BoundExpressionPtr Value;

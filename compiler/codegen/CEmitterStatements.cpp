@@ -3,8 +3,7 @@
 // the debug hook in front of each statement.
 
 #include "CEmitterState.h"
-
-#include "compiler/semantic/BoundWalk.h"
+#include "DeclarationHazards.h"
 
 #include "common/Errors.h"
 
@@ -65,15 +64,7 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
     case eBoundKind::BoundAssignmentStatement: {
         const auto& s = static_cast<const BoundAssignmentStatement&>(statement);
         EmitDebugStatementHook(statement, level);
-        if (IsRuntimeConstantExpression(*s.Target))
-            ThrowSemanticErrorAt(*s.Target, QStringLiteral("cannot assign to runtime constant '") +
-                                                s.Target->As<BoundVariableExpression>()->Symbol->Name +
-                                                QLatin1Char('\''));
-        if (IsNullExpression(*s.Target)) ThrowSemanticErrorAt(*s.Target, QStringLiteral("cannot assign to 'Null'"));
-        CheckNotArray(*s.Target);
         const QString target = EmitExpression(s.Target);
-        EmitExpression(s.Value);  // the value's own faults come first
-        CheckUntypedAssignment(*s.Target, *s.Value);
         WriteLine(level, target + QStringLiteral(" = ") +
                              EmitCoercedExpression(s.Value, s.Target->Type, s.Target->UserDefinedTypeName) +
                              QLatin1Char(';'));
@@ -221,9 +212,6 @@ void CEmitter::State::EmitIfStatement(const BoundIfStatement& statement, int lev
 void CEmitter::State::EmitForStatement(const BoundForStatement& statement, int level) {
     const DeclaredSymbol& variable = *statement.Variable;
     const eSemanticType type = variable.Type;
-    if (type == eSemanticType::String || type == eSemanticType::UserDefined || type == eSemanticType::Boolean)
-        ThrowSemanticError(QStringLiteral("'For' loop variable '") + variable.Name +
-                           QStringLiteral("' must be numeric"));
     const QString v = VariableName(variable);
     const QString start = EmitCoercedExpression(statement.StartValue, type, variable.UserDefinedTypeName);
     const QString end = EmitCoercedExpression(statement.EndValue, type, variable.UserDefinedTypeName, true);
@@ -305,7 +293,6 @@ QString CEmitter::State::EmitCaseCondition(const BoundExpression& selector, cons
     QStringList conditions;
     for (const auto& item : *clause.Items) {
         if (const auto* value = item->As<BoundCaseValue>()) {
-            CheckComparisonOperands(selector, *value->Value, *value->Value);
             const QString text = EmitOperand(value->Value);
             if (text == selectorText)
                 conditions.push_back(QStringLiteral("true"));
@@ -315,8 +302,6 @@ QString CEmitter::State::EmitCaseCondition(const BoundExpression& selector, cons
             else
                 conditions.push_back(selectorText + QStringLiteral(" == ") + text);
         } else if (const auto* range = item->As<BoundCaseRange>()) {
-            CheckComparisonOperands(selector, *range->Start, *range->Start);
-            CheckComparisonOperands(selector, *range->End, *range->End);
             const QString low = EmitOperand(range->Start);
             const QString high = EmitOperand(range->End);
             if (range->Start->Type == eSemanticType::String || selector.Type == eSemanticType::String)
@@ -335,117 +320,16 @@ QString CEmitter::State::EmitCaseCondition(const BoundExpression& selector, cons
     return conditions.join(QStringLiteral(" || "));
 }
 
-// ---- Declarations that C would meet too late ----
-//
-// The language makes a name declared by Dim or Const visible in its whole block, and a Goto
-// may jump forward past a declaration, while C's scope begins at the declaration and a jump
-// past it skips its initialisation (and the block's end would release an array that was never
-// set up). A local that is used before its declaration, or whose scope a Goto enters from
-// outside, is therefore declared at the start of its block; its Dim or Const then only
-// (re)initialises it. An array whose size is computed at run time cannot be declared
-// earlier, and C forbids jumping into its scope: such a program is refused at the Dim.
-
-namespace {
-
-using Chain = std::vector<std::pair<const void*, std::size_t>>;  // (statement list, index), outermost first
-
-bool InScopeAfter(const Chain& chain, const void* list, std::size_t index) {
-    for (const auto& link : chain)
-        if (link.first == list && link.second > index) return true;
-    return false;
-}
-
-bool Before(const Chain& chain, const void* list, std::size_t index) {
-    for (const auto& link : chain)
-        if (link.first == list) return link.second < index;
-    return false;
-}
-
-}  // namespace
+// ---- Declarations that C would meet too late (DeclarationHazards.h) ----
 
 bool CEmitter::State::IsVariablySized(const BoundVariableDeclaration& declaration) const {
-    if (IsResizableVariable(*declaration.Symbol)) return false;
-    for (const auto& dimension : *declaration.Dimensions)
-        if (!IsFileScopeConstant(*dimension, eSemanticType::Integer)) return true;
-    return false;
+    return m_constants.IsSizedAtRunTime(declaration, IsResizableVariable(*declaration.Symbol));
 }
 
 void CEmitter::State::AnalyzeFunctionBody(const BoundList<BoundStatement>& body, bool mainProgram) {
     m_function.Hoisted.clear();
-    LanguageNameMap<Chain> labels;
-    std::vector<std::pair<QString, Chain>> jumps;
-    std::vector<Chain> chains;                         // the position of each statement visited
-    DeclaredSymbolMap<std::vector<std::size_t>> uses;  // each variable's uses, as indices into chains
-    struct Declaration {
-        const void* List;
-        std::size_t Index;
-        const BoundStatement* Statement;
-        DeclaredSymbol Symbol;
-        const BoundVariableDeclaration* Variable;  // null for a constant
-    };
-    std::vector<Declaration> declarations;
-
-    std::function<void(const BoundList<BoundStatement>&, const Chain&)> visit;
-    visit = [&](const BoundList<BoundStatement>& list, const Chain& outer) {
-        if (!list) return;
-        for (std::size_t i = 0; i < list->size(); ++i) {
-            const BoundStatement& statement = *list->at(i);
-            Chain chain = outer;
-            chain.emplace_back(list.get(), i);
-            const std::size_t chainIndex = chains.size();
-            chains.push_back(chain);
-            const bool declares = !(mainProgram && list == body);  // top-level Dim and Const are globals
-            // The statement's own expressions, with its position; the statements of its
-            // blocks are visited with theirs.
-            WalkBound(statement, [&](const BoundNode& node) {
-                if (&node == &statement) {
-                    if (const auto* label = node.As<BoundLabelStatement>()) labels.emplace(label->Name, chain);
-                    if (const auto* jump = node.As<BoundGotoStatement>()) jumps.emplace_back(jump->LabelName, chain);
-                    if (const auto* dim = node.As<BoundDimStatement>(); dim && declares)
-                        for (const auto& variable : *dim->Variables)
-                            declarations.push_back({list.get(), i, &statement, *variable->Symbol, variable.get()});
-                    if (const auto* constant = node.As<BoundConstStatement>(); constant && declares)
-                        for (const auto& declaration : *constant->Constants)
-                            declarations.push_back({list.get(), i, &statement, *declaration->Symbol, nullptr});
-                } else if (const auto* variable = node.As<BoundVariableExpression>()) {
-                    uses[*variable->Symbol].push_back(chainIndex);
-                }
-                if (const auto* block = node.As<BoundBlockStatement>()) {
-                    visit(block->Statements, chain);
-                    return false;
-                }
-                return &node == &statement || !node.Is<BoundStatement>();
-            });
-        }
-    };
-    visit(body, Chain{});
-
-    for (const Declaration& declaration : declarations) {
-        bool jumpedInto = false;
-        for (const auto& jump : jumps) {
-            const auto label = labels.find(jump.first);
-            if (label != labels.end() && InScopeAfter(label->second, declaration.List, declaration.Index) &&
-                !InScopeAfter(jump.second, declaration.List, declaration.Index)) {
-                jumpedInto = true;
-                if (declaration.Variable && IsVariablySized(*declaration.Variable)) {
-                    LocationScope location(m_location, declaration.Statement->Location);
-                    ThrowSemanticError(QStringLiteral("array '") + declaration.Symbol.Name +
-                                       QStringLiteral("' is sized at run time, so 'Goto ") + jump.first +
-                                       QStringLiteral("' cannot jump past its Dim"));
-                }
-            }
-        }
-        bool usedBefore = false;
-        if (const auto symbolUses = uses.find(declaration.Symbol); symbolUses != uses.end())
-            for (std::size_t use : symbolUses->second)
-                if (Before(chains[use], declaration.List, declaration.Index)) usedBefore = true;
-        if (usedBefore && declaration.Variable && IsVariablySized(*declaration.Variable)) {
-            LocationScope location(m_location, declaration.Statement->Location);
-            ThrowSemanticError(QStringLiteral("array '") + declaration.Symbol.Name +
-                               QStringLiteral("' is sized at run time, so it cannot be used before its Dim"));
-        }
-        if (jumpedInto || usedBefore) m_function.Hoisted.insert(declaration.Symbol);
-    }
+    for (const DeclarationHazard& hazard : FindDeclarationHazards(body, mainProgram))
+        m_function.Hoisted.insert(hazard.Symbol);
 }
 
 // The declarations of a statement list that are written at its start; returns the number of

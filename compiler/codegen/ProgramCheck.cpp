@@ -1,24 +1,21 @@
 #include "ProgramCheck.h"
 
-#include "CEmitter.h"
-#include "TextWriter.h"
+#include "CEmitterLowering.h"
+#include "CEmitterState.h"
+#include "ProgramCheckWalk.h"
 #include "common/Errors.h"
 #include "common/Names.h"
 #include "compiler/semantic/ArraySizeLimit.h"
+#include "compiler/semantic/BoundWalk.h"
 #include "compiler/semantic/SemanticErrorException.h"
 #include "compiler/semantic/SystemFunctionFacts.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace ZavikBasic::Compiler {
 
 namespace {
-
-// The C writer's refusals are its own checks; its text is not needed.
-class DiscardWriter final : public TextWriter {
-public:
-    void Write(const QString&) override {}
-};
 
 QString Quoted(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
 
@@ -26,9 +23,12 @@ QString Quoted(const QString& text) { return QLatin1Char('\'') + text + QLatin1C
     throw SemanticErrorException(at.FileName, at.LineNumber, at.ColumnNumber, text);
 }
 
+// Routines, members and indexing; it also finds the arrays whose storage the runtime
+// manages, which the rest of the check needs to know before it starts.
 class Checker {
 public:
-    explicit Checker(const BoundProgram& program) : m_program(program), m_model(*program.SemanticModel) {
+    Checker(const BoundProgram& program, eUndefinedRoutines undefined)
+        : m_program(program), m_model(*program.SemanticModel), m_undefined(undefined) {
         for (const auto& routine : *program.Routines) m_defined.insert(routine->Symbol->Name);
     }
 
@@ -37,6 +37,8 @@ public:
         Statements(m_program.Statements);
         for (const auto& routine : *m_program.Routines) Statement(*routine->Body);
     }
+
+    const ResizedArrays& Resized() const { return m_resized; }
 
 private:
     // A field's sizes are folded by the analyzer; the message points at the size written.
@@ -110,10 +112,12 @@ private:
             for (const auto& constant : *static_cast<const BoundConstStatement&>(statement).Constants)
                 Expression(constant->Value);
             break;
-        case eBoundKind::BoundDimStatement:
-            for (const auto& variable : *static_cast<const BoundDimStatement&>(statement).Variables)
-                Expressions(variable->Dimensions);
+        case eBoundKind::BoundDimStatement: {
+            const auto& dim = static_cast<const BoundDimStatement&>(statement);
+            m_resized.OnDim(dim);
+            for (const auto& variable : *dim.Variables) Expressions(variable->Dimensions);
             break;
+        }
         case eBoundKind::BoundIfStatement: {
             const auto& s = static_cast<const BoundIfStatement&>(statement);
             Expression(s.Condition);
@@ -195,14 +199,17 @@ private:
         }
         case eBoundKind::BoundInvocationExpression: {
             const auto& e = static_cast<const BoundInvocationExpression&>(expression);
-            CheckDefined(e);
+            if (m_undefined == eUndefinedRoutines::Refuse) CheckDefined(e);
             Visit(*e.Target);
             Expressions(e.Arguments);
             break;
         }
-        case eBoundKind::BoundSystemFunctionCallExpression:
-            Expressions(static_cast<const BoundSystemFunctionCallExpression&>(expression).Arguments);
+        case eBoundKind::BoundSystemFunctionCallExpression: {
+            const auto& call = static_cast<const BoundSystemFunctionCallExpression&>(expression);
+            m_resized.OnSystemFunctionCall(call);
+            Expressions(call.Arguments);
             break;
+        }
         case eBoundKind::BoundUnaryExpression:
             Visit(*static_cast<const BoundUnaryExpression&>(expression).Operand);
             break;
@@ -264,18 +271,56 @@ private:
 
     const BoundProgram& m_program;
     const SemanticModel& m_model;
+    const eUndefinedRoutines m_undefined;
     std::unordered_set<QString, NameHash, NameEqual> m_defined;
+    ResizedArrays m_resized;
 };
+
+// The C writer declares a routine that the program calls without defining it under the very
+// name that its definition elsewhere would have: that name must be free in C. Refused at the
+// first call of the first such routine by name.
+void CheckDeclaredRoutineNames(const BoundProgram& program) {
+    LanguageNameSet defined;
+    for (const auto& routine : *program.Routines) defined.insert(routine->Symbol->Name);
+    struct Undefined {
+        QString Name;  // as its last call spells it
+        BoundSourceLocation FirstCall;
+    };
+    LanguageNameMap<Undefined> undefined;
+    auto onCall = [&](const BoundNode& node) {
+        if (const auto* call = node.As<BoundInvocationExpression>())
+            if (const auto* reference = call->Target->As<BoundRoutineReferenceExpression>()) {
+                const RoutineSymbol& routine = *reference->Symbol;
+                eSystemFunction function;
+                if (defined.count(routine.Name) != 0 || SystemFunctionFacts::TryGetFunction(routine.Name, function))
+                    return true;
+                const auto [entry, added] = undefined.try_emplace(
+                    routine.Name,
+                    Undefined{routine.Name, {routine.FileName, routine.LineNumber, routine.ColumnNumber}});
+                if (!added) entry->second.Name = routine.Name;
+            }
+        return true;
+    };
+    WalkBound(program.Statements, onCall);
+    for (const auto& routine : *program.Routines) WalkBound(routine->Body->Statements, onCall);
+    const Undefined* first = nullptr;
+    for (const auto& entry : undefined)
+        if (CEmitter::State::IsReservedCName(CEmitter::State::SanitizeIdentifier(entry.second.Name)) &&
+            (!first || CompareNames(entry.second.Name, first->Name) < 0))
+            first = &entry.second;
+    if (!first) return;
+    Fail(first->FirstCall, QStringLiteral("cannot call the undefined routine '") + first->Name +
+                               QStringLiteral("': its name is reserved in the generated C program"));
+}
 
 }  // namespace
 
-void ProgramCheck::Run(const BoundPtr<BoundProgram>& program) {
+void ProgramCheck::Run(const BoundPtr<BoundProgram>& program, eUndefinedRoutines undefined) {
     if (!program) throw ArgumentNullException(QStringLiteral("program"));
-    Checker(*program).Run();
-    // The C writer refuses what C cannot express (conversions, operands, array sizes and
-    // jumps), each at the expression that causes it; writing into nothing runs those checks.
-    DiscardWriter discard;
-    CEmitter::Emit(&discard, program, QStringLiteral("<check>"));
+    if (undefined == eUndefinedRoutines::Declare) CheckDeclaredRoutineNames(*program);
+    Checker checker(*program, undefined);
+    checker.Run();
+    ProgramCheckWalk(*program, checker.Resized()).Run();
 }
 
 }  // namespace ZavikBasic::Compiler

@@ -9,10 +9,14 @@
 
 namespace ZavikBasic::Compiler {
 
+// A build refuses a call of a routine that the program does not define; the C writer alone
+// (`zbfront emit`) declares such a routine and writes the program.
+enum class eUndefinedRoutines { Refuse, Declare };
+
 class ProgramCheck {
 public:
     ProgramCheck() = delete;
-    static void Run(const BoundPtr<BoundProgram>& program);
+    static void Run(const BoundPtr<BoundProgram>& program, eUndefinedRoutines undefined = eUndefinedRoutines::Refuse);
 };
 
 }  // namespace ZavikBasic::Compiler

@@ -51,8 +51,8 @@ bool IsEmitterCorpus(const QString& relative) {
 }
 
 // Programs of the fixtures that the analyzer accepts but whose values C cannot hold as
-// written: the emitter refuses them with a semantic error instead of writing C that does not
-// compile. Once such a fixture is mended it simply compiles.
+// written: the check refuses them with a semantic error, so no C that does not compile is
+// written. Once such a fixture is mended it simply compiles.
 struct Refusal {
     const char* file;
     const char* message;
@@ -83,11 +83,10 @@ TEST_P(CEmitterCompileTest, TheAcceptedProgramCompiles) {
         ASSERT_FALSE(IsEmitterCorpus(relative)) << e.what();
         GTEST_SKIP() << "not a program the analyzer accepts: " << e.what();
     }
-    QString c;
+    const BoundPtr<BoundProgram> bound = Binder::Bind(model);
     try {
-        StringWriter writer;
-        CEmitter::Emit(&writer, Binder::Bind(model), path);
-        c = writer.ToString();
+        // Routines that a program calls without defining them are declared: that C compiles too.
+        ProgramCheck::Run(bound, eUndefinedRoutines::Declare);
     } catch (const SemanticErrorException& e) {
         for (const Refusal& refusal : KnownRefusals) {
             if (relative == QLatin1String(refusal.file)) {
@@ -95,8 +94,11 @@ TEST_P(CEmitterCompileTest, TheAcceptedProgramCompiles) {
                 return;
             }
         }
-        FAIL() << "the emitter refused an accepted program: " << e.what();
+        FAIL() << "the check refused an accepted program: " << e.what();
     }
+    StringWriter writer;
+    CEmitter::Emit(&writer, bound, path);
+    const QString c = writer.ToString();
     // Not even a warning: what clang says would reach the user.
     const CompileResult result = CompileSyntaxOnly(c);
     EXPECT_TRUE(result.Succeeded) << result.Diagnostics.toStdString();

@@ -314,8 +314,14 @@ TEST(CEmitterExternalTest, RoutinesThatTheProgramDoesNotDefineGetPrototypesSorte
     EXPECT_THAT(c, ContainsText(QStringLiteral("    zeta(a_, ((long long)(sizeof(a_) / sizeof(a_[0]))), \"s\");\n")));
 }
 
+// Declared for the C writer alone (a build refuses every undefined routine).
 TEST(CEmitterExternalTest, AnUndefinedRoutineCannotHaveAReservedName) {
-    const auto error = EmitError("x = 1\nmain(2)\n");
+    std::optional<SemanticErrorException> error;
+    try {
+        ProgramCheck::Run(BindSource(QStringLiteral("x = 1\nmain(2)\n")), eUndefinedRoutines::Declare);
+    } catch (const SemanticErrorException& e) {
+        error = e;
+    }
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(
         error->Text(),

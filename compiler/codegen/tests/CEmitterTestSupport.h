@@ -4,6 +4,7 @@
 
 #include "compiler/codegen/CEmitter.h"
 #include "compiler/codegen/NativeBuildSteps.h"
+#include "compiler/codegen/ProgramCheck.h"
 #include "compiler/codegen/TextWriter.h"
 #include "compiler/semantic/Binder.h"
 #include "compiler/semantic/SemanticAnalyzer.h"
@@ -55,10 +56,12 @@ inline QString EmitFile(const QString& path) {
     return writer.ToString();
 }
 
-// The semantic error that emitting a source raises, or nullopt when it emits.
+// The semantic error that checking and emitting a source raises, as a build does, or nullopt
+// when it emits.
 inline std::optional<SemanticErrorException> EmitError(const char* source) {
     const BoundPtr<BoundProgram> program = BindSource(QString::fromUtf8(source));
     try {
+        ProgramCheck::Run(program);
         EmitProgram(program);
     } catch (const SemanticErrorException& e) {
         return e;

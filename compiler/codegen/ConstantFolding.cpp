@@ -1,10 +1,7 @@
-// Values that C computes at file scope. A global constant is written as a C initialiser only
-// when its value is such a value; otherwise it is assigned when the program starts. A global
-// array needs such a value as its size.
+#include "ConstantFolding.h"
 
 #include "CEmitterState.h"
-
-#include "compiler/semantic/ArraySizeLimit.h"
+#include "ValueKinds.h"
 
 #include <cmath>
 #include <limits>
@@ -12,8 +9,6 @@
 namespace ZavikBasic::Compiler {
 
 namespace {
-
-using Folded = std::optional<std::int64_t>;
 
 bool ToInteger(double value, std::int64_t& result) {
     if (!std::isfinite(value)) return false;
@@ -25,9 +20,18 @@ bool ToInteger(double value, std::int64_t& result) {
 
 }  // namespace
 
+void ConstantFolder::Declare(const DeclaredSymbol& symbol, eGlobalConstantForm form, BoundExpressionPtr value) {
+    m_constants.emplace(symbol, GlobalConstant{form, std::move(value)});
+}
+
+const eGlobalConstantForm* ConstantFolder::FormOf(const DeclaredSymbol& symbol) const {
+    const auto found = m_constants.find(symbol);
+    return found == m_constants.end() ? nullptr : &found->second.Form;
+}
+
 // The value of an expression that C can compute at file scope, as C computes it; nothing for
 // any other expression. Known is false for the header's constants, string literals and Null.
-std::optional<CEmitter::State::FoldedValue> CEmitter::State::FoldConstant(const BoundExpression& expression) const {
+std::optional<FoldedValue> ConstantFolder::Fold(const BoundExpression& expression) const {
     FoldedValue unknown;
     auto integer = [](std::int64_t v) {
         FoldedValue f;
@@ -52,7 +56,7 @@ std::optional<CEmitter::State::FoldedValue> CEmitter::State::FoldConstant(const 
         if (const qint64* i = std::get_if<qint64>(&value)) return integer(*i);
         if (const double* d = std::get_if<double>(&value)) {
             // An integral value is written without a point, so C reads an integer constant.
-            const QString text = FormatDoubleLiteral(*d, literal.HasDecimalPoint);
+            const QString text = CEmitter::State::FormatDoubleLiteral(*d, literal.HasDecimalPoint);
             std::int64_t v = 0;
             if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('E')) &&
                 !text.contains(QLatin1Char('_')) && ToInteger(*d, v))
@@ -67,17 +71,16 @@ std::optional<CEmitter::State::FoldedValue> CEmitter::State::FoldConstant(const 
     case eBoundKind::BoundVariableExpression: {
         const DeclaredSymbol& symbol = *static_cast<const BoundVariableExpression&>(expression).Symbol;
         if (IsRuntimeConstantReference(symbol) || IsNullReference(symbol)) return unknown;
-        const auto form = m_globalConstantForms.find(symbol);
-        if (form == m_globalConstantForms.end() || form->second == eGlobalConstantForm::Deferred) return std::nullopt;
+        const auto constant = m_constants.find(symbol);
+        if (constant == m_constants.end() || constant->second.Form == eGlobalConstantForm::Deferred)
+            return std::nullopt;
         // C folds a constant of an arithmetic type that is already declared; a pointer it does not.
         if (symbol.Type == eSemanticType::String || symbol.Type == eSemanticType::UserDefined) return std::nullopt;
-        const auto value = m_globalConstantValues.find(symbol);
-        if (value == m_globalConstantValues.end()) return std::nullopt;
-        return FoldCoerced(*value->second, symbol.Type);
+        return FoldCoerced(*constant->second.Value, symbol.Type);
     }
     case eBoundKind::BoundUnaryExpression: {
         const auto& unary = static_cast<const BoundUnaryExpression&>(expression);
-        const auto operand = FoldConstant(*unary.Operand);
+        const auto operand = Fold(*unary.Operand);
         if (!operand) return std::nullopt;
         if (!operand->Known) return unknown;
         switch (unary.Operator) {
@@ -95,8 +98,8 @@ std::optional<CEmitter::State::FoldedValue> CEmitter::State::FoldConstant(const 
         if (binary.Left->Type == eSemanticType::String || binary.Right->Type == eSemanticType::String ||
             binary.Left->Type == eSemanticType::UserDefined || binary.Right->Type == eSemanticType::UserDefined)
             return std::nullopt;
-        auto left = FoldConstant(*binary.Left);
-        auto right = FoldConstant(*binary.Right);
+        auto left = Fold(*binary.Left);
+        auto right = Fold(*binary.Right);
         if (!left || !right) return std::nullopt;
         const eBinaryOperator op = binary.Operator;
         if (op == eBinaryOperator::Mod) {
@@ -155,9 +158,8 @@ std::optional<CEmitter::State::FoldedValue> CEmitter::State::FoldConstant(const 
 }
 
 // The folded value after the conversion that coercion to target writes.
-std::optional<CEmitter::State::FoldedValue> CEmitter::State::FoldCoerced(const BoundExpression& expression,
-                                                                         eSemanticType target) const {
-    auto value = FoldConstant(expression);
+std::optional<FoldedValue> ConstantFolder::FoldCoerced(const BoundExpression& expression, eSemanticType target) const {
+    auto value = Fold(expression);
     if (!value || !value->Known) return value;
     switch (target) {
     case eSemanticType::Boolean: {
@@ -187,40 +189,11 @@ std::optional<CEmitter::State::FoldedValue> CEmitter::State::FoldCoerced(const B
     }
 }
 
-bool CEmitter::State::IsFileScopeConstant(const BoundExpression& expression, eSemanticType target) const {
-    return FoldCoerced(expression, target).has_value();
-}
-
-void CEmitter::State::CheckGlobalArrayDimension(const DeclaredSymbol& symbol, const BoundExpression& dimension) const {
-    const auto value = FoldCoerced(dimension, eSemanticType::Integer);
-    if (!value)
-        ThrowSemanticErrorAt(dimension,
-                             QStringLiteral("the size of array '") + symbol.Name +
-                                 QStringLiteral("' must be a constant value at the top level; use Resize for a size "
-                                                "computed at run time"));
-    if (value->Known && value->Integer < 0)
-        ThrowSemanticErrorAt(
-            dimension, QStringLiteral("the size of array '") + symbol.Name + QStringLiteral("' must not be negative"));
-}
-
-// Constant sizes that C could not lay out (negative, or over the size limit) are refused at
-// the size that passes the limit.
-void CEmitter::State::CheckFixedArraySize(const DeclaredSymbol& symbol,
-                                          const BoundList<BoundExpression>& dimensions) const {
-    std::vector<std::optional<std::int64_t>> sizes;
-    for (const auto& dimension : *dimensions) {
-        const auto folded = FoldCoerced(*dimension, eSemanticType::Integer);
-        sizes.push_back(folded && folded->Known ? std::optional<std::int64_t>(folded->Integer) : std::nullopt);
-    }
-    const auto over = ArraySizeLimit::FirstSizeOverLimit(sizes, symbol.Type);
-    if (!over) return;
-    const BoundExpression& at = *dimensions->at(*over);
-    if (*sizes[*over] < 0)
-        ThrowSemanticErrorAt(
-            at, QStringLiteral("the size of array '") + symbol.Name + QStringLiteral("' must not be negative"));
-    ThrowSemanticErrorAt(at, QStringLiteral("array '") + symbol.Name +
-                                 QStringLiteral("' is too large; an array may hold at most ") +
-                                 QString::number(ArraySizeLimit::MaximumBytes) + QStringLiteral(" bytes"));
+bool ConstantFolder::IsSizedAtRunTime(const BoundVariableDeclaration& declaration, bool resizable) const {
+    if (resizable) return false;
+    for (const auto& dimension : *declaration.Dimensions)
+        if (!IsFileScopeConstant(*dimension, eSemanticType::Integer)) return true;
+    return false;
 }
 
 }  // namespace ZavikBasic::Compiler
