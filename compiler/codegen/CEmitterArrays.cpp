@@ -57,14 +57,14 @@ bool CEmitter::State::TryGetIndexedArrayRoot(const BoundExpressionPtr& expressio
         const FieldSymbol& field = *member->Field;
         if (field.ArrayRank <= 0) return false;
         root = ArrayRootInfo{};
-        root.Expression = EmitMemberAccessExpression(*member);
+        root.Expression = TextOf([&] { EmitMemberAccessExpression(*member); });
         root.Name = field.Name;
         root.Rank = field.ArrayRank;
         root.ElementType = field.Type;
         root.ElementTypeName = field.UserDefinedTypeName;
         leadingIndices = 0;
         if (IsResizableArrayField(field)) {
-            const QString length = EmitRequiredObjectExpression(member->Target) + QStringLiteral("->") +
+            const QString length = TextOf([&] { EmitRequiredObjectExpression(member->Target); }) + QStringLiteral("->") +
                                    GetResizableArrayLengthVariableName(FieldName(field));
             root.LengthExpressions.push_back(length);
             root.StorageAddress = QLatin1Char('&') + root.Expression;
@@ -105,13 +105,15 @@ QString CEmitter::State::EmitArrayStrideExpression(const ArrayRootInfo& root, in
     return parts.join(QStringLiteral(" * "));
 }
 
-QString CEmitter::State::EmitCheckedArrayIndexExpression(const ArrayRootInfo& root, const BoundExpressionPtr& index,
-                                                         int dimension) {
-    return QStringLiteral("ZavikBasicRuntime_IndexInRange(") +
-           EmitCoercedExpression(index, eSemanticType::Integer, std::nullopt) + QStringLiteral(", ") +
-           EmitSpecificArrayDimensionLengthExpression(root, dimension) + QStringLiteral(", ") +
-           StringLiteral(root.Name) + QStringLiteral(", ") + QString::number(dimension) + QStringLiteral(", ") +
-           CurrentLocationText() + QLatin1Char(')');
+void CEmitter::State::EmitCheckedArrayIndexExpression(const ArrayRootInfo& root, const BoundExpressionPtr& index,
+                                                      int dimension) {
+    m_out << u"ZavikBasicRuntime_IndexInRange(";
+    EmitCoercedExpression(index, eSemanticType::Integer, std::nullopt);
+    m_out << u", " << EmitSpecificArrayDimensionLengthExpression(root, dimension) << u", ";
+    EmitStringLiteral(root.Name);
+    m_out << u", " << dimension << u", ";
+    EmitCurrentLocation();
+    m_out << u')';
 }
 
 QString CEmitter::State::EmitLinearArrayOffsetExpression(const ArrayRootInfo& root,
@@ -120,7 +122,7 @@ QString CEmitter::State::EmitLinearArrayOffsetExpression(const ArrayRootInfo& ro
     QStringList terms;
     for (std::size_t j = 0; j < indices.size(); ++j) {
         const int dimension = startDimension + int(j);
-        const QString checked = EmitCheckedArrayIndexExpression(root, indices[j], dimension);
+        const QString checked = TextOf([&] { EmitCheckedArrayIndexExpression(root, indices[j], dimension); });
         if (dimension == root.Rank - 1)
             terms.push_back(checked);
         else
@@ -130,24 +132,29 @@ QString CEmitter::State::EmitLinearArrayOffsetExpression(const ArrayRootInfo& ro
     return terms.isEmpty() ? QStringLiteral("0") : terms.join(QStringLiteral(" + "));
 }
 
-QString CEmitter::State::EmitIndexExpression(const BoundIndexExpression& expression) {
+void CEmitter::State::EmitIndexExpression(const BoundIndexExpression& expression) {
     ArrayRootInfo root;
     int leading = 0;
     if (!TryGetIndexedArrayRoot(expression.Target, root, leading))
         throw InvalidOperationException(QStringLiteral("Unsupported indexed expression target '") +
                                         expression.Target->RecordName() + QLatin1Char('\''));
-    QString text = EmitExpression(expression.Target);
+    const qsizetype start = m_out.Size();
+    EmitExpression(expression.Target);
     const auto& indices = *expression.Indices;
     for (std::size_t k = 0; k < indices.size(); ++k) {
         const int dimension = leading + int(k);
-        const QString checked = EmitCheckedArrayIndexExpression(root, indices[k], dimension);
-        if (root.IsParameterArray && dimension != root.Rank - 1)
-            text = QLatin1Char('(') + text + QStringLiteral(" + (") + checked + QStringLiteral(") * ") +
-                   EmitArrayStrideExpression(root, dimension + 1) + QLatin1Char(')');
-        else
-            text += QLatin1Char('[') + checked + QLatin1Char(']');
+        if (root.IsParameterArray && dimension != root.Rank - 1) {
+            // A parameter array is a pointer to its first element: the offset is computed.
+            m_out.Insert(start, u"(");
+            m_out << u" + (";
+            EmitCheckedArrayIndexExpression(root, indices[k], dimension);
+            m_out << u") * " << EmitArrayStrideExpression(root, dimension + 1) << u')';
+        } else {
+            m_out << u'[';
+            EmitCheckedArrayIndexExpression(root, indices[k], dimension);
+            m_out << u']';
+        }
     }
-    return text;
 }
 
 QString CEmitter::State::EmitArrayLenExpression(const BoundSystemFunctionCallExpression& call) {
@@ -164,7 +171,7 @@ QString CEmitter::State::EmitArrayLenExpression(const BoundSystemFunctionCallExp
     for (int d = 0; d < root.Rank; ++d) lengths.push_back(EmitSpecificArrayDimensionLengthExpression(root, d));
     return QStringLiteral("((long long)((long long[]){ ") + lengths.join(QStringLiteral(", ")) +
            QStringLiteral(" }[ZavikBasicRuntime_DimensionInRange(") +
-           EmitCoercedExpression(dimension, eSemanticType::Integer, std::nullopt) + QStringLiteral(", ") +
+           CoercedExpressionText(dimension, eSemanticType::Integer, std::nullopt) + QStringLiteral(", ") +
            QString::number(root.Rank) + QStringLiteral(", ") + StringLiteral(root.Name) + QStringLiteral(", ") +
            CurrentLocationText() + QStringLiteral(")]))");
 }
@@ -193,7 +200,7 @@ QString CEmitter::State::EmitArrayArgumentStorageExpression(const BoundExpressio
     // A sub-array of a fixed array; with more than one open dimension its first element's
     // address has the element pointer type that the parameter takes.
     const int open = root.Rank - leadingIndices;
-    const QString text = EmitExpression(argument);
+    const QString text = ExpressionText(argument);
     return open > 1 ? QLatin1Char('&') + EmitArrayElementExpression(text, open - 1) + QStringLiteral("[0]") : text;
 }
 
@@ -226,7 +233,7 @@ QString CEmitter::State::EmitResizeCall(const BoundSystemFunctionCallExpression&
     return GetSystemFunctionName(call.Function) + QStringLiteral("((void**)") + *root.StorageAddress +
            QStringLiteral(", sizeof(") + MapType(root.ElementType, root.ElementTypeName) + QStringLiteral("), ") +
            *root.LengthAddress + QStringLiteral(", ") +
-           EmitCoercedExpression(call.Arguments->at(1), eSemanticType::Integer, std::nullopt) + QStringLiteral(", ") +
+           CoercedExpressionText(call.Arguments->at(1), eSemanticType::Integer, std::nullopt) + QStringLiteral(", ") +
            StringLiteral(root.Name) + QStringLiteral(", ") + CurrentLocationText() + QLatin1Char(')');
 }
 
@@ -238,7 +245,7 @@ QString CEmitter::State::EmitLoadImagePixelsCall(const BoundSystemFunctionCallEx
         throw InvalidOperationException(QStringLiteral(
             "System function 'LoadImagePixels' requires a runtime-managed array variable or field reference"));
     return GetSystemFunctionName(call.Function) + QLatin1Char('(') +
-           EmitCoercedExpression(call.Arguments->at(0), eSemanticType::Integer, std::nullopt) +
+           CoercedExpressionText(call.Arguments->at(0), eSemanticType::Integer, std::nullopt) +
            QStringLiteral(", (void**)") + *root.StorageAddress + QStringLiteral(", ") + *root.LengthAddress +
            QStringLiteral(", ") + StringLiteral(root.Name) + QStringLiteral(", ") + CurrentLocationText() +
            QLatin1Char(')');
@@ -252,8 +259,8 @@ QString CEmitter::State::EmitUpdateImagePixelsCall(const BoundSystemFunctionCall
         throw InvalidOperationException(
             QStringLiteral("System function 'UpdateImagePixels' requires a one-dimensional array reference"));
     return GetSystemFunctionName(call.Function) + QLatin1Char('(') +
-           EmitCoercedExpression(call.Arguments->at(0), eSemanticType::Integer, std::nullopt) + QStringLiteral(", ") +
-           EmitExpression(call.Arguments->at(1)) + QStringLiteral(", ") +
+           CoercedExpressionText(call.Arguments->at(0), eSemanticType::Integer, std::nullopt) + QStringLiteral(", ") +
+           ExpressionText(call.Arguments->at(1)) + QStringLiteral(", ") +
            EmitSpecificArrayDimensionLengthExpression(root, leading) + QStringLiteral(", ") + StringLiteral(root.Name) +
            QStringLiteral(", ") + CurrentLocationText() + QLatin1Char(')');
 }
@@ -262,7 +269,7 @@ QString CEmitter::State::EmitUpdateImagePixelsCall(const BoundSystemFunctionCall
 
 // Array sizes are integers, whatever the type of the expression that gives them.
 QString CEmitter::State::EmitDimensionExpression(const BoundExpressionPtr& dimension) {
-    return EmitCoercedExpression(dimension, eSemanticType::Integer, std::nullopt);
+    return CoercedExpressionText(dimension, eSemanticType::Integer, std::nullopt);
 }
 
 void CEmitter::State::EmitVariableDeclaration(const BoundVariableDeclaration& declaration, int level) {
@@ -328,6 +335,14 @@ bool CEmitter::State::IsHeapArray(const BoundVariableDeclaration& declaration) c
         if (folded->Integer <= 0) bytes = 0;
     }
     return bytes > kLargestInlineArrayBytes;
+}
+
+// symbol: one of the bound tree's.
+void CEmitter::State::EmitArrayStorageName(const DeclaredSymbol& symbol) {
+    if (!m_heapArrays.empty() && m_heapArrays.count(symbol) != 0)
+        m_out << u"(*" << TreeVariableName(symbol) << u')';
+    else
+        m_out << TreeVariableName(symbol);
 }
 
 QString CEmitter::State::ArrayStorageName(const DeclaredSymbol& symbol) const {

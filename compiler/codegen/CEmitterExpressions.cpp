@@ -16,253 +16,365 @@ bool CEmitter::State::IsPlainComparison(const BoundExpression& expression) {
            binary->Right->Type != eSemanticType::String;
 }
 
-QString CEmitter::State::EmitOperand(const BoundExpressionPtr& expression) {
-    const QString text = EmitExpression(expression);
-    return IsPlainComparison(*expression) ? QLatin1Char('(') + text + QLatin1Char(')') : text;
+void CEmitter::State::EmitOperand(const BoundExpressionPtr& expression) {
+    const bool parenthesized = IsPlainComparison(*expression);
+    if (parenthesized) m_out << u'(';
+    EmitExpression(expression);
+    if (parenthesized) m_out << u')';
 }
 
-QString CEmitter::State::CurrentLocationText() const {
-    return StringLiteral(m_location.FileName) + QStringLiteral(", ") + QString::number(m_location.LineNumber) +
-           QStringLiteral(", ") + QString::number(m_location.ColumnNumber);
+QString CEmitter::State::ExpressionText(const BoundExpressionPtr& expression) {
+    return TextOf([&] { EmitExpression(expression); });
 }
 
-QString CEmitter::State::EmitExpression(const BoundExpressionPtr& expression) {
+QString CEmitter::State::OperandText(const BoundExpressionPtr& expression) {
+    return TextOf([&] { EmitOperand(expression); });
+}
+
+void CEmitter::State::EmitFileNameLiteral(const QString& fileName) {
+    // Every statement names its file: escape each file name once.
+    if (fileName.constData() != m_fileNameLiteralOf.constData() || fileName != m_fileNameLiteralOf) {
+        m_fileNameLiteralOf = fileName;
+        m_fileNameLiteral = StringLiteral(fileName);
+    }
+    m_out << m_fileNameLiteral;
+}
+
+void CEmitter::State::EmitCurrentLocation() {
+    EmitFileNameLiteral(m_location.FileName);
+    m_out << u", " << m_location.LineNumber << u", " << m_location.ColumnNumber;
+}
+
+QString CEmitter::State::CurrentLocationText() {
+    return TextOf([&] { EmitCurrentLocation(); });
+}
+
+void CEmitter::State::EmitExpression(const BoundExpressionPtr& expression) {
     const BoundExpression& e = *expression;
     switch (e.Kind()) {
     case eBoundKind::BoundLiteralExpression: {
         const auto& literal = static_cast<const BoundLiteralExpression&>(e);
-        return EmitLiteral(literal.Value, literal.HasDecimalPoint);
+        EmitLiteralValue(literal.Value, literal.HasDecimalPoint);
+        return;
     }
     case eBoundKind::BoundVariableExpression: {
         const DeclaredSymbol& symbol = *static_cast<const BoundVariableExpression&>(e).Symbol;
-        if (IsNullReference(symbol)) return QStringLiteral("NULL");
-        if (IsRuntimeConstantReference(symbol)) return m_runtimeConstantNames.at(symbol.Name);
-        return ArrayStorageName(symbol);
+        if (IsNullReference(symbol))
+            m_out << u"NULL";
+        else if (IsRuntimeConstantReference(symbol))
+            m_out << m_runtimeConstantNames.at(symbol.Name);
+        else
+            EmitArrayStorageName(symbol);
+        return;
     }
     case eBoundKind::BoundRoutineReferenceExpression:
-        return RoutineName(static_cast<const BoundRoutineReferenceExpression&>(e).Symbol->Name);
+        m_out << TreeRoutineName(*static_cast<const BoundRoutineReferenceExpression&>(e).Symbol);
+        return;
     case eBoundKind::BoundSystemFunctionReferenceExpression:
-        return GetSystemFunctionName(static_cast<const BoundSystemFunctionReferenceExpression&>(e).Function);
+        m_out << RuntimeFunctionName(static_cast<const BoundSystemFunctionReferenceExpression&>(e).Function);
+        return;
     case eBoundKind::BoundEnumMemberExpression: {
         const auto& member = static_cast<const BoundEnumMemberExpression&>(e);
-        return EnumMemberMacroName(*member.Enum, *member.Member);
+        m_out << EnumMemberMacroName(*member.Enum, *member.Member);
+        return;
     }
     case eBoundKind::BoundMemberAccessExpression:
-        return EmitMemberAccessExpression(static_cast<const BoundMemberAccessExpression&>(e));
-    case eBoundKind::BoundIndexExpression: return EmitIndexExpression(static_cast<const BoundIndexExpression&>(e));
-    case eBoundKind::BoundNewExpression: return EmitNewExpression(static_cast<const BoundNewExpression&>(e));
+        EmitMemberAccessExpression(static_cast<const BoundMemberAccessExpression&>(e));
+        return;
+    case eBoundKind::BoundIndexExpression: EmitIndexExpression(static_cast<const BoundIndexExpression&>(e)); return;
+    case eBoundKind::BoundNewExpression: EmitNewExpression(static_cast<const BoundNewExpression&>(e)); return;
     case eBoundKind::BoundInvocationExpression:
-        return EmitInvocationExpression(static_cast<const BoundInvocationExpression&>(e));
+        EmitInvocationExpression(static_cast<const BoundInvocationExpression&>(e));
+        return;
     case eBoundKind::BoundSystemFunctionCallExpression:
-        return EmitSystemFunctionCall(static_cast<const BoundSystemFunctionCallExpression&>(e));
-    case eBoundKind::BoundUnaryExpression: return EmitUnaryExpression(static_cast<const BoundUnaryExpression&>(e));
-    case eBoundKind::BoundBinaryExpression: return EmitBinaryExpression(static_cast<const BoundBinaryExpression&>(e));
+        EmitSystemFunctionCall(static_cast<const BoundSystemFunctionCallExpression&>(e));
+        return;
+    case eBoundKind::BoundUnaryExpression: EmitUnaryExpression(static_cast<const BoundUnaryExpression&>(e)); return;
+    case eBoundKind::BoundBinaryExpression: EmitBinaryExpression(static_cast<const BoundBinaryExpression&>(e)); return;
     default:
         throw InvalidOperationException(QStringLiteral("Unsupported bound expression '") + e.RecordName() +
                                         QLatin1Char('\''));
     }
 }
 
-QString CEmitter::State::EmitUnaryExpression(const BoundUnaryExpression& expression) {
+void CEmitter::State::EmitUnaryExpression(const BoundUnaryExpression& expression) {
     switch (expression.Operator) {
     case eUnaryOperator::Plus:
     case eUnaryOperator::Negate:
-        return (expression.Operator == eUnaryOperator::Plus ? QStringLiteral("(+") : QStringLiteral("(-")) +
-               EmitOperand(expression.Operand) + QLatin1Char(')');
-    case eUnaryOperator::Not: return QStringLiteral("(!(") + EmitExpression(expression.Operand) + QStringLiteral("))");
+        m_out << (expression.Operator == eUnaryOperator::Plus ? u"(+" : u"(-");
+        EmitOperand(expression.Operand);
+        m_out << u')';
+        return;
+    case eUnaryOperator::Not:
+        m_out << u"(!(";
+        EmitExpression(expression.Operand);
+        m_out << u"))";
+        return;
     default:
         throw InvalidOperationException(QStringLiteral("Unsupported unary operator '") +
                                         EnumMemberName(expression.Operator) + QLatin1Char('\''));
     }
 }
 
-QString CEmitter::State::MapBinaryOperator(eBinaryOperator op) {
+QStringView CEmitter::State::MapBinaryOperator(eBinaryOperator op) {
     switch (op) {
-    case eBinaryOperator::Or: return QStringLiteral("||");
-    case eBinaryOperator::And: return QStringLiteral("&&");
-    case eBinaryOperator::Equal: return QStringLiteral("==");
-    case eBinaryOperator::NotEqual: return QStringLiteral("!=");
-    case eBinaryOperator::Less: return QStringLiteral("<");
-    case eBinaryOperator::LessOrEqual: return QStringLiteral("<=");
-    case eBinaryOperator::Greater: return QStringLiteral(">");
-    case eBinaryOperator::GreaterOrEqual: return QStringLiteral(">=");
-    case eBinaryOperator::Add: return QStringLiteral("+");
-    case eBinaryOperator::Subtract: return QStringLiteral("-");
-    case eBinaryOperator::Multiply: return QStringLiteral("*");
-    case eBinaryOperator::Divide: return QStringLiteral("/");
-    case eBinaryOperator::Mod: return QStringLiteral("%");
+    case eBinaryOperator::Or: return u"||";
+    case eBinaryOperator::And: return u"&&";
+    case eBinaryOperator::Equal: return u"==";
+    case eBinaryOperator::NotEqual: return u"!=";
+    case eBinaryOperator::Less: return u"<";
+    case eBinaryOperator::LessOrEqual: return u"<=";
+    case eBinaryOperator::Greater: return u">";
+    case eBinaryOperator::GreaterOrEqual: return u">=";
+    case eBinaryOperator::Add: return u"+";
+    case eBinaryOperator::Subtract: return u"-";
+    case eBinaryOperator::Multiply: return u"*";
+    case eBinaryOperator::Divide: return u"/";
+    case eBinaryOperator::Mod: return u"%";
     default:
         throw InvalidOperationException(QStringLiteral("Unsupported binary operator '") + EnumMemberName(op) +
                                         QLatin1Char('\''));
     }
 }
 
-QString CEmitter::State::EmitBinaryExpression(const BoundBinaryExpression& expression) {
+void CEmitter::State::EmitBinaryExpression(const BoundBinaryExpression& expression) {
     const BoundExpression& left = *expression.Left;
     const BoundExpression& right = *expression.Right;
     const eBinaryOperator op = expression.Operator;
 
     if (op == eBinaryOperator::Power) {
-        return QStringLiteral("ZavikBasicRuntime_Pow(") + EmitExpression(expression.Left) + QStringLiteral(", ") +
-               EmitExpression(expression.Right) + QLatin1Char(')');
+        m_out << u"ZavikBasicRuntime_Pow(";
+        EmitExpression(expression.Left);
+        m_out << u", ";
+        EmitExpression(expression.Right);
+        m_out << u')';
+        return;
     }
     if (op == eBinaryOperator::Mod) {
-        return EmitIntegerDivision(expression, QStringLiteral("%"), QStringLiteral("ZavikBasicRuntime_ModInteger"));
+        EmitIntegerDivision(expression, u"%", u"ZavikBasicRuntime_ModInteger");
+        return;
     }
     if (op == eBinaryOperator::Add && (expression.Type == eSemanticType::String || left.Type == eSemanticType::String ||
                                        right.Type == eSemanticType::String)) {
-        return QStringLiteral("ZavikBasicRuntime_Concat(") + EmitExpression(expression.Left) + QStringLiteral(", ") +
-               EmitExpression(expression.Right) + QLatin1Char(')');
+        m_out << u"ZavikBasicRuntime_Concat(";
+        EmitExpression(expression.Left);
+        m_out << u", ";
+        EmitExpression(expression.Right);
+        m_out << u')';
+        return;
     }
     if (op == eBinaryOperator::Or || op == eBinaryOperator::And) {
-        return QLatin1Char('(') + EmitCoercedExpression(expression.Left, eSemanticType::Boolean, std::nullopt, true) +
-               QLatin1Char(' ') + MapBinaryOperator(op) + QLatin1Char(' ') +
-               EmitCoercedExpression(expression.Right, eSemanticType::Boolean, std::nullopt, true) + QLatin1Char(')');
+        m_out << u'(';
+        EmitCoercedExpression(expression.Left, eSemanticType::Boolean, std::nullopt, true);
+        m_out << u' ' << MapBinaryOperator(op) << u' ';
+        EmitCoercedExpression(expression.Right, eSemanticType::Boolean, std::nullopt, true);
+        m_out << u')';
+        return;
     }
     if (IsComparison(op)) {
         if (left.Type == eSemanticType::String || right.Type == eSemanticType::String) {
-            const QString l = EmitExpression(expression.Left);
-            const QString r = EmitExpression(expression.Right);
-            const QString args = l + QStringLiteral(", ") + r + QLatin1Char(')');
             switch (op) {
-            case eBinaryOperator::Equal: return QStringLiteral("ZavikBasicRuntime_StringEquals(") + args;
-            case eBinaryOperator::NotEqual: return QStringLiteral("!ZavikBasicRuntime_StringEquals(") + args;
-            case eBinaryOperator::Less:
-                return QStringLiteral("(ZavikBasicRuntime_StringCompare(") + args + QStringLiteral(" < 0)");
-            case eBinaryOperator::LessOrEqual:
-                return QStringLiteral("(ZavikBasicRuntime_StringCompare(") + args + QStringLiteral(" <= 0)");
-            case eBinaryOperator::Greater:
-                return QStringLiteral("(ZavikBasicRuntime_StringCompare(") + args + QStringLiteral(" > 0)");
-            default: return QStringLiteral("(ZavikBasicRuntime_StringCompare(") + args + QStringLiteral(" >= 0)");
+            case eBinaryOperator::Equal: m_out << u"ZavikBasicRuntime_StringEquals("; break;
+            case eBinaryOperator::NotEqual: m_out << u"!ZavikBasicRuntime_StringEquals("; break;
+            default: m_out << u"(ZavikBasicRuntime_StringCompare("; break;
             }
+            EmitExpression(expression.Left);
+            m_out << u", ";
+            EmitExpression(expression.Right);
+            m_out << u')';
+            switch (op) {
+            case eBinaryOperator::Equal:
+            case eBinaryOperator::NotEqual: break;
+            case eBinaryOperator::Less: m_out << u" < 0)"; break;
+            case eBinaryOperator::LessOrEqual: m_out << u" <= 0)"; break;
+            case eBinaryOperator::Greater: m_out << u" > 0)"; break;
+            default: m_out << u" >= 0)"; break;
+            }
+            return;
         }
-        return EmitOperand(expression.Left) + QLatin1Char(' ') + MapBinaryOperator(op) + QLatin1Char(' ') +
-               EmitOperand(expression.Right);
+        EmitOperand(expression.Left);
+        m_out << u' ' << MapBinaryOperator(op) << u' ';
+        EmitOperand(expression.Right);
+        return;
     }
-    if (op == eBinaryOperator::Divide && IsCInteger(left) && IsCInteger(right))
-        return EmitIntegerDivision(expression, QStringLiteral("/"), QStringLiteral("ZavikBasicRuntime_DivideInteger"));
-    return QLatin1Char('(') + EmitOperand(expression.Left) + QLatin1Char(' ') + MapBinaryOperator(op) +
-           QLatin1Char(' ') + EmitOperand(expression.Right) + QLatin1Char(')');
+    if (op == eBinaryOperator::Divide && IsCInteger(left) && IsCInteger(right)) {
+        EmitIntegerDivision(expression, u"/", u"ZavikBasicRuntime_DivideInteger");
+        return;
+    }
+    const QStringView symbol = MapBinaryOperator(op);
+    m_out << u'(';
+    EmitOperand(expression.Left);
+    m_out << u' ' << symbol << u' ';
+    EmitOperand(expression.Right);
+    m_out << u')';
 }
 
 // Integer division and Mod. A divisor that C folds to a value other than 0 and -1 keeps the
 // plain operator (a file-scope constant needs it); any other goes through the runtime, which
 // reports division by zero and the overflow of the smallest Integer divided by -1.
-QString CEmitter::State::EmitIntegerDivision(const BoundBinaryExpression& expression, const QString& op,
-                                             const QString& checkedFunction) {
-    const QString left = EmitIntegerOperand(expression.Left);
-    const QString right = EmitIntegerOperand(expression.Right);
-    const auto whole = m_constants.Fold(expression);
-    if (whole && whole->Known && !whole->IsFloating) return IntegerLiteral(whole->Integer);
+void CEmitter::State::EmitIntegerDivision(const BoundBinaryExpression& expression, QStringView op,
+                                          QStringView checkedFunction) {
+    const qsizetype start = m_out.Size();
     const auto divisor = m_constants.FoldCoerced(*expression.Right, eSemanticType::Integer);
-    if (divisor && divisor->Known && !divisor->IsFloating && divisor->Integer != 0 && divisor->Integer != -1)
-        return QLatin1Char('(') + left + QLatin1Char(' ') + op + QLatin1Char(' ') + right + QLatin1Char(')');
-    return checkedFunction + QLatin1Char('(') + left + QStringLiteral(", ") + right + QStringLiteral(", ") +
-           CurrentLocationText() + QLatin1Char(')');
+    const bool plain =
+        divisor && divisor->Known && !divisor->IsFloating && divisor->Integer != 0 && divisor->Integer != -1;
+    if (plain)
+        m_out << u'(';
+    else
+        m_out << checkedFunction << u'(';
+    EmitIntegerOperand(expression.Left);
+    if (plain)
+        m_out << u' ' << op << u' ';
+    else
+        m_out << u", ";
+    EmitIntegerOperand(expression.Right);
+    // The operands are written first for their own faults; a constant quotient replaces them.
+    const auto whole = m_constants.Fold(expression);
+    if (whole && whole->Known && !whole->IsFloating) {
+        m_out.Truncate(start);
+        EmitIntegerLiteral(whole->Integer);
+        return;
+    }
+    if (plain) {
+        m_out << u')';
+        return;
+    }
+    m_out << u", ";
+    EmitCurrentLocation();
+    m_out << u')';
 }
 
-QString CEmitter::State::EmitIntegerOperand(const BoundExpressionPtr& expression) {
-    if (IsCInteger(*expression)) return EmitOperand(expression);
-    return EmitIntegerConversion(*expression, EmitExpression(expression));
+void CEmitter::State::EmitIntegerOperand(const BoundExpressionPtr& expression) {
+    if (IsCInteger(*expression)) {
+        EmitOperand(expression);
+        return;
+    }
+    const qsizetype start = m_out.Size();
+    EmitExpression(expression);
+    EmitIntegerConversion(*expression, start);
 }
 
 // ---- Objects ----
 
-QString CEmitter::State::EmitRequiredObjectExpression(const BoundExpressionPtr& expression) {
+void CEmitter::State::EmitRequiredObjectExpression(const BoundExpressionPtr& expression) {
     const std::optional<QString>& typeName = expression->UserDefinedTypeName;
-    return QStringLiteral("((") + TypeName(typeName.value_or(QStringLiteral("Object"))) +
-           QStringLiteral("*)ZavikBasicRuntime_NotNull(") + EmitExpression(expression) + QStringLiteral(", ") +
-           StringLiteral(typeName.value_or(QStringLiteral("Object"))) + QStringLiteral(", ") + CurrentLocationText() +
-           QStringLiteral("))");
+    m_out << u"((" << TypeName(typeName.value_or(QStringLiteral("Object"))) << u"*)ZavikBasicRuntime_NotNull(";
+    EmitExpression(expression);
+    m_out << u", ";
+    EmitStringLiteral(typeName ? *typeName : QStringLiteral("Object"));
+    m_out << u", ";
+    EmitCurrentLocation();
+    m_out << u"))";
 }
 
-QString CEmitter::State::EmitMemberAccessExpression(const BoundMemberAccessExpression& expression) {
-    if (expression.Target->Type == eSemanticType::UserDefined)
-        return EmitRequiredObjectExpression(expression.Target) + QStringLiteral("->") + FieldName(*expression.Field);
+void CEmitter::State::EmitMemberAccessExpression(const BoundMemberAccessExpression& expression) {
+    if (expression.Target->Type == eSemanticType::UserDefined) {
+        EmitRequiredObjectExpression(expression.Target);
+        m_out << u"->" << TreeFieldName(*expression.Field);
+        return;
+    }
     throw InvalidOperationException(QStringLiteral("Unsupported member access target type '") +
                                     SemanticTypeName(expression.Target->Type) + QLatin1Char('\''));
 }
 
-QString CEmitter::State::EmitNewExpression(const BoundNewExpression& expression) {
+void CEmitter::State::EmitNewExpression(const BoundNewExpression& expression) {
     const QString type = TypeName(expression.TypeName);
-    const QString allocation = QLatin1Char('(') + type + QStringLiteral("*)ZavikBasicRuntime_AllocateObject(sizeof(") +
-                               type + QStringLiteral("))");
-    if (m_lowered.TypesWithResizedFields.count(expression.TypeName) != 0)
-        return QStringLiteral("ZavikBasicRuntime_InitializeObject_") + type + QLatin1Char('(') + allocation +
-               QLatin1Char(')');
-    return allocation;
+    const bool initialized = m_lowered.TypesWithResizedFields.count(expression.TypeName) != 0;
+    if (initialized) m_out << u"ZavikBasicRuntime_InitializeObject_" << type << u'(';
+    m_out << u'(' << type << u"*)ZavikBasicRuntime_AllocateObject(sizeof(" << type << u"))";
+    if (initialized) m_out << u')';
 }
 
-QString CEmitter::State::EmitAddressOfExpression(const BoundExpressionPtr& expression) {
-    if (const auto* variable = expression->As<BoundVariableExpression>())
-        return QLatin1Char('&') + VariableName(*variable->Symbol);
+void CEmitter::State::EmitAddressOfExpression(const BoundExpressionPtr& expression) {
+    if (const auto* variable = expression->As<BoundVariableExpression>()) {
+        m_out << u'&' << VariableName(*variable->Symbol);
+        return;
+    }
     if (const auto* member = expression->As<BoundMemberAccessExpression>()) {
         const bool object = member->Target->Type == eSemanticType::UserDefined;
-        return QLatin1Char('&') +
-               (object ? EmitRequiredObjectExpression(member->Target) : EmitExpression(member->Target)) +
-               (object ? QStringLiteral("->") : QStringLiteral(".")) + FieldName(*member->Field);
+        m_out << u'&';
+        if (object)
+            EmitRequiredObjectExpression(member->Target);
+        else
+            EmitExpression(member->Target);
+        m_out << (object ? u"->" : u".") << TreeFieldName(*member->Field);
+        return;
     }
-    if (expression->Is<BoundIndexExpression>()) return QLatin1Char('&') + EmitExpression(expression);
+    if (expression->Is<BoundIndexExpression>()) {
+        m_out << u'&';
+        EmitExpression(expression);
+        return;
+    }
     throw InvalidOperationException(
         QStringLiteral(
             "System function 'Free' requires a variable, field, or indexed object reference target, but found '") +
         expression->RecordName() + QLatin1Char('\''));
 }
 
-QString CEmitter::State::EmitFreeObjectCall(const BoundSystemFunctionCallExpression& call) {
+void CEmitter::State::EmitFreeObjectCall(const BoundSystemFunctionCallExpression& call) {
     if (call.Arguments->empty())
         throw InvalidOperationException(QStringLiteral(
             "System function 'Free' requires a variable, field, or indexed object reference target, but found ''"));
     const BoundExpressionPtr& target = call.Arguments->at(0);
     const std::optional<QString>& typeName = target->UserDefinedTypeName;
-    if (typeName && NamesEqual(*typeName, u"TiledMap"))
-        return QStringLiteral("ZavikBasicRuntime_FreeLoadedTiledMap((TiledMap**)") + EmitAddressOfExpression(target) +
-               QLatin1Char(')');
-    const QString release = GetSystemFunctionName(call.Function) + QStringLiteral("((void**)") +
-                            EmitAddressOfExpression(target) + QStringLiteral(", ") +
-                            StringLiteral(typeName.value_or(QStringLiteral("Object"))) + QStringLiteral(", ") +
-                            CurrentLocationText() + QLatin1Char(')');
-    if (typeName && m_lowered.TypesWithResizedFields.count(*typeName) != 0 &&
-        (target->Is<BoundVariableExpression>() || target->Is<BoundMemberAccessExpression>()))
+    if (typeName && NamesEqual(*typeName, u"TiledMap")) {
+        m_out << u"ZavikBasicRuntime_FreeLoadedTiledMap((TiledMap**)";
+        EmitAddressOfExpression(target);
+        m_out << u')';
+        return;
+    }
+    const bool releasesArrays = typeName && m_lowered.TypesWithResizedFields.count(*typeName) != 0 &&
+                                (target->Is<BoundVariableExpression>() || target->Is<BoundMemberAccessExpression>());
+    if (releasesArrays) {
         // The release function skips a Null object itself: Free of Null is no error.
-        return QStringLiteral("(ZavikBasicRuntime_FreeObjectArrays_") + TypeName(*typeName) + QLatin1Char('(') +
-               EmitExpression(target) + QStringLiteral("), ") + release + QLatin1Char(')');
-    return release;
+        m_out << u"(ZavikBasicRuntime_FreeObjectArrays_" << TypeName(*typeName) << u'(';
+        EmitExpression(target);
+        m_out << u"), ";
+    }
+    m_out << RuntimeFunctionName(call.Function) << u"((void**)";
+    EmitAddressOfExpression(target);
+    m_out << u", ";
+    EmitStringLiteral(typeName ? *typeName : QStringLiteral("Object"));
+    m_out << u", ";
+    EmitCurrentLocation();
+    m_out << u')';
+    if (releasesArrays) m_out << u')';
 }
 
 // ---- Routine calls ----
 
-QString CEmitter::State::EmitInvocationExpression(const BoundInvocationExpression& expression) {
+void CEmitter::State::EmitInvocationExpression(const BoundInvocationExpression& expression) {
     const auto* reference = expression.Target->As<BoundRoutineReferenceExpression>();
     if (!reference)
         throw InvalidOperationException(QStringLiteral("Unsupported invocation target '") +
                                         expression.Target->RecordName() + QLatin1Char('\''));
-    return RoutineName(reference->Symbol->Name) + QLatin1Char('(') +
-           EmitInvocationArguments(expression).join(QStringLiteral(", ")) + QLatin1Char(')');
+    m_out << TreeRoutineName(*reference->Symbol) << u'(';
+    EmitInvocationArguments(expression);
+    m_out << u')';
 }
 
-QStringList CEmitter::State::EmitInvocationArguments(const BoundInvocationExpression& expression) {
+// The arguments separated by commas; an array argument is its storage and its lengths.
+void CEmitter::State::EmitInvocationArguments(const BoundInvocationExpression& expression) {
     const RoutineSymbol& routine = *expression.Target->As<BoundRoutineReferenceExpression>()->Symbol;
     const auto& arguments = *expression.Arguments;
-    QStringList texts;
-    if (routine.Parameters && routine.Parameters->size() == arguments.size()) {
-        for (std::size_t i = 0; i < arguments.size(); ++i)
-            texts += EmitRoutineArgument(arguments[i], routine.Parameters->at(i));
-        return texts;
-    }
-    for (const auto& argument : arguments) {
+    const bool matched = routine.Parameters && routine.Parameters->size() == arguments.size();
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (i > 0) m_out << u", ";
+        const BoundExpressionPtr& argument = arguments[i];
+        if (matched) {
+            const DeclaredSymbol& parameter = routine.Parameters->at(i);
+            if (parameter.ArrayRank > 0)
+                m_out << EmitArrayArgument(argument, parameter.ArrayRank, parameter).join(QStringLiteral(", "));
+            else
+                EmitCoercedExpression(argument, parameter.Type, parameter.UserDefinedTypeName);
+            continue;
+        }
         const int rank = IndexableArrayRank(*argument);
         if (rank > 0)
-            texts += EmitArrayArgument(argument, rank, std::nullopt);
+            m_out << EmitArrayArgument(argument, rank, std::nullopt).join(QStringLiteral(", "));
         else
-            texts.push_back(EmitExpression(argument));
+            EmitExpression(argument);
     }
-    return texts;
-}
-
-QStringList CEmitter::State::EmitRoutineArgument(const BoundExpressionPtr& argument, const DeclaredSymbol& parameter) {
-    if (parameter.ArrayRank > 0) return EmitArrayArgument(argument, parameter.ArrayRank, parameter);
-    return {EmitCoercedExpression(argument, parameter.Type, parameter.UserDefinedTypeName)};
 }
 
 }  // namespace ZavikBasic::Compiler

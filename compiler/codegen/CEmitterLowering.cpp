@@ -38,9 +38,10 @@ private:
         DeclaredSymbolSet used;
         WalkBound(body, [&](const BoundNode& node) {
             if (const auto* statement = node.As<BoundStatement>()) {
-                OnStatement(*statement, function);
+                OnStatement(*statement, function, used);
             } else if (const auto* variable = node.As<BoundVariableExpression>()) {
-                if (used.insert(*variable->Symbol).second) function.Uses.push_back(variable->Symbol.get());
+                if (used.insert(*variable->Symbol).second)
+                    function.Uses.push_back(variable->Symbol.get());
             } else if (const auto* call = node.As<BoundSystemFunctionCallExpression>()) {
                 m_result.Resized.OnSystemFunctionCall(*call);
             } else if (const auto* call = node.As<BoundInvocationExpression>()) {
@@ -50,19 +51,28 @@ private:
         });
     }
 
-    void OnStatement(const BoundStatement& statement, LoweredFunction& function) {
+    // used: the variables that the body used before this statement.
+    void OnStatement(const BoundStatement& statement, LoweredFunction& function, const DeclaredSymbolSet& used) {
         if (const auto* dim = statement.As<BoundDimStatement>()) {
             function.Declarations.push_back(&statement);
-            for (const auto& variable : *dim->Variables) function.Declared.insert(*variable->Symbol);
+            for (const auto& variable : *dim->Variables) {
+                function.Declared.insert(*variable->Symbol);
+                if (used.count(*variable->Symbol) != 0) function.MayHoist = true;
+            }
             m_result.Resized.OnDim(*dim);
         } else if (const auto* constant = statement.As<BoundConstStatement>()) {
             function.Declarations.push_back(&statement);
-            for (const auto& declaration : *constant->Constants) function.Declared.insert(*declaration->Symbol);
+            for (const auto& declaration : *constant->Constants) {
+                function.Declared.insert(*declaration->Symbol);
+                if (used.count(*declaration->Symbol) != 0) function.MayHoist = true;
+            }
         } else if (const auto* loop = statement.As<BoundForStatement>()) {
             function.Declarations.push_back(&statement);
             function.Declared.insert(*loop->Variable);
         } else if (statement.Is<BoundLabelStatement>()) {
             function.Declarations.push_back(&statement);
+        } else if (statement.Is<BoundGotoStatement>()) {
+            function.MayHoist = true;
         }
     }
 

@@ -20,6 +20,9 @@ struct LoweredFunction {
     DeclaredSymbolSet Declared;
     // Every variable that the body reads or writes, in the order of its first use.
     std::vector<const DeclaredSymbol*> Uses;
+    // The body has a Goto, or uses a variable before a Dim or Const that declares it: only
+    // then may a declaration have to move to its block's start.
+    bool MayHoist = false;
 };
 
 // Arrays whose storage the runtime gives or changes: declared without a size, or the target

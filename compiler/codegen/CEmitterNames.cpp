@@ -45,9 +45,9 @@ bool IsCombiningMark(char16_t u) {
 bool IsIdentifierLetter(QChar c) { return Tokenizer::IsLetter(c.unicode()) && IsCIdentifierCharacter(c.unicode()); }
 
 // Names that the generated program or the runtime header already uses, and C's own words.
-const std::unordered_set<QString>& ReservedCNames() {
-    static const std::unordered_set<QString> names = [] {
-        std::unordered_set<QString> set;
+const CNameSet& ReservedCNames() {
+    static const CNameSet names = [] {
+        CNameSet set;
         const char* const words[] = {
             // C17 keywords, and words that later standards or common extensions reserve
             "auto",
@@ -129,19 +129,30 @@ bool HasReservedPrefix(const QString& name) {
 }  // namespace
 
 QString CEmitter::State::SanitizeIdentifier(const QString& name) {
+    auto isAsciiWordCharacter = [](char16_t u) {
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+    };
+    // Most names are plain ASCII identifiers already: share them as they are.
+    if (!name.isEmpty() && !name[0].isDigit() &&
+        std::all_of(name.begin(), name.end(), [&](QChar c) { return isAsciiWordCharacter(c.unicode()); }))
+        return name;
     if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.isSpace(); }))
         return QStringLiteral("zb_generated");
-    QString result;
-    result.reserve(name.size() + 3);
-    if (name[0] != QLatin1Char('_') && (!IsIdentifierLetter(name[0]) || IsCombiningMark(name[0].unicode())))
-        result += QStringLiteral("zb_");
-    for (QChar c : name) {
-        if (c == QLatin1Char('_') || IsIdentifierLetter(c) ||
-            (Tokenizer::IsDecimalDigit(c.unicode()) && IsCIdentifierCharacter(c.unicode())))
-            result += c;
-        else
-            result += QLatin1Char('_');
+    QString result(name.size() + 3, Qt::Uninitialized);
+    QChar* out = result.data();
+    qsizetype size = 0;
+    if (name[0] != QLatin1Char('_') && (!IsIdentifierLetter(name[0]) || IsCombiningMark(name[0].unicode()))) {
+        out[size++] = QLatin1Char('z');
+        out[size++] = QLatin1Char('b');
+        out[size++] = QLatin1Char('_');
     }
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool kept = u < 0x80 ? isAsciiWordCharacter(u)
+                                   : IsIdentifierLetter(c) || (Tokenizer::IsDecimalDigit(u) && IsCIdentifierCharacter(u));
+        out[size++] = kept ? c : QLatin1Char('_');
+    }
+    result.truncate(size);
     return result;
 }
 
@@ -189,6 +200,15 @@ QString CEmitter::State::StringLiteral(const QString& text) {
 
 bool CEmitter::State::IsReservedCName(const QString& name) {
     return ReservedCNames().count(name) != 0 || HasReservedPrefix(name);
+}
+
+const QString& CEmitter::State::SanitizedName(const QString& name) {
+    auto& [text, sanitized] = m_sanitizedNames[name.constData()];
+    if (text.constData() != name.constData() || text.size() != name.size()) {
+        text = name;
+        sanitized = SanitizeIdentifier(name);
+    }
+    return sanitized;
 }
 
 // A name that nothing in the program uses or wants: base with "_1", "_2", ... appended.
@@ -260,7 +280,7 @@ void CEmitter::State::AssignFileScopeNames() {
         m_typeNames.emplace(type.Name, ClaimFileScopeName(natural, QString(), false));
         m_types.emplace(type.Name, &type);
         // Fields live in their structure's own namespace; only macros and C's words are in the way.
-        std::unordered_map<QString, QString> used;  // C name -> field name
+        CNameMap<QString> used;  // C name -> field name
         for (const FieldSymbol& field : *type.Fields) {
             QString name = SanitizeIdentifier(field.Name);
             const auto taken = used.find(name);
@@ -286,7 +306,7 @@ QString CEmitter::State::ClaimLocalName(FunctionNames& names, const DeclaredSymb
     const auto global = m_globalNames.find(symbol);
     if (global != m_globalNames.end()) return global->second;  // a top-level Dim or Const
 
-    const QString natural = SanitizeIdentifier(symbol.Name);
+    const QString natural = SanitizedName(symbol.Name);
     bool clash = IsReservedCName(natural) || m_macroNames.count(natural) != 0;
     if (!clash) {
         // A local may hide a global of its own name, as the language's scopes do; it may not
@@ -314,7 +334,7 @@ void CEmitter::State::PrepareFunctionNames(FunctionNames& names, const std::vect
     for (const DeclaredSymbol& parameter : parameters) ClaimLocalName(names, parameter);
     for (const DeclaredSymbol& local : implicitLocals) ClaimLocalName(names, local);
 
-    std::unordered_map<QString, QString> labelsUsed;  // C name -> label
+    CNameMap<QString> labelsUsed;  // C name -> label
     for (const BoundStatement* statement : body.Declarations) {
         if (const auto* dim = statement->As<BoundDimStatement>()) {
             for (const auto& variable : *dim->Variables) ClaimLocalName(names, *variable->Symbol);
@@ -346,6 +366,29 @@ QString CEmitter::State::VariableName(const DeclaredSymbol& symbol) const {
     return SanitizeIdentifier(symbol.Name);
 }
 
+const QString& CEmitter::State::TreeVariableName(const DeclaredSymbol& symbol) {
+    // A name depends on the function being written: the cache holds one function's.
+    if (m_treeVariableNamesOf != m_function.Names) {
+        m_treeVariableNames.clear();
+        m_treeVariableNamesOf = m_function.Names;
+    }
+    auto found = m_treeVariableNames.find(&symbol);
+    if (found == m_treeVariableNames.end()) found = m_treeVariableNames.emplace(&symbol, VariableName(symbol)).first;
+    return found->second;
+}
+
+const QString& CEmitter::State::TreeFieldName(const FieldSymbol& field) {
+    auto found = m_treeFieldNames.find(&field);
+    if (found == m_treeFieldNames.end()) found = m_treeFieldNames.emplace(&field, FieldName(field)).first;
+    return found->second;
+}
+
+const QString& CEmitter::State::TreeRoutineName(const RoutineSymbol& routine) {
+    auto found = m_treeRoutineNames.find(&routine);
+    if (found == m_treeRoutineNames.end()) found = m_treeRoutineNames.emplace(&routine, RoutineName(routine.Name)).first;
+    return found->second;
+}
+
 const TypeSymbol* CEmitter::State::FindType(const std::optional<QString>& typeName) const {
     if (!typeName) return nullptr;
     const auto found = m_types.find(*typeName);
@@ -354,8 +397,11 @@ const TypeSymbol* CEmitter::State::FindType(const std::optional<QString>& typeNa
 
 QString CEmitter::State::TypeName(const std::optional<QString>& typeName) const {
     if (!typeName) return QStringLiteral("AnonymousType");
+    if (*typeName == m_lastTypeNameKey && !m_lastTypeNameKey.isNull()) return m_lastTypeName;
     const auto found = m_typeNames.find(*typeName);
-    return found != m_typeNames.end() ? found->second : SanitizeIdentifier(*typeName);
+    m_lastTypeNameKey = *typeName;
+    m_lastTypeName = found != m_typeNames.end() ? found->second : SanitizeIdentifier(*typeName);
+    return m_lastTypeName;
 }
 
 // The record type's name as declared, for texts that the runtime shows.

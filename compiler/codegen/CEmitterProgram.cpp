@@ -57,8 +57,17 @@ CEmitter::State::State(TextWriter& writer, std::shared_ptr<const BoundProgram> p
       m_location(BoundSourceLocation::Empty()) {
     for (const QString& name : RuntimeConstants::Names()) m_runtimeConstantNames.emplace(name, name);
 
+    // Sized once: growing tables of a large program rehash all their entries again and again.
+    std::size_t fileScopeNames = m_model.GlobalSymbols->size() + m_model.Types->size() + m_program.Routines->size();
+    std::size_t wantedNames = fileScopeNames + m_lowered.Main.Uses.size() + m_lowered.Main.Declarations.size();
+    for (const LoweredFunction& function : m_lowered.Routines)
+        wantedNames += function.Uses.size() + function.Declarations.size();
+    m_allNames.reserve(wantedNames);
+    m_fileScopeEntities.reserve(fileScopeNames);
+    m_globalNames.reserve(m_model.GlobalSymbols->size());
+
     // Every name that the program wants, so that a numbered variant never takes one of them.
-    auto want = [this](const QString& name) { m_allNames.insert(SanitizeIdentifier(name)); };
+    auto want = [this](const QString& name) { m_allNames.insert(SanitizedName(name)); };
     for (const TypeSymbol& type : *m_model.Types) {
         want(type.Name);
         for (const FieldSymbol& field : *type.Fields) want(field.Name);
@@ -107,18 +116,18 @@ CEmitter::State::State(TextWriter& writer, std::shared_ptr<const BoundProgram> p
 
     for (const DeclaredSymbol& symbol : globals) {
         if (m_globalNames.count(symbol) != 0) continue;
-        m_globalNames.emplace(symbol, ClaimFileScopeName(SanitizeIdentifier(symbol.Name), symbol.Name, true));
+        m_globalNames.emplace(symbol, ClaimFileScopeName(SanitizedName(symbol.Name), symbol.Name, true));
     }
 
     PrepareFunctionNames(m_mainNames, {}, m_lowered.Main, {});
+    m_routineFunctions.reserve(m_program.Routines->size());
     for (std::size_t i = 0; i < m_program.Routines->size(); ++i) {
         const RoutineSymbol& routine = *m_program.Routines->at(i)->Symbol;
         const LoweredFunction& lowered = m_lowered.Routines[i];
-        const std::vector<DeclaredSymbol> parameters(routine.Parameters->begin(), routine.Parameters->end());
-        // Declared by the routine itself; the globals stay in globalSet.
-        const DeclaredSymbolSet parameterSet(parameters.begin(), parameters.end());
+        const std::vector<DeclaredSymbol>& parameters = *routine.Parameters;
         RoutineFunction function;
-        function.ImplicitLocals = CollectImplicitSymbols(lowered, globalSet, parameterSet);
+        // The parameters are declared by the routine itself; the globals stay in globalSet.
+        function.ImplicitLocals = CollectImplicitSymbols(lowered, globalSet, parameters);
         PrepareFunctionNames(function.Names, parameters, lowered, function.ImplicitLocals);
         m_routineFunctions.push_back(std::move(function));
     }
@@ -130,11 +139,14 @@ CEmitter::State::State(TextWriter& writer, std::shared_ptr<const BoundProgram> p
 // the function, nor in alsoDeclared): runtime constants and Null excepted, sorted by name.
 std::vector<DeclaredSymbol> CEmitter::State::CollectImplicitSymbols(const LoweredFunction& function,
                                                                     const DeclaredSymbolSet& globals,
-                                                                    const DeclaredSymbolSet& alsoDeclared) const {
+                                                                    const std::vector<DeclaredSymbol>& alsoDeclared) const {
     std::vector<DeclaredSymbol> result;
     for (const DeclaredSymbol* symbol : function.Uses) {
         if (IsRuntimeConstantReference(*symbol) || IsNullReference(*symbol)) continue;
-        if (globals.count(*symbol) != 0 || function.Declared.count(*symbol) != 0 || alsoDeclared.count(*symbol) != 0)
+        if (globals.count(*symbol) != 0 || function.Declared.count(*symbol) != 0) continue;
+        // A routine has few parameters: a scan beats a set.
+        if (std::any_of(alsoDeclared.begin(), alsoDeclared.end(),
+                        [&](const DeclaredSymbol& declared) { return DeclaredSymbolEqual()(declared, *symbol); }))
             continue;
         result.push_back(*symbol);
     }
@@ -174,12 +186,38 @@ void CEmitter::State::WriteIndent(int level) {
     if (std::size_t(level) >= m_indents.size())
         for (std::size_t depth = m_indents.size(); depth <= std::size_t(level); ++depth)
             m_indents.push_back(QString(qsizetype(depth) * 4, QLatin1Char(' ')));
-    m_writer.Write(m_indents[std::size_t(level)]);
+    m_out << m_indents[std::size_t(level)];
 }
 
 void CEmitter::State::WriteLine(int level, const QString& text) {
     WriteIndent(level);
-    m_writer.WriteLine(text);
+    m_out << text;
+    EndLine();
+}
+
+void CEmitter::State::WriteLine(const QString& text) {
+    m_out << text;
+    EndLine();
+}
+
+void CEmitter::State::Write(const QString& text) { m_out << text; }
+
+CodeBuffer& CEmitter::State::StartLine(int level) {
+    WriteIndent(level);
+    return m_out;
+}
+
+void CEmitter::State::EndLine() {
+    m_out << u'\n';
+    // Large pieces keep the writer's calls few; small ones keep the buffer in the cache.
+    constexpr qsizetype kFlushSize = 64 * 1024;
+    if (m_out.Size() >= kFlushSize) FlushOutput();
+}
+
+void CEmitter::State::FlushOutput() {
+    if (m_out.Size() == 0) return;
+    m_writer.Write(m_out.ToString());
+    m_out.Clear();
 }
 
 void CEmitter::State::EmitProgram() {
@@ -193,25 +231,26 @@ void CEmitter::State::EmitProgram() {
     EmitRoutinePrototypes();
     EmitRoutineDefinitions();
     EmitMainFunction();
+    FlushOutput();
 }
 
 void CEmitter::State::EmitPrologue() {
-    m_writer.WriteLine(QStringLiteral("#include \"ZavikBasicRuntime.h\""));
-    m_writer.WriteLine();
-    m_writer.WriteLine(QStringLiteral("/* Generated from ") + EscapeComment(m_sourceFile) + QStringLiteral(" */"));
-    m_writer.WriteLine();
+    WriteLine(QStringLiteral("#include \"ZavikBasicRuntime.h\""));
+    WriteLine();
+    WriteLine(QStringLiteral("/* Generated from ") + EscapeComment(m_sourceFile) + QStringLiteral(" */"));
+    WriteLine();
 }
 
 void CEmitter::State::EmitEnumDefinitions() {
     if (!m_model.Enums) return;
     for (const EnumSymbol& enumSymbol : *m_model.Enums) {
-        m_writer.WriteLine(QStringLiteral("/* Enum ") + EscapeComment(enumSymbol.Name) + QStringLiteral(" */"));
+        WriteLine(QStringLiteral("/* Enum ") + EscapeComment(enumSymbol.Name) + QStringLiteral(" */"));
         for (const EnumMemberSymbol& member : *enumSymbol.Members) {
-            m_writer.WriteLine(QStringLiteral("#define ") + EnumMemberMacroName(enumSymbol, member) +
+            WriteLine(QStringLiteral("#define ") + EnumMemberMacroName(enumSymbol, member) +
                                QStringLiteral(" ((long long)") + EmitLiteral(LiteralValue(qint64(member.Value))) +
                                QLatin1Char(')'));
         }
-        m_writer.WriteLine();
+        WriteLine();
     }
 }
 
@@ -222,15 +261,15 @@ void CEmitter::State::EmitTypeDefinitions() {
     if (types.empty()) return;
     for (const TypeSymbol* type : types) {
         const QString name = TypeName(type->Name);
-        m_writer.WriteLine(QStringLiteral("typedef struct ") + name + QLatin1Char(' ') + name + QLatin1Char(';'));
+        WriteLine(QStringLiteral("typedef struct ") + name + QLatin1Char(' ') + name + QLatin1Char(';'));
     }
-    m_writer.WriteLine();
+    WriteLine();
     for (const TypeSymbol* type : types) {
-        m_writer.WriteLine(QStringLiteral("struct ") + TypeName(type->Name));
-        m_writer.WriteLine(QStringLiteral("{"));
+        WriteLine(QStringLiteral("struct ") + TypeName(type->Name));
+        WriteLine(QStringLiteral("{"));
         for (const FieldSymbol& field : *type->Fields) {
             const bool resizable = IsResizableArrayField(field);
-            const QString name = FieldName(field);
+            const QString name = TreeFieldName(field);
             QString line = MapType(field.Type, field.UserDefinedTypeName) +
                            (resizable ? QStringLiteral("* ") : QStringLiteral(" ")) + name;
             if (!resizable && field.ArrayDimensions)
@@ -241,8 +280,8 @@ void CEmitter::State::EmitTypeDefinitions() {
                 WriteLine(1,
                           QStringLiteral("long long ") + GetResizableArrayLengthVariableName(name) + QLatin1Char(';'));
         }
-        m_writer.WriteLine(QStringLiteral("};"));
-        m_writer.WriteLine();
+        WriteLine(QStringLiteral("};"));
+        WriteLine();
     }
 }
 
@@ -250,14 +289,14 @@ void CEmitter::State::EmitTypeObjectArrayHelpers() {
     for (const TypeSymbol& type : *m_model.Types) {
         if (type.IsBuiltIn || m_lowered.TypesWithResizedFields.count(type.Name) == 0) continue;
         const QString name = TypeName(type.Name);
-        m_writer.WriteLine(QStringLiteral("static ") + name + QStringLiteral("* ZavikBasicRuntime_InitializeObject_") +
+        WriteLine(QStringLiteral("static ") + name + QStringLiteral("* ZavikBasicRuntime_InitializeObject_") +
                            name + QLatin1Char('(') + name + QStringLiteral("* object)"));
-        m_writer.WriteLine(QStringLiteral("{"));
+        WriteLine(QStringLiteral("{"));
         WriteLine(1, QStringLiteral("if (object == NULL)"));
         WriteLine(2, QStringLiteral("return NULL;"));
         for (const FieldSymbol& field : *type.Fields) {
             if (!IsResizableArrayField(field)) continue;
-            const QString fieldName = FieldName(field);
+            const QString fieldName = TreeFieldName(field);
             const QString initialLength = field.ArrayDimensions && !field.ArrayDimensions->empty()
                                               ? QString::number(field.ArrayDimensions->front())
                                               : QStringLiteral("0");
@@ -270,21 +309,21 @@ void CEmitter::State::EmitTypeObjectArrayHelpers() {
                              QString::number(field.ColumnNumber) + QStringLiteral(");"));
         }
         WriteLine(1, QStringLiteral("return object;"));
-        m_writer.WriteLine(QStringLiteral("}"));
-        m_writer.WriteLine(QStringLiteral("static void ZavikBasicRuntime_FreeObjectArrays_") + name + QLatin1Char('(') +
+        WriteLine(QStringLiteral("}"));
+        WriteLine(QStringLiteral("static void ZavikBasicRuntime_FreeObjectArrays_") + name + QLatin1Char('(') +
                            name + QStringLiteral("* object)"));
-        m_writer.WriteLine(QStringLiteral("{"));
+        WriteLine(QStringLiteral("{"));
         WriteLine(1, QStringLiteral("if (object == NULL)"));
         WriteLine(2, QStringLiteral("return;"));
         for (const FieldSymbol& field : *type.Fields) {
             if (!IsResizableArrayField(field)) continue;
-            const QString fieldName = FieldName(field);
+            const QString fieldName = TreeFieldName(field);
             WriteLine(1, QStringLiteral("ZavikBasicRuntime_FreeArray((void**)&object->") + fieldName +
                              QStringLiteral(", &object->") + GetResizableArrayLengthVariableName(fieldName) +
                              QStringLiteral(");"));
         }
-        m_writer.WriteLine(QStringLiteral("}"));
-        m_writer.WriteLine();
+        WriteLine(QStringLiteral("}"));
+        WriteLine();
     }
 }
 
@@ -292,15 +331,15 @@ void CEmitter::State::EmitDebugTypeDefinitions() {
     const auto& types = *m_model.Types;
     if (types.empty()) return;
     for (const TypeSymbol& type : types)
-        m_writer.WriteLine(QStringLiteral("static const ZavikBasicDebugTypeDescriptor ") +
+        WriteLine(QStringLiteral("static const ZavikBasicDebugTypeDescriptor ") +
                            GetDebugTypeDescriptorName(type.Name) + QLatin1Char(';'));
-    m_writer.WriteLine();
+    WriteLine();
     for (const TypeSymbol& type : types) {
         if (type.Fields->empty()) continue;
         const QString typeName = TypeName(type.Name);
-        m_writer.WriteLine(QStringLiteral("static const ZavikBasicDebugFieldDescriptor ZavikBasicDebugFields_") +
+        WriteLine(QStringLiteral("static const ZavikBasicDebugFieldDescriptor ZavikBasicDebugFields_") +
                            typeName + QStringLiteral("[] ="));
-        m_writer.WriteLine(QStringLiteral("{"));
+        WriteLine(QStringLiteral("{"));
         for (const FieldSymbol& field : *type.Fields) {
             const bool hasObjectType = field.Type == eSemanticType::UserDefined && field.UserDefinedTypeName &&
                                        !field.UserDefinedTypeName->trimmed().isEmpty();
@@ -309,24 +348,24 @@ void CEmitter::State::EmitDebugTypeDefinitions() {
                                            : QStringLiteral("NULL");
             WriteLine(1, QStringLiteral("{ ") + StringLiteral(field.Name) + QStringLiteral(", ") +
                              GetDebugValueTypeName(field.Type) + QStringLiteral(", offsetof(") + typeName +
-                             QStringLiteral(", ") + FieldName(field) + QStringLiteral("), ") + objectType +
+                             QStringLiteral(", ") + TreeFieldName(field) + QStringLiteral("), ") + objectType +
                              QStringLiteral(" },"));
         }
-        m_writer.WriteLine(QStringLiteral("};"));
+        WriteLine(QStringLiteral("};"));
     }
     for (const TypeSymbol& type : types) {
         const QString typeName = TypeName(type.Name);
-        m_writer.WriteLine(QStringLiteral("static const ZavikBasicDebugTypeDescriptor ") +
+        WriteLine(QStringLiteral("static const ZavikBasicDebugTypeDescriptor ") +
                            GetDebugTypeDescriptorName(type.Name) + QStringLiteral(" ="));
-        m_writer.WriteLine(QStringLiteral("{"));
+        WriteLine(QStringLiteral("{"));
         WriteLine(1, StringLiteral(type.Name) + QLatin1Char(','));
         WriteLine(1, type.Fields->empty() ? QStringLiteral("NULL,")
                                           : QStringLiteral("ZavikBasicDebugFields_") + typeName + QLatin1Char(','));
         WriteLine(1, QString::number(type.Fields->size()) + QLatin1Char(','));
         // The runtime's reader needs the size to tell a last array field from a value.
         WriteLine(1, QStringLiteral("sizeof(") + typeName + QLatin1Char(')'));
-        m_writer.WriteLine(QStringLiteral("};"));
-        m_writer.WriteLine();
+        WriteLine(QStringLiteral("};"));
+        WriteLine();
     }
 }
 
@@ -347,12 +386,12 @@ void CEmitter::State::EmitExternalRoutinePrototypes() {
             }
             parameters.push_back(text);
         }
-        m_writer.WriteLine(MapType(prototype.ReturnType, prototype.ReturnUserDefinedTypeName) + QLatin1Char(' ') +
+        WriteLine(MapType(prototype.ReturnType, prototype.ReturnUserDefinedTypeName) + QLatin1Char(' ') +
                            RoutineName(prototype.Name) + QLatin1Char('(') +
                            (parameters.isEmpty() ? QStringLiteral("void") : parameters.join(QStringLiteral(", "))) +
                            QStringLiteral(");"));
     }
-    m_writer.WriteLine();
+    WriteLine();
 }
 
 // ---- Globals ----
@@ -372,7 +411,7 @@ void CEmitter::State::EmitGlobalDeclarations() {
     for (const DeclaredSymbol& symbol : *m_model.GlobalSymbols)
         if (symbol.Kind == eDeclaredSymbolKind::Variable) EmitGlobalVariable(symbol, none);
     for (const DeclaredSymbol& symbol : m_implicitGlobals) EmitGlobalVariable(symbol, none);
-    if (m_emittedGlobals.size() != before) m_writer.WriteLine();
+    if (m_emittedGlobals.size() != before) WriteLine();
 }
 
 void CEmitter::State::EmitGlobalConstant(const BoundConstantDeclaration& constant) {
@@ -384,15 +423,15 @@ void CEmitter::State::EmitGlobalConstant(const BoundConstantDeclaration& constan
         return;
     }
     if (m_constants.IsFileScopeConstant(*constant.Value, symbol.Type)) {
-        m_writer.WriteLine(QStringLiteral("static ") + MapConstantType(symbol.Type, symbol.UserDefinedTypeName) +
+        WriteLine(QStringLiteral("static ") + MapConstantType(symbol.Type, symbol.UserDefinedTypeName) +
                            QLatin1Char(' ') + name + QStringLiteral(" = ") +
-                           EmitCoercedExpression(constant.Value, symbol.Type, symbol.UserDefinedTypeName) +
+                           CoercedExpressionText(constant.Value, symbol.Type, symbol.UserDefinedTypeName) +
                            QLatin1Char(';'));
         m_constants.Declare(symbol, eGlobalConstantForm::StaticConst, constant.Value);
         return;
     }
     // A value that C cannot compute at file scope is assigned when the program starts.
-    m_writer.WriteLine(QStringLiteral("static ") + MapType(symbol.Type, symbol.UserDefinedTypeName) + QLatin1Char(' ') +
+    WriteLine(QStringLiteral("static ") + MapType(symbol.Type, symbol.UserDefinedTypeName) + QLatin1Char(' ') +
                        name + QLatin1Char(';'));
     m_constants.Declare(symbol, eGlobalConstantForm::Deferred, constant.Value);
     m_deferredConstants.push_back(DeferredConstant{symbol, constant.Value, m_location});
@@ -409,11 +448,11 @@ bool CEmitter::State::TryEmitGlobalConstantAsEnum(const BoundConstantDeclaration
         accepted = m_enumConstantNames.count(VariableName(*variable->Symbol)) != 0;
     }
     if (!accepted) return false;
-    m_writer.WriteLine(QStringLiteral("enum { ") + name + QStringLiteral(" = ") +
-                       EmitCoercedExpression(constant.Value, symbol.Type, symbol.UserDefinedTypeName) +
+    WriteLine(QStringLiteral("enum { ") + name + QStringLiteral(" = ") +
+                       CoercedExpressionText(constant.Value, symbol.Type, symbol.UserDefinedTypeName) +
                        QStringLiteral(" };"));
     // An enumeration constant has no address; the debugger reads this copy.
-    m_writer.WriteLine(QStringLiteral("static const long long __zavik_basic_value_") + name + QStringLiteral(" = ") +
+    WriteLine(QStringLiteral("static const long long __zavik_basic_value_") + name + QStringLiteral(" = ") +
                        name + QLatin1Char(';'));
     m_enumConstantNames.insert(name);
     return true;
@@ -428,15 +467,15 @@ void CEmitter::State::EmitGlobalVariable(const DeclaredSymbol& symbol, const Bou
         if (IsHeapArray(declaration)) {
             m_heapArrays.insert(symbol);
             m_heapGlobals.emplace_back(symbol, dimensions);
-            m_writer.WriteLine(QStringLiteral("static ") + EmitHeapArrayDeclarator(symbol, dimensions) +
+            WriteLine(QStringLiteral("static ") + EmitHeapArrayDeclarator(symbol, dimensions) +
                                QLatin1Char(';'));
             return;
         }
     }
-    m_writer.WriteLine(QStringLiteral("static ") + EmitVariableDeclarator(symbol, dimensions) +
+    WriteLine(QStringLiteral("static ") + EmitVariableDeclarator(symbol, dimensions) +
                        (resizable ? QStringLiteral(" = NULL;") : QStringLiteral(";")));
     if (resizable)
-        m_writer.WriteLine(QStringLiteral("static long long ") + GetResizableArrayLengthVariableName(name) +
+        WriteLine(QStringLiteral("static long long ") + GetResizableArrayLengthVariableName(name) +
                            QStringLiteral(" = 0;"));
 }
 
@@ -456,11 +495,11 @@ QString CEmitter::State::EmitVariableDeclarator(const DeclaredSymbol& symbol,
 
 void CEmitter::State::EmitParameterList(const std::vector<DeclaredSymbol>& parameters) {
     if (parameters.empty()) {
-        m_writer.Write(QStringLiteral("void"));
+        Write(QStringLiteral("void"));
         return;
     }
     for (std::size_t i = 0; i < parameters.size(); ++i) {
-        if (i > 0) m_writer.Write(QStringLiteral(", "));
+        if (i > 0) Write(QStringLiteral(", "));
         const DeclaredSymbol& parameter = parameters[i];
         EmitSingleParameter(parameter.Type, parameter.UserDefinedTypeName, parameter.ArrayRank,
                             VariableName(parameter));
@@ -476,7 +515,7 @@ void CEmitter::State::EmitSingleParameter(eSemanticType type, const std::optiona
     } else {
         text += QLatin1Char(' ') + name;
     }
-    m_writer.Write(text);
+    Write(text);
 }
 
 QString CEmitter::State::GetArrayParameterLengthName(const QString& parameterName, int dimension) {
@@ -497,11 +536,11 @@ void CEmitter::State::EmitRoutinePrototypes() {
         m_function = FunctionState{};
         m_function.Names = &m_routineFunctions[i].Names;
         const RoutineSymbol& symbol = *routines[i]->Symbol;
-        m_writer.Write(EmitRoutineSignature(symbol));
-        EmitParameterList(std::vector<DeclaredSymbol>(symbol.Parameters->begin(), symbol.Parameters->end()));
-        m_writer.WriteLine(QStringLiteral(");"));
+        Write(EmitRoutineSignature(symbol));
+        EmitParameterList(*symbol.Parameters);
+        WriteLine(QStringLiteral(");"));
     }
-    m_writer.WriteLine();
+    WriteLine();
 }
 
 void CEmitter::State::EmitRoutineDefinitions() {
@@ -511,15 +550,16 @@ void CEmitter::State::EmitRoutineDefinitions() {
         m_function = FunctionState{};
         m_function.Names = &m_routineFunctions[i].Names;
         m_function.ImplicitLocals = &m_routineFunctions[i].ImplicitLocals;
+        m_function.Lowered = &m_lowered.Routines[i];
         EmitRoutineDefinition(*routines[i]);
-        m_writer.WriteLine();
+        WriteLine();
     }
 }
 
 void CEmitter::State::EmitRoutineDefinition(const BoundRoutine& routine) {
     Restore<BoundSourceLocation> restoreLocation(m_location);
     const RoutineSymbol& symbol = *routine.Symbol;
-    const std::vector<DeclaredSymbol> parameters(symbol.Parameters->begin(), symbol.Parameters->end());
+    const std::vector<DeclaredSymbol>& parameters = *symbol.Parameters;
 
     ++m_exitLabelCounter;
     m_function.ExitLabel = QStringLiteral("__zavik_basic_exit_") + QString::number(m_exitLabelCounter);
@@ -532,10 +572,10 @@ void CEmitter::State::EmitRoutineDefinition(const BoundRoutine& routine) {
         m_function.ReturnText = QStringLiteral("return;");
     }
 
-    m_writer.Write(EmitRoutineSignature(symbol));
+    Write(EmitRoutineSignature(symbol));
     EmitParameterList(parameters);
-    m_writer.WriteLine(QStringLiteral(")"));
-    m_writer.WriteLine(QStringLiteral("{"));
+    WriteLine(QStringLiteral(")"));
+    WriteLine(QStringLiteral("{"));
     if (m_function.ResultVariable)
         WriteLine(1, MapType(symbol.ReturnType, symbol.ReturnUserDefinedTypeName) + QLatin1Char(' ') +
                          *m_function.ResultVariable + QStringLiteral(" = ") +
@@ -550,13 +590,13 @@ void CEmitter::State::EmitRoutineDefinition(const BoundRoutine& routine) {
 
     registrations += EmitRoutineBody(routine);
 
-    m_writer.WriteLine(m_function.ExitLabel + QLatin1Char(':'));
+    WriteLine(m_function.ExitLabel + QLatin1Char(':'));
     if (registrations > 0)
         WriteLine(1, QStringLiteral("ZavikBasicRuntime_UnwatchVariables(") + QString::number(registrations) +
                          QStringLiteral(");"));
     WriteLine(1, QStringLiteral("ZavikBasicRuntime_LeaveFrame();"));
     WriteLine(1, m_function.ReturnText);
-    m_writer.WriteLine(QStringLiteral("}"));
+    WriteLine(QStringLiteral("}"));
 }
 
 // The body's statements, then the release of its runtime-managed arrays on the way out by
@@ -583,6 +623,7 @@ void CEmitter::State::EmitMainFunction() {
     Restore<FunctionState> restore(m_function);
     m_function = FunctionState{};
     m_function.Names = &m_mainNames;
+    m_function.Lowered = &m_lowered.Main;
     ++m_exitLabelCounter;
     m_function.ExitLabel = QStringLiteral("__zavik_basic_exit_") + QString::number(m_exitLabelCounter);
     m_function.ReturnText = QStringLiteral("return 0;");
@@ -590,8 +631,8 @@ void CEmitter::State::EmitMainFunction() {
 
     // Never inlined into main: main installs the crash handlers before this frame, which may
     // be large, is entered.
-    m_writer.WriteLine(QStringLiteral("static __attribute__((noinline)) int ZavikBasicProgram_Main(void)"));
-    m_writer.WriteLine(QStringLiteral("{"));
+    WriteLine(QStringLiteral("static __attribute__((noinline)) int ZavikBasicProgram_Main(void)"));
+    WriteLine(QStringLiteral("{"));
     WriteLine(1, QStringLiteral("ZavikBasicRuntime_Initialize();"));
     for (const auto& [symbol, dimensions] : m_heapGlobals)
         WriteLine(1, VariableName(symbol) + QStringLiteral(" = ") +
@@ -601,29 +642,29 @@ void CEmitter::State::EmitMainFunction() {
         m_location = constant.Location;
         WriteLine(1,
                   VariableName(constant.Symbol) + QStringLiteral(" = ") +
-                      EmitCoercedExpression(constant.Value, constant.Symbol.Type, constant.Symbol.UserDefinedTypeName) +
+                      CoercedExpressionText(constant.Value, constant.Symbol.Type, constant.Symbol.UserDefinedTypeName) +
                       QLatin1Char(';'));
     }
     EmitDebugVariableRegistrations(CollectGlobalDebugSymbols(), 1);
     WriteLine(1, QStringLiteral("ZavikBasicRuntime_EnterFrame();"));
     AnalyzeFunctionBody(m_program.Statements, true);
     EmitStatements(m_program.Statements, 1, true);
-    m_writer.WriteLine(m_function.ExitLabel + QLatin1Char(':'));
+    WriteLine(m_function.ExitLabel + QLatin1Char(':'));
     EmitResizableArrayCleanup(GetResizableArrayDeclarations(m_program.Statements), 1);
     WriteLine(1, QStringLiteral("ZavikBasicRuntime_LeaveFrame();"));
     WriteLine(1, QStringLiteral("ZavikBasicRuntime_Finalize();"));
     WriteLine(1, QStringLiteral("return 0;"));
-    m_writer.WriteLine(QStringLiteral("}"));
-    m_writer.WriteLine();
-    m_writer.WriteLine(QStringLiteral("int main(int argc, char** argv)"));
-    m_writer.WriteLine(QStringLiteral("{"));
+    WriteLine(QStringLiteral("}"));
+    WriteLine();
+    WriteLine(QStringLiteral("int main(int argc, char** argv)"));
+    WriteLine(QStringLiteral("{"));
     WriteLine(1, QStringLiteral("(void)argc;"));
     WriteLine(1, QStringLiteral("(void)argv;"));
     WriteLine(1, QStringLiteral("ZavikBasicRuntime_Initialize();"));
     WriteLine(1, QStringLiteral("int exitCode = ZavikBasicProgram_Main();"));
     WriteLine(1, QStringLiteral("ZavikBasicRuntime_Exit(exitCode);"));
     WriteLine(1, QStringLiteral("return exitCode;"));
-    m_writer.WriteLine(QStringLiteral("}"));
+    WriteLine(QStringLiteral("}"));
 }
 
 // ---- Debug registrations ----
@@ -637,20 +678,30 @@ int CEmitter::State::EmitDebugVariableRegistrations(const std::vector<DeclaredSy
 
 bool CEmitter::State::EmitDebugVariableRegistration(const DeclaredSymbol& symbol, int level) {
     if (symbol.ArrayRank > 0 || symbol.Type == eSemanticType::Void) return false;
-    QString name = VariableName(symbol);
+    const QString name = VariableName(symbol);
     const eGlobalConstantForm* form = m_constants.FormOf(symbol);
-    if (form && *form == eGlobalConstantForm::Enum) name = QStringLiteral("__zavik_basic_value_") + name;
+    const bool enumForm = form && *form == eGlobalConstantForm::Enum;
+    StartLine(level);
     if (symbol.Type == eSemanticType::UserDefined) {
-        const QString descriptor = FindType(symbol.UserDefinedTypeName)
-                                       ? QLatin1Char('&') + GetDebugTypeDescriptorName(*symbol.UserDefinedTypeName)
-                                       : QStringLiteral("NULL");
-        WriteLine(level, QStringLiteral("ZavikBasicRuntime_WatchObject(") + StringLiteral(symbol.Name) +
-                             QStringLiteral(", (void* const*)&") + name + QStringLiteral(", ") + descriptor +
-                             QStringLiteral(");"));
+        m_out << u"ZavikBasicRuntime_WatchObject(";
+        EmitStringLiteral(symbol.Name);
+        m_out << u", (void* const*)&";
     } else {
-        WriteLine(level, GetDebugRegisterFunctionName(symbol.Type) + QLatin1Char('(') + StringLiteral(symbol.Name) +
-                             QStringLiteral(", &") + name + QStringLiteral(");"));
+        m_out << GetDebugRegisterFunctionName(symbol.Type) << u'(';
+        EmitStringLiteral(symbol.Name);
+        m_out << u", &";
     }
+    if (enumForm) m_out << u"__zavik_basic_value_";
+    m_out << name;
+    if (symbol.Type == eSemanticType::UserDefined) {
+        m_out << u", ";
+        if (FindType(symbol.UserDefinedTypeName))
+            m_out << u'&' << GetDebugTypeDescriptorName(*symbol.UserDefinedTypeName);
+        else
+            m_out << u"NULL";
+    }
+    m_out << u");";
+    EndLine();
     return true;
 }
 

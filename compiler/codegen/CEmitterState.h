@@ -9,6 +9,7 @@
 #include "CEmitter.h"
 #include "CEmitterLowering.h"
 #include "CEmitterSymbolSets.h"
+#include "CodeBuffer.h"
 #include "ConstantFolding.h"
 #include "TextWriter.h"
 #include "compiler/semantic/BoundTree.h"
@@ -44,10 +45,15 @@ public:
     static QString FormatDoubleLiteral(double value, bool asFloating = false);
     static QString EmitLiteral(const LiteralValue& value, bool hasDecimalPoint = false);
     static QString IntegerLiteral(std::int64_t value);
+    // The same texts, written into the buffer.
+    void EmitLiteralValue(const LiteralValue& value, bool hasDecimalPoint);
+    void EmitIntegerLiteral(std::int64_t value);
+    void EmitStringLiteral(const QString& text);
     static QString GetDebugValueTypeName(eSemanticType type);
     static QString GetDebugRegisterFunctionName(eSemanticType type);
     static QString GetDefaultValueExpression(eSemanticType type);
     static QString GetSystemFunctionName(eSystemFunction function);
+    const QString& RuntimeFunctionName(eSystemFunction function);
     // True for names that no program entity may take in C (keywords, the header's names).
     static bool IsReservedCName(const QString& name);
 
@@ -69,7 +75,7 @@ private:
     struct FunctionNames {
         DeclaredSymbolMap<QString> Locals;
         LanguageNameMap<QString> Labels;              // label as written at its declaration -> C name
-        std::unordered_map<QString, QString> UsedBy;  // C name -> language name of its variable
+        CNameMap<QString> UsedBy;  // C name -> language name of its variable
     };
 
     // What lives while one C function (a routine, or the main program's code) is written,
@@ -78,6 +84,7 @@ private:
     struct FunctionState {
         const FunctionNames* Names = nullptr;
         const std::vector<DeclaredSymbol>* ImplicitLocals = nullptr;  // a routine's undeclared locals
+        const LoweredFunction* Lowered = nullptr;
         DeclaredSymbolSet Hoisted;                                    // locals declared at their block's start
         QString ExitLabel;
         std::optional<QString> ResultVariable;
@@ -89,17 +96,23 @@ private:
     // ---- Names prepared before writing (CEmitterProgram.cpp) ----
     std::vector<DeclaredSymbol> CollectImplicitSymbols(const LoweredFunction& function,
                                                        const DeclaredSymbolSet& globals,
-                                                       const DeclaredSymbolSet& alsoDeclared) const;
+                                                       const std::vector<DeclaredSymbol>& alsoDeclared) const;
     std::vector<DeclaredSymbol> CollectGlobalDebugSymbols() const;
 
     // ---- Names (CEmitterNames.cpp) ----
     void AssignFileScopeNames();
+    const QString& SanitizedName(const QString& name);
     QString FreshName(const QString& base);
     QString ClaimFileScopeName(const QString& natural, const QString& languageName, bool isVariable);
     void PrepareFunctionNames(FunctionNames& names, const std::vector<DeclaredSymbol>& parameters,
                               const LoweredFunction& body, const std::vector<DeclaredSymbol>& implicitLocals);
     QString ClaimLocalName(FunctionNames& names, const DeclaredSymbol& symbol);
     QString VariableName(const DeclaredSymbol& symbol) const;
+    // The same names, found by the address of a symbol or field of the bound tree: every use
+    // of a variable shares its symbol, so a use is found without hashing the symbol's text.
+    const QString& TreeVariableName(const DeclaredSymbol& symbol);
+    const QString& TreeFieldName(const FieldSymbol& field);
+    const QString& TreeRoutineName(const RoutineSymbol& routine);
     QString TypeName(const std::optional<QString>& typeName) const;
     QString TypeDisplayName(const std::optional<QString>& typeName) const;
     const TypeSymbol* FindType(const std::optional<QString>& typeName) const;
@@ -114,13 +127,18 @@ private:
     QString GetDebugTypeDescriptorName(const QString& typeName) const;
     // asOperand: the text becomes an operand of a larger C expression, so a bare comparison
     // gets parentheses of its own.
-    QString EmitCoercedExpression(const BoundExpressionPtr& expression, eSemanticType target,
+    void EmitCoercedExpression(const BoundExpressionPtr& expression, eSemanticType target,
+                               const std::optional<QString>& targetTypeName, bool asOperand = false);
+    QString CoercedExpressionText(const BoundExpressionPtr& expression, eSemanticType target,
                                   const std::optional<QString>& targetTypeName, bool asOperand = false);
+    void CoerceEmittedExpression(const BoundExpression& expression, qsizetype start, eSemanticType target,
+                                 const std::optional<QString>& targetTypeName, bool asOperand = false);
+    void Enclose(qsizetype start, QStringView prefix, QStringView suffix);
     bool RequiresCoercion(const BoundExpression& expression, eSemanticType target,
                           const std::optional<QString>& targetTypeName) const;
-    QString EmitIntegerConversion(const BoundExpression& expression, const QString& text) const;
+    void EmitIntegerConversion(const BoundExpression& expression, qsizetype start);
     // An operand that C takes as an integer (Mod), converted as EmitIntegerConversion does.
-    QString EmitIntegerOperand(const BoundExpressionPtr& expression);
+    void EmitIntegerOperand(const BoundExpressionPtr& expression);
 
     // ---- Layout (CEmitterProgram.cpp) ----
     void EmitPrologue();
@@ -142,8 +160,15 @@ private:
     void EmitMainFunction();
     int EmitDebugVariableRegistrations(const std::vector<DeclaredSymbol>& symbols, int level);
     bool EmitDebugVariableRegistration(const DeclaredSymbol& symbol, int level);
+    // Lines go into the buffer, which the writer gets in large pieces.
     void WriteIndent(int level);
     void WriteLine(int level, const QString& text);
+    void WriteLine(const QString& text = QString());
+    void Write(const QString& text);
+    // A line written piece by piece: its indent, then the pieces appended to m_out.
+    CodeBuffer& StartLine(int level);
+    void EndLine();
+    void FlushOutput();
 
     // ---- Statements (CEmitterStatements.cpp) ----
     int EmitStatements(const BoundList<BoundStatement>& statements, int level, bool topLevel);
@@ -156,40 +181,52 @@ private:
     void EmitDoLoopStatement(const BoundDoLoopStatement& statement, int level);
     void EmitSelectStatement(const BoundSelectStatement& statement, int level);
     void EmitDebugStatementHook(const BoundStatement& statement, int level);
-    QString EmitCaseCondition(const BoundExpression& selector, const QString& selectorText,
-                              const BoundCaseClause& clause);
-    QString EmitCoercedLoopCondition(const BoundExpressionPtr& condition, eDoLoopConditionKind kind);
-    QString EmitCondition(const BoundExpressionPtr& condition);
+    void EmitCaseCondition(const BoundExpression& selector, const QString& selectorText,
+                           const BoundCaseClause& clause);
+    void EmitCoercedLoopCondition(const BoundExpressionPtr& condition, eDoLoopConditionKind kind);
+    void EmitCondition(const BoundExpressionPtr& condition);
     void AnalyzeFunctionBody(const BoundList<BoundStatement>& body, bool mainProgram);
     int EmitHoistedDeclarations(const BoundList<BoundStatement>& statements, int level);
     bool IsVariablySized(const BoundVariableDeclaration& declaration) const;
 
     // ---- Expressions (CEmitterExpressions.cpp) ----
-    QString EmitExpression(const BoundExpressionPtr& expression);
-    QString EmitOperand(const BoundExpressionPtr& expression);
+    // Each writes its C text into the buffer; a ...Text form returns the text instead, for
+    // a text that is used more than once.
+    void EmitExpression(const BoundExpressionPtr& expression);
+    QString ExpressionText(const BoundExpressionPtr& expression);
+    void EmitOperand(const BoundExpressionPtr& expression);
+    QString OperandText(const BoundExpressionPtr& expression);
+    // The text that write appends to the buffer, taken out of it.
+    template <class Write>
+    QString TextOf(Write&& write) {
+        const qsizetype start = m_out.Size();
+        write();
+        return m_out.TakeSince(start);
+    }
     static bool IsPlainComparison(const BoundExpression& expression);
-    QString EmitUnaryExpression(const BoundUnaryExpression& expression);
-    QString EmitBinaryExpression(const BoundBinaryExpression& expression);
-    static QString MapBinaryOperator(eBinaryOperator op);
-    QString EmitIntegerDivision(const BoundBinaryExpression& expression, const QString& op,
-                                const QString& checkedFunction);
-    QString EmitMemberAccessExpression(const BoundMemberAccessExpression& expression);
-    QString EmitNewExpression(const BoundNewExpression& expression);
-    QString EmitInvocationExpression(const BoundInvocationExpression& expression);
-    QStringList EmitInvocationArguments(const BoundInvocationExpression& expression);
-    QStringList EmitRoutineArgument(const BoundExpressionPtr& argument, const DeclaredSymbol& parameter);
-    QString EmitRequiredObjectExpression(const BoundExpressionPtr& expression);
-    QString EmitAddressOfExpression(const BoundExpressionPtr& expression);
-    QString EmitFreeObjectCall(const BoundSystemFunctionCallExpression& call);
-    QString CurrentLocationText() const;
+    void EmitUnaryExpression(const BoundUnaryExpression& expression);
+    void EmitBinaryExpression(const BoundBinaryExpression& expression);
+    static QStringView MapBinaryOperator(eBinaryOperator op);
+    void EmitIntegerDivision(const BoundBinaryExpression& expression, QStringView op, QStringView checkedFunction);
+    void EmitMemberAccessExpression(const BoundMemberAccessExpression& expression);
+    void EmitNewExpression(const BoundNewExpression& expression);
+    void EmitInvocationExpression(const BoundInvocationExpression& expression);
+    void EmitInvocationArguments(const BoundInvocationExpression& expression);
+    void EmitRequiredObjectExpression(const BoundExpressionPtr& expression);
+    void EmitAddressOfExpression(const BoundExpressionPtr& expression);
+    void EmitFreeObjectCall(const BoundSystemFunctionCallExpression& call);
+    // The source position of m_location as the runtime's calls take it: file, line, column.
+    void EmitCurrentLocation();
+    QString CurrentLocationText();
+    void EmitFileNameLiteral(const QString& fileName);
     void EmitParameterList(const std::vector<DeclaredSymbol>& parameters);
     void EmitSingleParameter(eSemanticType type, const std::optional<QString>& typeName, std::int32_t rank,
                              const QString& name);
     static QString GetArrayParameterLengthName(const QString& parameterName, int dimension);
 
     // ---- System-function calls (CEmitterSystemCalls.cpp) ----
-    QString EmitSystemFunctionCall(const BoundSystemFunctionCallExpression& call);
-    QStringList EmitSystemFunctionArguments(const BoundSystemFunctionCallExpression& call);
+    void EmitSystemFunctionCall(const BoundSystemFunctionCallExpression& call);
+    void EmitSystemFunctionArguments(const BoundSystemFunctionCallExpression& call);
 
     // ---- Arrays (CEmitterArrays.cpp) ----
     bool IsResizableVariable(const DeclaredSymbol& symbol) const;
@@ -200,10 +237,10 @@ private:
     QString EmitTotalArrayLengthExpression(const ArrayRootInfo& root) const;
     QString EmitArrayStrideExpression(const ArrayRootInfo& root, int dimension) const;
     static QString EmitArrayElementExpression(const QString& expression, int count);
-    QString EmitCheckedArrayIndexExpression(const ArrayRootInfo& root, const BoundExpressionPtr& index, int dimension);
+    void EmitCheckedArrayIndexExpression(const ArrayRootInfo& root, const BoundExpressionPtr& index, int dimension);
     QString EmitLinearArrayOffsetExpression(const ArrayRootInfo& root, const std::vector<BoundExpressionPtr>& indices,
                                             int startDimension);
-    QString EmitIndexExpression(const BoundIndexExpression& expression);
+    void EmitIndexExpression(const BoundIndexExpression& expression);
     QString EmitArrayLenExpression(const BoundSystemFunctionCallExpression& call);
     QStringList EmitArrayArgument(const BoundExpressionPtr& argument, int expectedRank,
                                   const std::optional<DeclaredSymbol>& parameter);
@@ -216,6 +253,7 @@ private:
     void EmitVariableDeclaration(const BoundVariableDeclaration& declaration, int level);
     bool IsHeapArray(const BoundVariableDeclaration& declaration) const;
     QString ArrayStorageName(const DeclaredSymbol& symbol) const;
+    void EmitArrayStorageName(const DeclaredSymbol& symbol);
     QString EmitHeapArrayDeclarator(const DeclaredSymbol& symbol, const BoundList<BoundExpression>& dimensions);
     QString EmitConstantLengths(const BoundList<BoundExpression>& dimensions);
     QString EmitFixedArrayAllocation(const DeclaredSymbol& symbol, const QString& lengths);
@@ -229,6 +267,7 @@ private:
 
     // ---- Data ----
     TextWriter& m_writer;
+    CodeBuffer m_out;  // written lines not yet given to the writer, and the line being written
     std::shared_ptr<const BoundProgram> m_programHolder;
     const BoundProgram& m_program;
     const SemanticModel& m_model;
@@ -238,8 +277,8 @@ private:
     DeclaredSymbolSet m_emittedGlobals;
     DeclaredSymbolSet m_heapArrays;  // fixed arrays reached through a pointer to the array
     std::vector<std::pair<DeclaredSymbol, BoundList<BoundExpression>>> m_heapGlobals;  // allocated at start
-    std::unordered_set<QString> m_enumConstantNames;  // C names of constants written in enum form
-    ConstantFolder m_constants;                       // the global constants written so far
+    CNameSet m_enumConstantNames;  // C names of constants written in enum form
+    ConstantFolder m_constants;    // the global constants written so far
     struct DeferredConstant {
         DeclaredSymbol Symbol;
         BoundExpressionPtr Value;
@@ -249,16 +288,19 @@ private:
     std::vector<DeclaredSymbol> m_implicitGlobals;
 
     // C names.
-    std::unordered_set<QString> m_allNames;                    // every name in use or wanted
-    std::unordered_map<QString, int> m_freshNameCounters;      // stem -> last number FreshName gave it
-    std::unordered_map<QString, QString> m_fileScopeEntities;  // C name -> language name ("" for non-variables)
-    std::unordered_set<QString> m_fileScopeVariableNames;      // C names of global variables and constants
-    std::unordered_set<QString> m_macroNames;
+    // Sanitized names by the address of their text, which a symbol shares with all its uses;
+    // each entry keeps its text, so that no other text can take that address.
+    std::unordered_map<const QChar*, std::pair<QString, QString>> m_sanitizedNames;
+    CNameSet m_allNames;                    // every name in use or wanted
+    CNameMap<int> m_freshNameCounters;      // stem -> last number FreshName gave it
+    CNameMap<QString> m_fileScopeEntities;  // C name -> language name ("" for non-variables)
+    CNameSet m_fileScopeVariableNames;      // C names of global variables and constants
+    CNameSet m_macroNames;
     LanguageNameMap<QString> m_typeNames;  // type -> C name
     LanguageNameMap<const TypeSymbol*> m_types;
     LanguageNameMap<QString> m_routineNames;
     LanguageNameMap<LanguageNameMap<QString>> m_enumMemberNames;  // enum -> member -> C name
-    std::unordered_map<FieldSymbol, QString, FieldSymbolHash> m_fieldNames;
+    std::unordered_map<FieldSymbol, QString, FieldSymbolHash, FieldSymbolEqual> m_fieldNames;
     DeclaredSymbolMap<QString> m_globalNames;
     LanguageNameMap<QString> m_runtimeConstantNames;  // any case -> header spelling
 
@@ -270,10 +312,21 @@ private:
     FunctionNames m_mainNames;
     std::vector<RoutineFunction> m_routineFunctions;
 
+    std::unordered_map<const DeclaredSymbol*, QString> m_treeVariableNames;  // of m_treeVariableNamesOf
+    const FunctionNames* m_treeVariableNamesOf = nullptr;
+    std::unordered_map<const FieldSymbol*, QString> m_treeFieldNames;
+    std::unordered_map<const RoutineSymbol*, QString> m_treeRoutineNames;
+    // The last type name looked up and its C name: a routine mostly names one record type.
+    mutable QString m_lastTypeNameKey;
+    mutable QString m_lastTypeName;
+
     FunctionState m_function;  // of the C function being written
     BoundSourceLocation m_location;
     std::int32_t m_exitLabelCounter = 0;
     std::vector<QString> m_indents;  // the spaces of each depth, made once
+    std::vector<QString> m_runtimeFunctionNames;  // by system function, made at first use
+    QString m_fileNameLiteralOf;                   // the file name whose literal m_fileNameLiteral is
+    QString m_fileNameLiteral;
 };
 
 }  // namespace ZavikBasic::Compiler

@@ -38,14 +38,15 @@ int CEmitter::State::EmitStatements(const BoundList<BoundStatement>& statements,
 
 void CEmitter::State::EmitDebugStatementHook(const BoundStatement& statement, int level) {
     const BoundSourceLocation& location = statement.Location;
-    if (location == BoundSourceLocation::Empty() || location.LineNumber < 1) return;
-    WriteLine(level, QStringLiteral("ZavikBasicRuntime_Statement(") + StringLiteral(location.FileName) +
-                         QStringLiteral(", ") + QString::number(location.LineNumber) + QStringLiteral(", ") +
-                         QString::number(location.ColumnNumber) + QStringLiteral(");"));
+    if (location.LineNumber < 1) return;  // the empty location too
+    StartLine(level) << u"ZavikBasicRuntime_Statement(";
+    EmitFileNameLiteral(location.FileName);
+    m_out << u", " << location.LineNumber << u", " << location.ColumnNumber << u");";
+    EndLine();
 }
 
-QString CEmitter::State::EmitCondition(const BoundExpressionPtr& condition) {
-    return EmitCoercedExpression(condition, eSemanticType::Boolean, std::nullopt);
+void CEmitter::State::EmitCondition(const BoundExpressionPtr& condition) {
+    EmitCoercedExpression(condition, eSemanticType::Boolean, std::nullopt);
 }
 
 int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, bool topLevel) {
@@ -56,30 +57,38 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
         const auto& s = static_cast<const BoundExpressionStatement&>(statement);
         EmitDebugStatementHook(statement, level);
         const auto* call = s.Expression->As<BoundSystemFunctionCallExpression>();
-        const QString text =
-            call && call->Function == eSystemFunction::Resize ? EmitResizeCall(*call) : EmitExpression(s.Expression);
-        WriteLine(level, text + QLatin1Char(';'));
+        StartLine(level);
+        if (call && call->Function == eSystemFunction::Resize)
+            m_out << EmitResizeCall(*call);
+        else
+            EmitExpression(s.Expression);
+        m_out << u';';
+        EndLine();
         break;
     }
     case eBoundKind::BoundAssignmentStatement: {
         const auto& s = static_cast<const BoundAssignmentStatement&>(statement);
         EmitDebugStatementHook(statement, level);
-        const QString target = EmitExpression(s.Target);
-        WriteLine(level, target + QStringLiteral(" = ") +
-                             EmitCoercedExpression(s.Value, s.Target->Type, s.Target->UserDefinedTypeName) +
-                             QLatin1Char(';'));
+        StartLine(level);
+        EmitExpression(s.Target);
+        m_out << u" = ";
+        EmitCoercedExpression(s.Value, s.Target->Type, s.Target->UserDefinedTypeName);
+        m_out << u';';
+        EndLine();
         break;
     }
     case eBoundKind::BoundLabelStatement: {
         const auto& s = static_cast<const BoundLabelStatement&>(statement);
-        WriteLine(std::max(level - 1, 0), LabelName(s.Name) + QLatin1Char(':'));
+        StartLine(std::max(level - 1, 0)) << LabelName(s.Name) << u':';
+        EndLine();
         EmitDebugStatementHook(statement, level);
         break;
     }
     case eBoundKind::BoundGotoStatement: {
         const auto& s = static_cast<const BoundGotoStatement&>(statement);
         EmitDebugStatementHook(statement, level);
-        WriteLine(level, QStringLiteral("goto ") + LabelName(s.LabelName) + QLatin1Char(';'));
+        StartLine(level) << u"goto " << LabelName(s.LabelName) << u';';
+        EndLine();
         break;
     }
     case eBoundKind::BoundConstStatement: {
@@ -87,17 +96,14 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
         if (!topLevel) {
             for (const auto& constant : *s.Constants) {
                 const DeclaredSymbol& symbol = *constant->Symbol;
-                if (m_function.Hoisted.count(symbol) != 0) {
-                    WriteLine(level,
-                              VariableName(symbol) + QStringLiteral(" = ") +
-                                  EmitCoercedExpression(constant->Value, symbol.Type, symbol.UserDefinedTypeName) +
-                                  QLatin1Char(';'));
-                    continue;
-                }
-                WriteLine(level, MapConstantType(symbol.Type, symbol.UserDefinedTypeName) + QLatin1Char(' ') +
-                                     VariableName(symbol) + QStringLiteral(" = ") +
-                                     EmitCoercedExpression(constant->Value, symbol.Type, symbol.UserDefinedTypeName) +
-                                     QLatin1Char(';'));
+                const bool hoisted = m_function.Hoisted.count(symbol) != 0;
+                StartLine(level);
+                if (!hoisted) m_out << MapConstantType(symbol.Type, symbol.UserDefinedTypeName) << u' ';
+                m_out << VariableName(symbol) << u" = ";
+                EmitCoercedExpression(constant->Value, symbol.Type, symbol.UserDefinedTypeName);
+                m_out << u';';
+                EndLine();
+                if (hoisted) continue;
                 if (EmitDebugVariableRegistration(symbol, level)) ++count;
             }
         }
@@ -145,7 +151,10 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
     case eBoundKind::BoundWhileStatement: {
         const auto& s = static_cast<const BoundWhileStatement&>(statement);
         EmitDebugStatementHook(statement, level);
-        WriteLine(level, QStringLiteral("while (") + EmitCondition(s.Condition) + QLatin1Char(')'));
+        StartLine(level) << u"while (";
+        EmitCondition(s.Condition);
+        m_out << u')';
+        EndLine();
         EmitBlock(*s.Body, level);
         break;
     }
@@ -158,7 +167,10 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
         EmitDebugStatementHook(statement, level);
         WriteLine(level, QStringLiteral("do"));
         EmitBlock(*s.Body, level);
-        WriteLine(level, QStringLiteral("while (!(") + EmitCondition(s.UntilCondition) + QStringLiteral("));"));
+        StartLine(level) << u"while (!(";
+        EmitCondition(s.UntilCondition);
+        m_out << u"));";
+        EndLine();
         break;
     }
     case eBoundKind::BoundDoLoopStatement:
@@ -170,11 +182,14 @@ int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, b
     case eBoundKind::BoundReturnStatement: {
         const auto& s = static_cast<const BoundReturnStatement&>(statement);
         EmitDebugStatementHook(statement, level);
-        if (s.Expression && m_function.ResultVariable)
-            WriteLine(level, *m_function.ResultVariable + QStringLiteral(" = ") +
-                                 EmitCoercedExpression(s.Expression, m_function.ReturnType, m_function.ReturnTypeName) +
-                                 QLatin1Char(';'));
-        WriteLine(level, QStringLiteral("goto ") + m_function.ExitLabel + QLatin1Char(';'));
+        if (s.Expression && m_function.ResultVariable) {
+            StartLine(level) << *m_function.ResultVariable << u" = ";
+            EmitCoercedExpression(s.Expression, m_function.ReturnType, m_function.ReturnTypeName);
+            m_out << u';';
+            EndLine();
+        }
+        StartLine(level) << u"goto " << m_function.ExitLabel << u';';
+        EndLine();
         break;
     }
     case eBoundKind::BoundBlockStatement: EmitBlock(static_cast<const BoundBlockStatement&>(statement), level); break;
@@ -197,10 +212,16 @@ void CEmitter::State::EmitBlock(const BoundBlockStatement& block, int level) {
 }
 
 void CEmitter::State::EmitIfStatement(const BoundIfStatement& statement, int level) {
-    WriteLine(level, QStringLiteral("if (") + EmitCondition(statement.Condition) + QLatin1Char(')'));
+    StartLine(level) << u"if (";
+    EmitCondition(statement.Condition);
+    m_out << u')';
+    EndLine();
     EmitBlock(*statement.ThenBlock, level);
     for (const auto& clause : *statement.ElseIfClauses) {
-        WriteLine(level, QStringLiteral("else if (") + EmitCondition(clause->Condition) + QLatin1Char(')'));
+        StartLine(level) << u"else if (";
+        EmitCondition(clause->Condition);
+        m_out << u')';
+        EndLine();
         EmitBlock(*clause->Body, level);
     }
     if (statement.ElseBlock) {
@@ -213,40 +234,48 @@ void CEmitter::State::EmitForStatement(const BoundForStatement& statement, int l
     const DeclaredSymbol& variable = *statement.Variable;
     const eSemanticType type = variable.Type;
     const QString v = VariableName(variable);
-    const QString start = EmitCoercedExpression(statement.StartValue, type, variable.UserDefinedTypeName);
-    const QString end = EmitCoercedExpression(statement.EndValue, type, variable.UserDefinedTypeName, true);
+    const QString start = CoercedExpressionText(statement.StartValue, type, variable.UserDefinedTypeName);
+    const QString end = CoercedExpressionText(statement.EndValue, type, variable.UserDefinedTypeName, true);
     const QString step = statement.StepValue
-                             ? EmitCoercedExpression(statement.StepValue, type, variable.UserDefinedTypeName, true)
+                             ? CoercedExpressionText(statement.StepValue, type, variable.UserDefinedTypeName, true)
                              : QStringLiteral("1");
-    const QString condition = QStringLiteral("((") + step + QStringLiteral(") >= 0 ? ") + v + QStringLiteral(" <= ") +
-                              end + QStringLiteral(" : ") + v + QStringLiteral(" >= ") + end + QLatin1Char(')');
-    QString declaration =
-        MapType(type, variable.UserDefinedTypeName) + QLatin1Char(' ') + v + QStringLiteral(" = ") + start;
-    QString header = QStringLiteral("for (; ") + condition + QStringLiteral("; ") + v + QStringLiteral(" += ") + step +
-                     QLatin1Char(')');
-    if (type == eSemanticType::Integer || type == eSemanticType::Enum) {
-        // A step past the end of the Integer range ends the loop instead of wrapping around.
-        const QString done = QStringLiteral("__zavik_basic_done_") + v;
-        declaration = QStringLiteral("long long ") + v + QStringLiteral(" = ") + start + QStringLiteral(", ") + done +
-                      QStringLiteral(" = 0");
-        header = QStringLiteral("for (; !") + done + QStringLiteral(" && ") + condition + QStringLiteral("; ") + done +
-                 QStringLiteral(" = __builtin_add_overflow(") + v + QStringLiteral(", ") + step +
-                 QStringLiteral(", &") + v + QStringLiteral("))");
-    }
+    // A step past the end of the Integer range ends the loop instead of wrapping around.
+    const bool integer = type == eSemanticType::Integer || type == eSemanticType::Enum;
+    auto condition = [&] {
+        m_out << u"((" << step << u") >= 0 ? " << v << u" <= " << end << u" : " << v << u" >= " << end << u')';
+    };
     // The loop variable lives in a scope around the loop, so that the debugger is told of it
     // once per loop rather than at every iteration.
     WriteLine(level, QStringLiteral("{"));
-    WriteLine(level + 1, declaration + QLatin1Char(';'));
+    StartLine(level + 1);
+    if (integer)
+        m_out << u"long long " << v << u" = " << start << u", __zavik_basic_done_" << v << u" = 0;";
+    else
+        m_out << MapType(type, variable.UserDefinedTypeName) << u' ' << v << u" = " << start << u';';
+    EndLine();
     const bool watched = EmitDebugVariableRegistration(variable, level + 1);
-    WriteLine(level + 1, header);
+    StartLine(level + 1);
+    if (integer) {
+        m_out << u"for (; !__zavik_basic_done_" << v << u" && ";
+        condition();
+        m_out << u"; __zavik_basic_done_" << v << u" = __builtin_add_overflow(" << v << u", " << step << u", &" << v
+              << u"))";
+    } else {
+        m_out << u"for (; ";
+        condition();
+        m_out << u"; " << v << u" += " << step << u')';
+    }
+    EndLine();
     EmitBlock(*statement.Body, level + 1);
     if (watched) WriteLine(level + 1, QStringLiteral("ZavikBasicRuntime_UnwatchVariables(1);"));
     WriteLine(level, QStringLiteral("}"));
 }
 
-QString CEmitter::State::EmitCoercedLoopCondition(const BoundExpressionPtr& condition, eDoLoopConditionKind kind) {
-    const QString text = EmitCondition(condition);
-    return kind == eDoLoopConditionKind::Until ? QStringLiteral("!(") + text + QLatin1Char(')') : text;
+void CEmitter::State::EmitCoercedLoopCondition(const BoundExpressionPtr& condition, eDoLoopConditionKind kind) {
+    const bool until = kind == eDoLoopConditionKind::Until;
+    if (until) m_out << u"!(";
+    EmitCondition(condition);
+    if (until) m_out << u')';
 }
 
 void CEmitter::State::EmitDoLoopStatement(const BoundDoLoopStatement& statement, int level) {
@@ -256,16 +285,19 @@ void CEmitter::State::EmitDoLoopStatement(const BoundDoLoopStatement& statement,
         EmitBlock(*statement.Body, level);
         break;
     case eDoLoopConditionPlacement::Top:
-        WriteLine(level, QStringLiteral("while (") +
-                             EmitCoercedLoopCondition(statement.Condition, statement.ConditionKind) + QLatin1Char(')'));
+        StartLine(level) << u"while (";
+        EmitCoercedLoopCondition(statement.Condition, statement.ConditionKind);
+        m_out << u')';
+        EndLine();
         EmitBlock(*statement.Body, level);
         break;
     case eDoLoopConditionPlacement::Bottom:
         WriteLine(level, QStringLiteral("do"));
         EmitBlock(*statement.Body, level);
-        WriteLine(level, QStringLiteral("while (") +
-                             EmitCoercedLoopCondition(statement.Condition, statement.ConditionKind) +
-                             QStringLiteral(");"));
+        StartLine(level) << u"while (";
+        EmitCoercedLoopCondition(statement.Condition, statement.ConditionKind);
+        m_out << u");";
+        EndLine();
         break;
     default:
         throw InvalidOperationException(QStringLiteral("Unsupported loop condition placement '") +
@@ -274,11 +306,13 @@ void CEmitter::State::EmitDoLoopStatement(const BoundDoLoopStatement& statement,
 }
 
 void CEmitter::State::EmitSelectStatement(const BoundSelectStatement& statement, int level) {
-    const QString selector = EmitOperand(statement.Expression);
+    const QString selector = OperandText(statement.Expression);
     bool first = true;
     for (const auto& clause : *statement.Cases) {
-        WriteLine(level, (first ? QStringLiteral("if (") : QStringLiteral("else if (")) +
-                             EmitCaseCondition(*statement.Expression, selector, *clause) + QLatin1Char(')'));
+        StartLine(level) << (first ? u"if (" : u"else if (");
+        EmitCaseCondition(*statement.Expression, selector, *clause);
+        m_out << u')';
+        EndLine();
         EmitBlock(*clause->Body, level);
         first = false;
     }
@@ -288,36 +322,35 @@ void CEmitter::State::EmitSelectStatement(const BoundSelectStatement& statement,
     }
 }
 
-QString CEmitter::State::EmitCaseCondition(const BoundExpression& selector, const QString& selectorText,
-                                           const BoundCaseClause& clause) {
-    QStringList conditions;
+// The items' conditions joined by ||.
+void CEmitter::State::EmitCaseCondition(const BoundExpression& selector, const QString& selectorText,
+                                        const BoundCaseClause& clause) {
+    bool first = true;
     for (const auto& item : *clause.Items) {
         if (const auto* value = item->As<BoundCaseValue>()) {
-            const QString text = EmitOperand(value->Value);
+            const QString text = OperandText(value->Value);
+            if (!first) m_out << u" || ";
             if (text == selectorText)
-                conditions.push_back(QStringLiteral("true"));
+                m_out << u"true";
             else if (value->Value->Type == eSemanticType::String || selector.Type == eSemanticType::String)
-                conditions.push_back(QStringLiteral("ZavikBasicRuntime_StringEquals(") + selectorText +
-                                     QStringLiteral(", ") + text + QLatin1Char(')'));
+                m_out << u"ZavikBasicRuntime_StringEquals(" << selectorText << u", " << text << u')';
             else
-                conditions.push_back(selectorText + QStringLiteral(" == ") + text);
+                m_out << selectorText << u" == " << text;
         } else if (const auto* range = item->As<BoundCaseRange>()) {
-            const QString low = EmitOperand(range->Start);
-            const QString high = EmitOperand(range->End);
+            const QString low = OperandText(range->Start);
+            const QString high = OperandText(range->End);
+            if (!first) m_out << u" || ";
             if (range->Start->Type == eSemanticType::String || selector.Type == eSemanticType::String)
-                conditions.push_back(QStringLiteral("(ZavikBasicRuntime_StringCompare(") + selectorText +
-                                     QStringLiteral(", ") + low + QStringLiteral(") >= 0) && ") +
-                                     QStringLiteral("(ZavikBasicRuntime_StringCompare(") + selectorText +
-                                     QStringLiteral(", ") + high + QStringLiteral(") <= 0)"));
+                m_out << u"(ZavikBasicRuntime_StringCompare(" << selectorText << u", " << low << u") >= 0) && "
+                      << u"(ZavikBasicRuntime_StringCompare(" << selectorText << u", " << high << u") <= 0)";
             else
-                conditions.push_back(selectorText + QStringLiteral(" >= ") + low + QStringLiteral(" && ") +
-                                     selectorText + QStringLiteral(" <= ") + high);
+                m_out << selectorText << u" >= " << low << u" && " << selectorText << u" <= " << high;
         } else {
             throw InvalidOperationException(QStringLiteral("Unsupported bound case item '") + item->RecordName() +
                                             QLatin1Char('\''));
         }
+        first = false;
     }
-    return conditions.join(QStringLiteral(" || "));
 }
 
 // ---- Declarations that C would meet too late (DeclarationHazards.h) ----
@@ -328,6 +361,8 @@ bool CEmitter::State::IsVariablySized(const BoundVariableDeclaration& declaratio
 
 void CEmitter::State::AnalyzeFunctionBody(const BoundList<BoundStatement>& body, bool mainProgram) {
     m_function.Hoisted.clear();
+    // Without a Goto, and with no use before a declaration in program order, nothing moves.
+    if (m_function.Lowered && !m_function.Lowered->MayHoist) return;
     for (const DeclarationHazard& hazard : FindDeclarationHazards(body, mainProgram))
         m_function.Hoisted.insert(hazard.Symbol);
 }

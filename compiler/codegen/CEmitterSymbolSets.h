@@ -34,12 +34,33 @@ struct FieldSymbolHash {
         return HashSymbolPosition(HashSymbolName(f.Name), f.LineNumber, f.ColumnNumber);
     }
 };
-using DeclaredSymbolSet = std::unordered_set<DeclaredSymbol, DeclaredSymbolHash>;
+// The symbols' own equality, with the fields that usually differ compared first and the
+// shared file name compared last.
+struct DeclaredSymbolEqual {
+    bool operator()(const DeclaredSymbol& a, const DeclaredSymbol& b) const noexcept {
+        return a.LineNumber == b.LineNumber && a.ColumnNumber == b.ColumnNumber && a.Kind == b.Kind &&
+               a.Type == b.Type && a.ArrayRank == b.ArrayRank && a.Name == b.Name &&
+               a.UserDefinedTypeName == b.UserDefinedTypeName && a.FileName == b.FileName;
+    }
+};
+struct FieldSymbolEqual {
+    bool operator()(const FieldSymbol& a, const FieldSymbol& b) const noexcept {
+        return a.LineNumber == b.LineNumber && a.ColumnNumber == b.ColumnNumber && a.Name == b.Name && a == b;
+    }
+};
+using DeclaredSymbolSet = std::unordered_set<DeclaredSymbol, DeclaredSymbolHash, DeclaredSymbolEqual>;
 template <class V>
-using DeclaredSymbolMap = std::unordered_map<DeclaredSymbol, V, DeclaredSymbolHash>;
-using FieldSymbolSet = std::unordered_set<FieldSymbol, FieldSymbolHash>;
+using DeclaredSymbolMap = std::unordered_map<DeclaredSymbol, V, DeclaredSymbolHash, DeclaredSymbolEqual>;
+using FieldSymbolSet = std::unordered_set<FieldSymbol, FieldSymbolHash, FieldSymbolEqual>;
 template <class V>
 using LanguageNameMap = std::unordered_map<QString, V, NameHash, NameEqual>;
 using LanguageNameSet = std::unordered_set<QString, NameHash, NameEqual>;
+// C names compare as written; the plain hash above is cheaper than the library's.
+struct CNameHash {
+    std::size_t operator()(const QString& name) const noexcept { return HashSymbolName(name); }
+};
+using CNameSet = std::unordered_set<QString, CNameHash>;
+template <class V>
+using CNameMap = std::unordered_map<QString, V, CNameHash>;
 
 }  // namespace ZavikBasic::Compiler

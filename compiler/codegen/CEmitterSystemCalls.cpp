@@ -13,7 +13,17 @@ QString CEmitter::State::GetSystemFunctionName(eSystemFunction function) {
     return SystemFunctionFacts::GetRuntimeSymbol(function);
 }
 
-QStringList CEmitter::State::EmitSystemFunctionArguments(const BoundSystemFunctionCallExpression& call) {
+// The runtime function's name, made once per function: calls are frequent.
+const QString& CEmitter::State::RuntimeFunctionName(eSystemFunction function) {
+    const std::size_t index = std::size_t(function);
+    if (index >= m_runtimeFunctionNames.size()) m_runtimeFunctionNames.resize(index + 1);
+    QString& name = m_runtimeFunctionNames[index];
+    if (name.isNull()) name = GetSystemFunctionName(function);
+    return name;
+}
+
+// The arguments separated by commas, each converted to the overload's parameter type.
+void CEmitter::State::EmitSystemFunctionArguments(const BoundSystemFunctionCallExpression& call) {
     const auto& arguments = *call.Arguments;
     const SystemFunctionSignature* overload = nullptr;
     for (const SystemFunctionSignature& signature : *SystemFunctionFacts::GetSignatures(call.Function)) {
@@ -22,35 +32,39 @@ QStringList CEmitter::State::EmitSystemFunctionArguments(const BoundSystemFuncti
             break;
         }
     }
-    QStringList texts;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (i > 0) m_out << u", ";
         if (overload)
-            texts.push_back(EmitCoercedExpression(arguments[i], overload->Parameters->at(i).Type, std::nullopt));
+            EmitCoercedExpression(arguments[i], overload->Parameters->at(i).Type, std::nullopt);
         else
-            texts.push_back(EmitExpression(arguments[i]));
+            EmitExpression(arguments[i]);
     }
-    return texts;
 }
 
-QString CEmitter::State::EmitSystemFunctionCall(const BoundSystemFunctionCallExpression& call) {
+void CEmitter::State::EmitSystemFunctionCall(const BoundSystemFunctionCallExpression& call) {
     switch (call.Function) {
-    case eSystemFunction::Free: return EmitFreeObjectCall(call);
-    case eSystemFunction::ArrayLen: return EmitArrayLenExpression(call);
-    case eSystemFunction::Resize: return EmitResizeCall(call);
-    case eSystemFunction::LoadImagePixels: return EmitLoadImagePixelsCall(call);
-    case eSystemFunction::UpdateImagePixels: return EmitUpdateImagePixelsCall(call);
+    case eSystemFunction::Free: EmitFreeObjectCall(call); return;
+    case eSystemFunction::ArrayLen: m_out << EmitArrayLenExpression(call); return;
+    case eSystemFunction::Resize: m_out << EmitResizeCall(call); return;
+    case eSystemFunction::LoadImagePixels: m_out << EmitLoadImagePixelsCall(call); return;
+    case eSystemFunction::UpdateImagePixels: m_out << EmitUpdateImagePixelsCall(call); return;
     case eSystemFunction::Str:
         // A 64-bit Integer does not fit a double: its text comes from the integer itself.
         if (call.Arguments->size() == 1) {
             const BoundExpressionPtr& value = call.Arguments->front();
-            if (value->Type == eSemanticType::Integer || value->Type == eSemanticType::Enum)
-                return QStringLiteral("ZavikBasicRuntime_StrInteger(") +
-                       EmitCoercedExpression(value, eSemanticType::Integer, std::nullopt) + QLatin1Char(')');
+            if (value->Type == eSemanticType::Integer || value->Type == eSemanticType::Enum) {
+                m_out << u"ZavikBasicRuntime_StrInteger(";
+                EmitCoercedExpression(value, eSemanticType::Integer, std::nullopt);
+                m_out << u')';
+                return;
+            }
         }
         [[fallthrough]];
     default:
-        return GetSystemFunctionName(call.Function) + QLatin1Char('(') +
-               EmitSystemFunctionArguments(call).join(QStringLiteral(", ")) + QLatin1Char(')');
+        m_out << RuntimeFunctionName(call.Function) << u'(';
+        EmitSystemFunctionArguments(call);
+        m_out << u')';
+        return;
     }
 }
 

@@ -79,6 +79,12 @@ QString CEmitter::State::FormatDoubleLiteral(double value, bool asFloating) {
         const QString zero = asFloating ? QStringLiteral("0.0") : QStringLiteral("0");
         return std::signbit(value) ? QLatin1Char('-') + zero : zero;
     }
+    // Most literals are small whole numbers, whose shortest text is their digits.
+    if (std::trunc(value) == value && std::fabs(value) < 1e15) {
+        QString text = QString::number(std::int64_t(value));
+        if (asFloating) text += QStringLiteral(".0");
+        return text;
+    }
     QString text = FormatDouble(value);
     const bool floating =
         text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('E')) || text.contains(QLatin1Char('e'));
@@ -95,11 +101,37 @@ QString CEmitter::State::EmitLiteral(const LiteralValue& value, bool hasDecimalP
     return QStringLiteral("0");
 }
 
+void CEmitter::State::EmitLiteralValue(const LiteralValue& value, bool hasDecimalPoint) {
+    if (const double* d = std::get_if<double>(&value)) {
+        if (std::trunc(*d) == *d && std::fabs(*d) < 1e15 && *d != 0) {
+            m_out << static_cast<long long>(*d);
+            if (hasDecimalPoint) m_out << u".0";
+            return;
+        }
+    } else if (const qint64* i = std::get_if<qint64>(&value)) {
+        EmitIntegerLiteral(*i);
+        return;
+    } else if (const QString* s = std::get_if<QString>(&value)) {
+        EmitStringLiteral(*s);
+        return;
+    }
+    m_out << EmitLiteral(value, hasDecimalPoint);
+}
+
 QString CEmitter::State::IntegerLiteral(std::int64_t value) {
     // The one value whose digits C cannot read as a long long constant.
     if (value == std::numeric_limits<qint64>::min()) return QStringLiteral("(-9223372036854775807LL - 1)");
     return QString::number(value);
 }
+
+void CEmitter::State::EmitIntegerLiteral(std::int64_t value) {
+    if (value == std::numeric_limits<qint64>::min())
+        m_out << IntegerLiteral(value);
+    else
+        m_out << static_cast<long long>(value);
+}
+
+void CEmitter::State::EmitStringLiteral(const QString& text) { m_out << u'"' << EscapeString(text) << u'"'; }
 
 // ---- Conversions ----
 
@@ -122,33 +154,64 @@ bool CEmitter::State::RequiresCoercion(const BoundExpression& expression, eSeman
     }
 }
 
-QString CEmitter::State::EmitCoercedExpression(const BoundExpressionPtr& expression, eSemanticType target,
+void CEmitter::State::EmitCoercedExpression(const BoundExpressionPtr& expression, eSemanticType target,
+                                            const std::optional<QString>& targetTypeName, bool asOperand) {
+    // The value's own faults come first, then its conversion.
+    const qsizetype start = m_out.Size();
+    EmitExpression(expression);
+    CoerceEmittedExpression(*expression, start, target, targetTypeName, asOperand);
+}
+
+QString CEmitter::State::CoercedExpressionText(const BoundExpressionPtr& expression, eSemanticType target,
                                                const std::optional<QString>& targetTypeName, bool asOperand) {
-    const QString text = EmitExpression(expression);
-    if ((target == eSemanticType::Enum || target == eSemanticType::Integer) && IsRuntimeConstantExpression(*expression))
-        return text;
-    if (!RequiresCoercion(*expression, target, targetTypeName))
-        return asOperand && IsPlainComparison(*expression) ? QLatin1Char('(') + text + QLatin1Char(')') : text;
+    return TextOf([&] { EmitCoercedExpression(expression, target, targetTypeName, asOperand); });
+}
+
+// Converts the text of expression that the buffer holds from start on.
+void CEmitter::State::CoerceEmittedExpression(const BoundExpression& expression, qsizetype start,
+                                              eSemanticType target, const std::optional<QString>& targetTypeName,
+                                              bool asOperand) {
+    if ((target == eSemanticType::Enum || target == eSemanticType::Integer) && IsRuntimeConstantExpression(expression))
+        return;
+    if (!RequiresCoercion(expression, target, targetTypeName)) {
+        if (asOperand && IsPlainComparison(expression)) Enclose(start, u"(", u")");
+        return;
+    }
     switch (target) {
-    case eSemanticType::Boolean: return QStringLiteral("((bool)(") + text + QStringLiteral("))");
+    case eSemanticType::Boolean: Enclose(start, u"((bool)(", u"))"); return;
     case eSemanticType::Enum:
-    case eSemanticType::Integer: return EmitIntegerConversion(*expression, text);
-    case eSemanticType::Float: return QStringLiteral("((float)(") + text + QStringLiteral("))");
-    case eSemanticType::String: return QStringLiteral("((const char*)(") + text + QStringLiteral("))");
+    case eSemanticType::Integer: EmitIntegerConversion(expression, start); return;
+    case eSemanticType::Float: Enclose(start, u"((float)(", u"))"); return;
+    case eSemanticType::String: Enclose(start, u"((const char*)(", u"))"); return;
     case eSemanticType::UserDefined:
-        return QStringLiteral("((") + TypeName(targetTypeName) + QStringLiteral("*)(") + text + QStringLiteral("))");
-    default: return text;
+        Enclose(start, QString(QStringLiteral("((") + TypeName(targetTypeName) + QStringLiteral("*)(")), u"))");
+        return;
+    default: return;
     }
 }
 
-// A value that C needs as an integer. A constant is written as its integer (an array size
-// or a file-scope initialiser must be a C constant); a floating value is clamped to the
-// Integer range, since C leaves a conversion out of range undefined.
-QString CEmitter::State::EmitIntegerConversion(const BoundExpression& expression, const QString& text) const {
-    if (IsCInteger(expression)) return QStringLiteral("((long long)(") + text + QStringLiteral("))");
+// Puts the text from start on between prefix and suffix.
+void CEmitter::State::Enclose(qsizetype start, QStringView prefix, QStringView suffix) {
+    m_out.Insert(start, prefix);
+    m_out << suffix;
+}
+
+// A value that C needs as an integer, its text in the buffer from start on. A constant is
+// written as its integer (an array size or a file-scope initialiser must be a C constant); a
+// floating value is clamped to the Integer range, since C leaves a conversion out of range
+// undefined.
+void CEmitter::State::EmitIntegerConversion(const BoundExpression& expression, qsizetype start) {
+    if (IsCInteger(expression)) {
+        Enclose(start, u"((long long)(", u"))");
+        return;
+    }
     const auto folded = m_constants.FoldCoerced(expression, eSemanticType::Integer);
-    if (folded && folded->Known && !folded->IsFloating) return IntegerLiteral(folded->Integer);
-    return QStringLiteral("ZavikBasicRuntime_ToInteger(") + text + QLatin1Char(')');
+    if (folded && folded->Known && !folded->IsFloating) {
+        m_out.Truncate(start);
+        EmitIntegerLiteral(folded->Integer);
+        return;
+    }
+    Enclose(start, u"ZavikBasicRuntime_ToInteger(", u")");
 }
 
 }  // namespace ZavikBasic::Compiler

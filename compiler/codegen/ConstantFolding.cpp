@@ -22,11 +22,19 @@ bool ToInteger(double value, std::int64_t& result) {
 
 void ConstantFolder::Declare(const DeclaredSymbol& symbol, eGlobalConstantForm form, BoundExpressionPtr value) {
     m_constants.emplace(symbol, GlobalConstant{form, std::move(value)});
+    m_kinds |= 1u << unsigned(symbol.Kind);
+}
+
+// Most variables are no constants: their kind rules them out without a lookup.
+const ConstantFolder::GlobalConstant* ConstantFolder::Find(const DeclaredSymbol& symbol) const {
+    if ((m_kinds & (1u << unsigned(symbol.Kind))) == 0) return nullptr;
+    const auto found = m_constants.find(symbol);
+    return found == m_constants.end() ? nullptr : &found->second;
 }
 
 const eGlobalConstantForm* ConstantFolder::FormOf(const DeclaredSymbol& symbol) const {
-    const auto found = m_constants.find(symbol);
-    return found == m_constants.end() ? nullptr : &found->second.Form;
+    const GlobalConstant* constant = Find(symbol);
+    return constant ? &constant->Form : nullptr;
 }
 
 // The value of an expression that C can compute at file scope, as C computes it; nothing for
@@ -71,12 +79,11 @@ std::optional<FoldedValue> ConstantFolder::Fold(const BoundExpression& expressio
     case eBoundKind::BoundVariableExpression: {
         const DeclaredSymbol& symbol = *static_cast<const BoundVariableExpression&>(expression).Symbol;
         if (IsRuntimeConstantReference(symbol) || IsNullReference(symbol)) return unknown;
-        const auto constant = m_constants.find(symbol);
-        if (constant == m_constants.end() || constant->second.Form == eGlobalConstantForm::Deferred)
-            return std::nullopt;
+        const GlobalConstant* constant = Find(symbol);
+        if (!constant || constant->Form == eGlobalConstantForm::Deferred) return std::nullopt;
         // C folds a constant of an arithmetic type that is already declared; a pointer it does not.
         if (symbol.Type == eSemanticType::String || symbol.Type == eSemanticType::UserDefined) return std::nullopt;
-        return FoldCoerced(*constant->second.Value, symbol.Type);
+        return FoldCoerced(*constant->Value, symbol.Type);
     }
     case eBoundKind::BoundUnaryExpression: {
         const auto& unary = static_cast<const BoundUnaryExpression&>(expression);

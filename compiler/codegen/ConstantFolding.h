@@ -46,7 +46,10 @@ private:
         eGlobalConstantForm Form;
         BoundExpressionPtr Value;
     };
+    const GlobalConstant* Find(const DeclaredSymbol& symbol) const;
+
     DeclaredSymbolMap<GlobalConstant> m_constants;
+    unsigned m_kinds = 0;  // a bit for each symbol kind among them
 };
 
 }  // namespace ZavikBasic::Compiler

@@ -323,6 +323,17 @@ TEST(CEmitterHoistTest, ALocalUsedBeforeItsDimIsDeclaredFirst) {
     EXPECT_EQ(error->Text(), QStringLiteral("array 'a%' is sized at run time, so it cannot be used before its Dim"));
 }
 
+// The use sits inside an earlier loop of the block, in top-level code without any Goto.
+TEST(CEmitterHoistTest, AUseNestedInAnEarlierStatementOfTheBlockHoistsTheDeclaration) {
+    const QString c =
+        EmitSource("If True Then\n    While y% < 1\n        y% = y% + 1\n    Wend\n    Dim y%\nEnd If\n");
+    EXPECT_THAT(c, ContainsText(Lines({"    {", "        long long y_ = 0;",
+                                       "        ZavikBasicRuntime_WatchInteger(\"y%\", &y_);",
+                                       "        ZavikBasicRuntime_Statement(\"<editor>\", 2, 5);",
+                                       "        while (y_ < 1)"})));
+    EXPECT_THAT(c, ContainsText(Lines({"        y_ = 0;", "        ZavikBasicRuntime_Statement(\"<editor>\", 5, 5);"})));
+}
+
 TEST(CEmitterHoistTest, DeclarationsWithoutHazardsStayWhereTheyAre) {
     const QString c = EmitSource(
         "Sub U()\n    Dim x%\n    x% = 5\nagain:\n    x% = x% - 1\n    If x% > 0 Then\n        Goto again\n    End "
