@@ -3,94 +3,150 @@
 #include "CEmitterSymbolSets.h"
 #include "compiler/semantic/BoundWalk.h"
 
+#include <cstdint>
 #include <functional>
+#include <unordered_map>
 
 namespace ZavikBasic::Compiler {
 
 namespace {
 
-using Chain = std::vector<std::pair<const void*, std::size_t>>;  // (statement list, index), outermost first
+// Where a statement stands: its list and index, inside the position of the statement whose
+// block holds that list (-1 at the body's top).
+struct Position {
+    int Outer;
+    const void* List;
+    std::size_t Index;
+};
 
-bool InScopeAfter(const Chain& chain, const void* list, std::size_t index) {
-    for (const auto& link : chain)
-        if (link.first == list && link.second > index) return true;
+// Whether the position lies inside the list after the given index (in the scope of a
+// declaration that stands there).
+bool InScopeAfter(const std::vector<Position>& positions, int at, const void* list, std::size_t index) {
+    for (; at >= 0; at = positions[std::size_t(at)].Outer)
+        if (positions[std::size_t(at)].List == list) return positions[std::size_t(at)].Index > index;
     return false;
 }
 
-bool Before(const Chain& chain, const void* list, std::size_t index) {
-    for (const auto& link : chain)
-        if (link.first == list) return link.second < index;
+// Whether the position lies inside the list before the given index.
+bool Before(const std::vector<Position>& positions, int at, const void* list, std::size_t index) {
+    for (; at >= 0; at = positions[std::size_t(at)].Outer)
+        if (positions[std::size_t(at)].List == list) return positions[std::size_t(at)].Index < index;
     return false;
+}
+
+std::uint64_t PlaceKey(const DeclaredSymbol& symbol) {
+    return (std::uint64_t(std::uint32_t(symbol.LineNumber)) << 32) | std::uint32_t(symbol.ColumnNumber);
 }
 
 }  // namespace
 
 std::vector<DeclarationHazard> FindDeclarationHazards(const BoundList<BoundStatement>& body, bool mainProgram) {
-    LanguageNameMap<Chain> labels;
-    std::vector<std::pair<QString, Chain>> jumps;
-    std::vector<Chain> chains;                         // the position of each statement visited
-    DeclaredSymbolMap<std::vector<std::size_t>> uses;  // each variable's uses, as indices into chains
+    std::vector<Position> positions;  // of each statement visited
+    LanguageNameMap<int> labels;
+    std::vector<std::pair<const QString*, int>> jumps;
+    std::vector<std::pair<const DeclaredSymbol*, int>> uses;  // every variable use, in order
     struct Declaration {
-        const void* List;
-        std::size_t Index;
+        int At;
         const BoundStatement* Statement;
-        DeclaredSymbol Symbol;
-        const BoundVariableDeclaration* Variable;
+        const DeclaredSymbol* Symbol;
+        const BoundVariableDeclaration* Variable;  // null for a constant
     };
     std::vector<Declaration> declarations;
 
-    std::function<void(const BoundList<BoundStatement>&, const Chain&)> visit;
-    visit = [&](const BoundList<BoundStatement>& list, const Chain& outer) {
+    // Only a use that comes before a declaration of its list (or of an enclosing one) can
+    // matter: first the end of each list's declarations, without reading any expression.
+    std::unordered_map<const void*, std::size_t> declarationsEnd;  // list -> index after its last Dim or Const
+    std::function<void(const BoundList<BoundStatement>&)> scan;
+    scan = [&](const BoundList<BoundStatement>& list) {
         if (!list) return;
+        const bool declares = !(mainProgram && list == body);  // top-level Dim and Const are globals
         for (std::size_t i = 0; i < list->size(); ++i) {
             const BoundStatement& statement = *list->at(i);
-            Chain chain = outer;
-            chain.emplace_back(list.get(), i);
-            const std::size_t chainIndex = chains.size();
-            chains.push_back(chain);
-            const bool declares = !(mainProgram && list == body);  // top-level Dim and Const are globals
+            if (declares && (statement.Is<BoundDimStatement>() || statement.Is<BoundConstStatement>()))
+                declarationsEnd[list.get()] = i + 1;
+            WalkBound(statement, [&](const BoundNode& node) {
+                if (const auto* block = node.As<BoundBlockStatement>(); block && &node != &statement) {
+                    scan(block->Statements);
+                    return false;
+                }
+                return &node == &statement || !(node.Is<BoundStatement>() || node.Is<BoundExpression>());
+            });
+        }
+    };
+    scan(body);
+
+    std::function<void(const BoundList<BoundStatement>&, int, bool)> visit;
+    visit = [&](const BoundList<BoundStatement>& list, int outer, bool outerBefore) {
+        if (!list) return;
+        const bool declares = !(mainProgram && list == body);
+        const auto end = declarationsEnd.find(list.get());
+        const std::size_t listEnd = end == declarationsEnd.end() ? 0 : end->second;
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const BoundStatement& statement = *list->at(i);
+            const int at = int(positions.size());
+            positions.push_back({outer, list.get(), i});
+            const bool before = outerBefore || i < listEnd;  // its uses can come before a declaration
             // The statement's own expressions, with its position; the statements of its
             // blocks are visited with theirs.
             WalkBound(statement, [&](const BoundNode& node) {
                 if (&node == &statement) {
-                    if (const auto* label = node.As<BoundLabelStatement>()) labels.emplace(label->Name, chain);
-                    if (const auto* jump = node.As<BoundGotoStatement>()) jumps.emplace_back(jump->LabelName, chain);
+                    if (const auto* label = node.As<BoundLabelStatement>()) labels.emplace(label->Name, at);
+                    if (const auto* jump = node.As<BoundGotoStatement>()) jumps.emplace_back(&jump->LabelName, at);
                     if (const auto* dim = node.As<BoundDimStatement>(); dim && declares)
                         for (const auto& variable : *dim->Variables)
-                            declarations.push_back({list.get(), i, &statement, *variable->Symbol, variable.get()});
+                            declarations.push_back({at, &statement, variable->Symbol.get(), variable.get()});
                     if (const auto* constant = node.As<BoundConstStatement>(); constant && declares)
                         for (const auto& declaration : *constant->Constants)
-                            declarations.push_back({list.get(), i, &statement, *declaration->Symbol, nullptr});
-                } else if (const auto* variable = node.As<BoundVariableExpression>()) {
-                    uses[*variable->Symbol].push_back(chainIndex);
+                            declarations.push_back({at, &statement, declaration->Symbol.get(), nullptr});
+                    return true;
                 }
                 if (const auto* block = node.As<BoundBlockStatement>()) {
-                    visit(block->Statements, chain);
+                    visit(block->Statements, at, before);
                     return false;
                 }
-                return &node == &statement || !node.Is<BoundStatement>();
+                if (const auto* variable = node.As<BoundVariableExpression>()) {
+                    if (before) uses.emplace_back(variable->Symbol.get(), at);
+                    return true;
+                }
+                if (node.Is<BoundExpression>()) return before;
+                return !node.Is<BoundStatement>();
             });
         }
     };
-    visit(body, Chain{});
+    visit(body, -1, false);
 
     std::vector<DeclarationHazard> hazards;
-    for (const Declaration& declaration : declarations) {
+    if (declarations.empty()) return hazards;
+    // The uses of each declared symbol; most uses are of other symbols, told apart by place.
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> declaredAt;
+    for (std::size_t d = 0; d < declarations.size(); ++d) declaredAt[PlaceKey(*declarations[d].Symbol)].push_back(d);
+    std::vector<bool> usedBefore(declarations.size(), false);
+    for (const auto& [symbol, at] : uses) {
+        const auto candidates = declaredAt.find(PlaceKey(*symbol));
+        if (candidates == declaredAt.end()) continue;
+        for (std::size_t d : candidates->second) {
+            const Declaration& declaration = declarations[d];
+            const Position& place = positions[std::size_t(declaration.At)];
+            if (!usedBefore[d] && *symbol == *declaration.Symbol && Before(positions, at, place.List, place.Index))
+                usedBefore[d] = true;
+        }
+    }
+    for (std::size_t d = 0; d < declarations.size(); ++d) {
+        const Declaration& declaration = declarations[d];
+        const Position& place = positions[std::size_t(declaration.At)];
         DeclarationHazard hazard;
-        for (const auto& jump : jumps) {
-            const auto label = labels.find(jump.first);
-            if (label != labels.end() && InScopeAfter(label->second, declaration.List, declaration.Index) &&
-                !InScopeAfter(jump.second, declaration.List, declaration.Index)) {
-                hazard.JumpedPastBy = jump.first;
+        for (const auto& [labelName, at] : jumps) {
+            const auto label = labels.find(*labelName);
+            if (label != labels.end() && InScopeAfter(positions, label->second, place.List, place.Index) &&
+                !InScopeAfter(positions, at, place.List, place.Index)) {
+                hazard.JumpedPastBy = *labelName;
                 break;
             }
         }
-        if (const auto symbolUses = uses.find(declaration.Symbol); symbolUses != uses.end())
-            for (std::size_t use : symbolUses->second)
-                if (Before(chains[use], declaration.List, declaration.Index)) hazard.UsedBefore = true;
+        hazard.UsedBefore = usedBefore[d];
         if (!hazard.JumpedPastBy && !hazard.UsedBefore) continue;
         hazard.Statement = declaration.Statement;
-        hazard.Symbol = declaration.Symbol;
+        hazard.Symbol = *declaration.Symbol;
         hazard.Variable = declaration.Variable;
         hazards.push_back(std::move(hazard));
     }

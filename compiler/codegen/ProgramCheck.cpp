@@ -30,6 +30,7 @@ public:
     Checker(const BoundProgram& program, eUndefinedRoutines undefined)
         : m_program(program), m_model(*program.SemanticModel), m_undefined(undefined) {
         for (const auto& routine : *program.Routines) m_defined.insert(routine->Symbol->Name);
+        for (const TypeSymbol& type : *m_model.Types) m_types.emplace(type.Name, &type);
     }
 
     void Run() {
@@ -68,10 +69,10 @@ private:
         }
     }
 
+    // The first of the model's types with that name.
     const TypeSymbol* FindType(const QString& name) const {
-        for (const TypeSymbol& type : *m_model.Types)
-            if (NamesEqual(type.Name, name)) return &type;
-        return nullptr;
+        const auto found = m_types.find(name);
+        return found == m_types.end() ? nullptr : found->second;
     }
     static const FieldSymbol* FindField(const TypeSymbol& type, const QString& name) {
         for (const FieldSymbol& field : *type.Fields)
@@ -273,6 +274,7 @@ private:
     const SemanticModel& m_model;
     const eUndefinedRoutines m_undefined;
     std::unordered_set<QString, NameHash, NameEqual> m_defined;
+    LanguageNameMap<const TypeSymbol*> m_types;
     ResizedArrays m_resized;
 };
 
