@@ -27,7 +27,7 @@ bool IsWholeNumberLiteral(const BoundExpression& expression) {
 }  // namespace
 
 void ProgramCheckWalk::Fail(const QString& text) const {
-    throw SemanticErrorException(m_location.FileName, m_location.LineNumber, m_location.ColumnNumber, text);
+    throw SemanticErrorException(m_location->FileName, m_location->LineNumber, m_location->ColumnNumber, text);
 }
 
 // At the expression that causes the error; at the statement for values the binder added.

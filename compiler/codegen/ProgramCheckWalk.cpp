@@ -12,23 +12,23 @@ namespace {
 // Sets the statement that errors without a position of their own point at, for one scope.
 class LocationScope {
 public:
-    LocationScope(BoundSourceLocation& slot, const BoundSourceLocation& location) : m_slot(slot), m_saved(slot) {
-        m_slot = location;
+    LocationScope(const BoundSourceLocation*& slot, const BoundSourceLocation& location) : m_slot(slot), m_saved(slot) {
+        m_slot = &location;
     }
-    ~LocationScope() { m_slot = std::move(m_saved); }
+    ~LocationScope() { m_slot = m_saved; }
     LocationScope(const LocationScope&) = delete;
     LocationScope& operator=(const LocationScope&) = delete;
 
 private:
-    BoundSourceLocation& m_slot;
-    BoundSourceLocation m_saved;
+    const BoundSourceLocation*& m_slot;
+    const BoundSourceLocation* m_saved;
 };
 
 }  // namespace
 
 ProgramCheckWalk::ProgramCheckWalk(const BoundProgram& program, const ResizedArrays& resized)
     : m_program(program), m_model(*program.SemanticModel), m_resized(resized),
-      m_location(BoundSourceLocation::Empty()) {
+      m_location(&BoundSourceLocation::Empty()) {
     // The header's record types first: a program's type never hides one.
     for (const TypeSymbol& type : *m_model.Types)
         if (type.IsBuiltIn) m_types.emplace(type.Name, &type);
@@ -57,7 +57,7 @@ void ProgramCheckWalk::GlobalDeclarations() {
 
 void ProgramCheckWalk::GlobalConstant(const BoundConstantDeclaration& constant) {
     const DeclaredSymbol& symbol = *constant.Symbol;
-    if (!m_declaredGlobals.insert(symbol).second) return;
+    if (!m_declaredGlobals.insert(&symbol).second) return;
     if (m_constants.IsFileScopeConstant(*constant.Value, symbol.Type)) {
         Coerced(*constant.Value, symbol.Type, symbol.UserDefinedTypeName);
         m_constants.Declare(symbol, eGlobalConstantForm::StaticConst, constant.Value);
@@ -71,7 +71,7 @@ void ProgramCheckWalk::GlobalConstant(const BoundConstantDeclaration& constant) 
 
 void ProgramCheckWalk::GlobalVariable(const BoundVariableDeclaration& variable) {
     const DeclaredSymbol& symbol = *variable.Symbol;
-    if (!m_declaredGlobals.insert(symbol).second) return;
+    if (!m_declaredGlobals.insert(&symbol).second) return;
     if (IsResizableVariable(symbol)) return;  // sized where its Dim stands
     for (const auto& dimension : *variable.Dimensions) CheckGlobalArrayDimension(symbol, *dimension);
     CheckFixedArraySize(symbol, variable.Dimensions);
@@ -91,7 +91,7 @@ void ProgramCheckWalk::Routine(const BoundRoutine& routine) {
 void ProgramCheckWalk::MainProgram() {
     m_routine = nullptr;
     for (const DeferredConstant& deferred : m_deferredConstants) {
-        LocationScope location(m_location, deferred.Location);
+        LocationScope location(m_location, *deferred.Location);
         const DeclaredSymbol& symbol = *deferred.Constant->Symbol;
         Coerced(*deferred.Constant->Value, symbol.Type, symbol.UserDefinedTypeName);
     }

@@ -18,6 +18,7 @@
 
 #include <QString>
 #include <optional>
+#include <unordered_set>
 
 namespace ZavikBasic::Compiler {
 
@@ -100,15 +101,22 @@ private:
     const ResizedArrays& m_resized;
     LanguageNameMap<const TypeSymbol*> m_types;
     ConstantFolder m_constants;
-    DeclaredSymbolSet m_declaredGlobals;
+    // By value, without copying the symbols.
+    struct SymbolValueHash {
+        std::size_t operator()(const DeclaredSymbol* s) const noexcept { return DeclaredSymbolHash()(*s); }
+    };
+    struct SymbolValueEqual {
+        bool operator()(const DeclaredSymbol* a, const DeclaredSymbol* b) const noexcept { return *a == *b; }
+    };
+    std::unordered_set<const DeclaredSymbol*, SymbolValueHash, SymbolValueEqual> m_declaredGlobals;
     struct DeferredConstant {
         const BoundConstantDeclaration* Constant;
-        BoundSourceLocation Location;
+        const BoundSourceLocation* Location;
     };
     std::vector<DeferredConstant> m_deferredConstants;
     DeclaredSymbolSet m_hoisted;               // of the function being checked
     const RoutineSymbol* m_routine = nullptr;  // being checked; null for the main program
-    BoundSourceLocation m_location;            // of the statement being checked
+    const BoundSourceLocation* m_location;     // of the statement being checked
 };
 
 }  // namespace ZavikBasic::Compiler
