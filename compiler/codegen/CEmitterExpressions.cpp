@@ -75,7 +75,7 @@ void CEmitter::State::EmitExpression(const BoundExpressionPtr& expression) {
         return;
     case eBoundKind::BoundEnumMemberExpression: {
         const auto& member = static_cast<const BoundEnumMemberExpression&>(e);
-        m_out << EnumMemberMacroName(*member.Enum, *member.Member);
+        m_out << TreeEnumMemberName(*member.Enum, *member.Member);
         return;
     }
     case eBoundKind::BoundMemberAccessExpression:

@@ -18,9 +18,16 @@ public:
     LoweredProgram Run() {
         for (const auto& routine : *m_program.Routines) m_result.DefinedRoutines.insert(routine->Symbol->Name);
         LowerFunction(m_program.Statements, m_result.Main);
+        // The main program's top-level Dim and Const declare globals, which never move.
+        std::size_t topLevelDeclarations = 0;
+        for (const auto& statement : *m_program.Statements)
+            if (statement->Is<BoundDimStatement>() || statement->Is<BoundConstStatement>()) ++topLevelDeclarations;
+        KeepHoistingOnlyWithMovableDeclarations(m_result.Main, topLevelDeclarations);
+        m_result.Routines.reserve(m_program.Routines->size());
         for (const auto& routine : *m_program.Routines) {
             m_result.Routines.emplace_back();
             LowerFunction(routine->Body->Statements, m_result.Routines.back());
+            KeepHoistingOnlyWithMovableDeclarations(m_result.Routines.back(), 0);
         }
         for (const TypeSymbol& type : *m_program.SemanticModel->Types)
             for (const FieldSymbol& field : *type.Fields)
@@ -74,6 +81,15 @@ private:
         } else if (statement.Is<BoundGotoStatement>()) {
             function.MayHoist = true;
         }
+    }
+
+    // Without a Dim or Const that could move (beyond the given number of fixed ones), a
+    // Goto moves nothing.
+    static void KeepHoistingOnlyWithMovableDeclarations(LoweredFunction& function, std::size_t fixed) {
+        std::size_t declarations = 0;
+        for (const BoundStatement* statement : function.Declarations)
+            if (statement->Is<BoundDimStatement>() || statement->Is<BoundConstStatement>()) ++declarations;
+        if (declarations <= fixed) function.MayHoist = false;
     }
 
     void OnInvocation(const BoundInvocationExpression& call) {

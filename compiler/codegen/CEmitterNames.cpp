@@ -129,17 +129,22 @@ bool HasReservedPrefix(const QString& name) {
 }  // namespace
 
 QString CEmitter::State::SanitizeIdentifier(const QString& name) {
+    SanitizeBuffer buffer;
+    const QStringView sanitized = SanitizeIdentifier(name, buffer);
+    // Most names are plain ASCII identifiers already: share them as they are.
+    return sanitized.data() == name.data() && sanitized.size() == name.size() ? name : sanitized.toString();
+}
+
+QStringView CEmitter::State::SanitizeIdentifier(const QString& name, SanitizeBuffer& buffer) {
     auto isAsciiWordCharacter = [](char16_t u) {
         return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
     };
-    // Most names are plain ASCII identifiers already: share them as they are.
     if (!name.isEmpty() && !name[0].isDigit() &&
         std::all_of(name.begin(), name.end(), [&](QChar c) { return isAsciiWordCharacter(c.unicode()); }))
         return name;
-    if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.isSpace(); }))
-        return QStringLiteral("zb_generated");
-    QString result(name.size() + 3, Qt::Uninitialized);
-    QChar* out = result.data();
+    if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.isSpace(); })) return u"zb_generated";
+    buffer.resize(name.size() + 3);
+    QChar* out = buffer.data();
     qsizetype size = 0;
     if (name[0] != QLatin1Char('_') && (!IsIdentifierLetter(name[0]) || IsCombiningMark(name[0].unicode()))) {
         out[size++] = QLatin1Char('z');
@@ -152,8 +157,7 @@ QString CEmitter::State::SanitizeIdentifier(const QString& name) {
                                    : IsIdentifierLetter(c) || (Tokenizer::IsDecimalDigit(u) && IsCIdentifierCharacter(u));
         out[size++] = kept ? c : QLatin1Char('_');
     }
-    result.truncate(size);
-    return result;
+    return QStringView(buffer.data(), size);
 }
 
 // The text of a C string literal. Line breaks and other control characters become octal
@@ -200,15 +204,6 @@ QString CEmitter::State::StringLiteral(const QString& text) {
 
 bool CEmitter::State::IsReservedCName(const QString& name) {
     return ReservedCNames().count(name) != 0 || HasReservedPrefix(name);
-}
-
-const QString& CEmitter::State::SanitizedName(const QString& name) {
-    auto& [text, sanitized] = m_sanitizedNames[name.constData()];
-    if (text.constData() != name.constData() || text.size() != name.size()) {
-        text = name;
-        sanitized = SanitizeIdentifier(name);
-    }
-    return sanitized;
 }
 
 // A name that nothing in the program uses or wants: base with "_1", "_2", ... appended.
@@ -306,7 +301,7 @@ QString CEmitter::State::ClaimLocalName(FunctionNames& names, const DeclaredSymb
     const auto global = m_globalNames.find(symbol);
     if (global != m_globalNames.end()) return global->second;  // a top-level Dim or Const
 
-    const QString natural = SanitizedName(symbol.Name);
+    const QString natural = SanitizeIdentifier(symbol.Name);
     bool clash = IsReservedCName(natural) || m_macroNames.count(natural) != 0;
     if (!clash) {
         // A local may hide a global of its own name, as the language's scopes do; it may not
@@ -354,6 +349,8 @@ void CEmitter::State::PrepareFunctionNames(FunctionNames& names, const std::vect
             names.Labels.emplace(label->Name, name);
         }
     }
+    // Only naming asks who uses a name: released while it is still in the cache.
+    CNameMap<QString>().swap(names.UsedBy);
 }
 
 QString CEmitter::State::VariableName(const DeclaredSymbol& symbol) const {
@@ -386,6 +383,14 @@ const QString& CEmitter::State::TreeFieldName(const FieldSymbol& field) {
 const QString& CEmitter::State::TreeRoutineName(const RoutineSymbol& routine) {
     auto found = m_treeRoutineNames.find(&routine);
     if (found == m_treeRoutineNames.end()) found = m_treeRoutineNames.emplace(&routine, RoutineName(routine.Name)).first;
+    return found->second;
+}
+
+const QString& CEmitter::State::TreeEnumMemberName(const EnumSymbol& enumSymbol, const EnumMemberSymbol& member) {
+    const std::pair<const void*, const void*> key(&enumSymbol, &member);
+    auto found = m_treeEnumMemberNames.find(key);
+    if (found == m_treeEnumMemberNames.end())
+        found = m_treeEnumMemberNames.emplace(key, EnumMemberMacroName(enumSymbol, member)).first;
     return found->second;
 }
 

@@ -67,7 +67,11 @@ CEmitter::State::State(TextWriter& writer, std::shared_ptr<const BoundProgram> p
     m_globalNames.reserve(m_model.GlobalSymbols->size());
 
     // Every name that the program wants, so that a numbered variant never takes one of them.
-    auto want = [this](const QString& name) { m_allNames.insert(SanitizedName(name)); };
+    auto want = [this](const QString& name) {
+        SanitizeBuffer buffer;
+        const QStringView sanitized = SanitizeIdentifier(name, buffer);
+        if (m_allNames.find(sanitized) == m_allNames.end()) m_allNames.insert(sanitized.toString());
+    };
     for (const TypeSymbol& type : *m_model.Types) {
         want(type.Name);
         for (const FieldSymbol& field : *type.Fields) want(field.Name);
@@ -116,7 +120,7 @@ CEmitter::State::State(TextWriter& writer, std::shared_ptr<const BoundProgram> p
 
     for (const DeclaredSymbol& symbol : globals) {
         if (m_globalNames.count(symbol) != 0) continue;
-        m_globalNames.emplace(symbol, ClaimFileScopeName(SanitizedName(symbol.Name), symbol.Name, true));
+        m_globalNames.emplace(symbol, ClaimFileScopeName(SanitizeIdentifier(symbol.Name), symbol.Name, true));
     }
 
     PrepareFunctionNames(m_mainNames, {}, m_lowered.Main, {});
@@ -143,11 +147,13 @@ std::vector<DeclaredSymbol> CEmitter::State::CollectImplicitSymbols(const Lowere
     std::vector<DeclaredSymbol> result;
     for (const DeclaredSymbol* symbol : function.Uses) {
         if (IsRuntimeConstantReference(*symbol) || IsNullReference(*symbol)) continue;
-        if (globals.count(*symbol) != 0 || function.Declared.count(*symbol) != 0) continue;
+        // The function's own declarations first: they are few, and the globals are many.
+        if (function.Declared.count(*symbol) != 0) continue;
         // A routine has few parameters: a scan beats a set.
         if (std::any_of(alsoDeclared.begin(), alsoDeclared.end(),
                         [&](const DeclaredSymbol& declared) { return DeclaredSymbolEqual()(declared, *symbol); }))
             continue;
+        if (globals.count(*symbol) != 0) continue;
         result.push_back(*symbol);
     }
     SortByName(result);
@@ -216,7 +222,11 @@ void CEmitter::State::EndLine() {
 
 void CEmitter::State::FlushOutput() {
     if (m_out.Size() == 0) return;
-    m_writer.Write(m_out.ToString());
+    // One text for every piece, so that a piece allocates nothing; a writer that keeps the
+    // text shares it, and the next piece then gets a text of its own.
+    m_flushText.resize(0);
+    m_flushText.append(m_out.Since(0));
+    m_writer.Write(m_flushText);
     m_out.Clear();
 }
 

@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -38,6 +39,9 @@ public:
 
     // ---- Text of identifiers and literals (CEmitterNames.cpp, CEmitterTypes.cpp) ----
     static QString SanitizeIdentifier(const QString& name);
+    // The same, without a string of its own: name itself, or the text written into buffer.
+    using SanitizeBuffer = QVarLengthArray<QChar, 64>;
+    static QStringView SanitizeIdentifier(const QString& name, SanitizeBuffer& buffer);
     static QString EscapeString(const QString& text);
     static QString EscapeComment(const QString& text);
     // A C string literal: the escaped text between double quotes.
@@ -75,7 +79,7 @@ private:
     struct FunctionNames {
         DeclaredSymbolMap<QString> Locals;
         LanguageNameMap<QString> Labels;              // label as written at its declaration -> C name
-        CNameMap<QString> UsedBy;  // C name -> language name of its variable
+        CNameMap<QString> UsedBy;  // C name -> language name of its variable, while naming
     };
 
     // What lives while one C function (a routine, or the main program's code) is written,
@@ -101,7 +105,6 @@ private:
 
     // ---- Names (CEmitterNames.cpp) ----
     void AssignFileScopeNames();
-    const QString& SanitizedName(const QString& name);
     QString FreshName(const QString& base);
     QString ClaimFileScopeName(const QString& natural, const QString& languageName, bool isVariable);
     void PrepareFunctionNames(FunctionNames& names, const std::vector<DeclaredSymbol>& parameters,
@@ -113,6 +116,7 @@ private:
     const QString& TreeVariableName(const DeclaredSymbol& symbol);
     const QString& TreeFieldName(const FieldSymbol& field);
     const QString& TreeRoutineName(const RoutineSymbol& routine);
+    const QString& TreeEnumMemberName(const EnumSymbol& enumSymbol, const EnumMemberSymbol& member);
     QString TypeName(const std::optional<QString>& typeName) const;
     QString TypeDisplayName(const std::optional<QString>& typeName) const;
     const TypeSymbol* FindType(const std::optional<QString>& typeName) const;
@@ -268,6 +272,7 @@ private:
     // ---- Data ----
     TextWriter& m_writer;
     CodeBuffer m_out;  // written lines not yet given to the writer, and the line being written
+    QString m_flushText;  // the text that the writer gets, kept for the next piece
     std::shared_ptr<const BoundProgram> m_programHolder;
     const BoundProgram& m_program;
     const SemanticModel& m_model;
@@ -288,9 +293,6 @@ private:
     std::vector<DeclaredSymbol> m_implicitGlobals;
 
     // C names.
-    // Sanitized names by the address of their text, which a symbol shares with all its uses;
-    // each entry keeps its text, so that no other text can take that address.
-    std::unordered_map<const QChar*, std::pair<QString, QString>> m_sanitizedNames;
     CNameSet m_allNames;                    // every name in use or wanted
     CNameMap<int> m_freshNameCounters;      // stem -> last number FreshName gave it
     CNameMap<QString> m_fileScopeEntities;  // C name -> language name ("" for non-variables)
@@ -316,6 +318,12 @@ private:
     const FunctionNames* m_treeVariableNamesOf = nullptr;
     std::unordered_map<const FieldSymbol*, QString> m_treeFieldNames;
     std::unordered_map<const RoutineSymbol*, QString> m_treeRoutineNames;
+    struct AddressPairHash {
+        std::size_t operator()(const std::pair<const void*, const void*>& p) const noexcept {
+            return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+        }
+    };
+    std::unordered_map<std::pair<const void*, const void*>, QString, AddressPairHash> m_treeEnumMemberNames;
     // The last type name looked up and its C name: a routine mostly names one record type.
     mutable QString m_lastTypeNameKey;
     mutable QString m_lastTypeName;

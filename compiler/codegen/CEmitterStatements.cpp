@@ -13,18 +13,35 @@ namespace ZavikBasic::Compiler {
 
 namespace {
 
+// Sets a location for a scope. Statements mostly share their file name's text, which then
+// stays as it is: no string is copied for a statement.
 class LocationScope {
 public:
-    LocationScope(BoundSourceLocation& slot, const BoundSourceLocation& location) : m_slot(slot), m_saved(slot) {
-        m_slot = location;
+    LocationScope(BoundSourceLocation& slot, const BoundSourceLocation& location)
+        : m_slot(slot), m_savedLine(slot.LineNumber), m_savedColumn(slot.ColumnNumber) {
+        m_fileChanged = slot.FileName.constData() != location.FileName.constData() ||
+                        slot.FileName.size() != location.FileName.size();
+        if (m_fileChanged) {
+            m_savedFile = std::move(slot.FileName);
+            slot.FileName = location.FileName;
+        }
+        slot.LineNumber = location.LineNumber;
+        slot.ColumnNumber = location.ColumnNumber;
     }
-    ~LocationScope() { m_slot = std::move(m_saved); }
+    ~LocationScope() {
+        if (m_fileChanged) m_slot.FileName = std::move(m_savedFile);
+        m_slot.LineNumber = m_savedLine;
+        m_slot.ColumnNumber = m_savedColumn;
+    }
     LocationScope(const LocationScope&) = delete;
     LocationScope& operator=(const LocationScope&) = delete;
 
 private:
     BoundSourceLocation& m_slot;
-    BoundSourceLocation m_saved;
+    QString m_savedFile;
+    std::int32_t m_savedLine;
+    std::int32_t m_savedColumn;
+    bool m_fileChanged;
 };
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace ZavikBasic::Compiler {
 // Hashes the fields that tell symbols apart in practice (name and position), not the file
 // name and type name that most symbols share: the emitter looks a symbol up at every use.
 // Names are short, so a plain inline hash of their units beats a call into the library's.
-inline std::size_t HashSymbolName(const QString& name) noexcept {
+inline std::size_t HashSymbolName(QStringView name) noexcept {
     std::size_t h = 1469598103934665603ull;
     const char16_t* units = QStringView(name).utf16();
     for (qsizetype i = 0; i < name.size(); ++i) h = (h ^ units[i]) * 1099511628211ull;
@@ -56,11 +56,13 @@ template <class V>
 using LanguageNameMap = std::unordered_map<QString, V, NameHash, NameEqual>;
 using LanguageNameSet = std::unordered_set<QString, NameHash, NameEqual>;
 // C names compare as written; the plain hash above is cheaper than the library's.
+// Looked up by a view too, so that a name is only made into a string when it is added.
 struct CNameHash {
-    std::size_t operator()(const QString& name) const noexcept { return HashSymbolName(name); }
+    using is_transparent = void;
+    std::size_t operator()(QStringView name) const noexcept { return HashSymbolName(name); }
 };
-using CNameSet = std::unordered_set<QString, CNameHash>;
+using CNameSet = std::unordered_set<QString, CNameHash, std::equal_to<>>;
 template <class V>
-using CNameMap = std::unordered_map<QString, V, CNameHash>;
+using CNameMap = std::unordered_map<QString, V, CNameHash, std::equal_to<>>;
 
 }  // namespace ZavikBasic::Compiler
