@@ -20,12 +20,11 @@ namespace {
 class DiagnosticCollector {
 public:
     DiagnosticCollector(const SemanticModel& model, const QString& filePath, const QString& text)
-        : m_filePath(filePath), m_text(text) {
+        : m_model(model), m_filePath(filePath), m_text(text) {
         for (const RoutineSymbol& routine : *model.Routines) m_knownRoutines.insert(routine.Name);
         for (const RuntimeHelperSignature& helper : RuntimeHelperFacts::Signatures()) {
             m_knownRoutines.insert(helper.Name);
         }
-        CollectKnownSymbolTypes(model);
     }
 
     EditorDiagnosticsResult Run(const ProgramSyntax& program) {
@@ -35,17 +34,20 @@ public:
 
 private:
     // The first declaration of a name decides its type: globals, then each routine's
-    // parameters and locals in model order.
-    void CollectKnownSymbolTypes(const SemanticModel& model) {
+    // parameters and locals in model order. Made when a helper's argument first needs it.
+    const NameTable<eSemanticType>& KnownSymbolTypes() const {
+        if (m_knownTypes) return *m_knownTypes;
+        m_knownTypes.emplace();
         auto add = [&](const SymbolList<DeclaredSymbol>& symbols) {
             if (!symbols) return;
-            for (const DeclaredSymbol& symbol : *symbols) m_knownTypes.try_emplace(symbol.Name, symbol.Type);
+            for (const DeclaredSymbol& symbol : *symbols) m_knownTypes->try_emplace(symbol.Name, symbol.Type);
         };
-        add(model.GlobalSymbols);
-        for (const RoutineSymbol& routine : *model.Routines) {
+        add(m_model.GlobalSymbols);
+        for (const RoutineSymbol& routine : *m_model.Routines) {
             add(routine.Parameters);
             add(routine.Locals);
         }
+        return *m_knownTypes;
     }
 
     void CollectBlock(const BlockPtr& block) {
@@ -256,8 +258,9 @@ private:
         case eSyntaxKind::IdentifierExpressionSyntax: {
             const QString& name = expression->As<IdentifierExpressionSyntax>()->Name();
             if (RuntimeConstants::Names().Contains(name)) return eSemanticType::Integer;
-            const auto it = m_knownTypes.find(name);
-            if (it != m_knownTypes.end()) return it->second;
+            const NameTable<eSemanticType>& known = KnownSymbolTypes();
+            const auto it = known.find(name);
+            if (it != known.end()) return it->second;
             return std::nullopt;
         }
         case eSyntaxKind::ParenthesizedExpressionSyntax:
@@ -291,11 +294,12 @@ private:
             fileName});
     }
 
+    const SemanticModel& m_model;
     const QString& m_filePath;
     const QString& m_text;
     std::optional<QStringList> m_lines;
     std::unordered_set<QString, NameHash, NameEqual> m_knownRoutines;
-    NameTable<eSemanticType> m_knownTypes;
+    mutable std::optional<NameTable<eSemanticType>> m_knownTypes;
     std::vector<EditorDiagnostic> m_diagnostics;
     std::vector<SourcePosition> m_unknownCalls;
     bool m_reporting = false;
