@@ -1,9 +1,10 @@
 // Each phase of the front end on its own, over a generated program that the analyzer accepts:
-// load, parse, analyse, bind and emit. Every phase must grow linearly with the program, so
+// load, parse, analyse, bind, check and emit. Every phase must grow linearly with the program, so
 // each runs at two sizes; compare the per-line times of the two.
 
 #include "ProgramGenerator.h"
 #include "compiler/codegen/CEmitter.h"
+#include "compiler/codegen/ProgramCheck.h"
 #include "compiler/codegen/TextWriter.h"
 #include "compiler/semantic/Binder.h"
 #include "compiler/semantic/SemanticAnalyzer.h"
@@ -86,6 +87,13 @@ static void BM_Bind(benchmark::State& state) {
     SetLines(state, int(state.range(0)));
 }
 
+// What every build, `zbfront check` and each editor analysis runs before any C is written.
+static void BM_Check(benchmark::State& state) {
+    const Phases& p = ProgramOf(int(state.range(0)));
+    for (auto _ : state) ProgramCheck::Run(p.Bound);
+    SetLines(state, int(state.range(0)));
+}
+
 static void BM_Emit(benchmark::State& state) {
     const Phases& p = ProgramOf(int(state.range(0)));
     for (auto _ : state) {
@@ -102,6 +110,7 @@ ZB_PHASE(BM_Load);
 ZB_PHASE(BM_Parse);
 ZB_PHASE(BM_Analyse);
 ZB_PHASE(BM_Bind);
+ZB_PHASE(BM_Check);
 ZB_PHASE(BM_Emit);
 
 BENCHMARK_MAIN();
