@@ -72,8 +72,10 @@ void ProgramCheckWalk::Unary(const BoundUnaryExpression& expression) {
     Expression(*expression.Operand);
 }
 
-// The C writer writes most operators' operand texts within one expression, which the
-// compiler builds from the right: there the right operand's faults are met first.
+// Operands are met in the order in which builds have always reported their faults: where the
+// C writer produces both operand texts within one expression (which our compiler evaluates
+// from the right), the right operand's come first; Mod, integer division and string
+// comparisons take the left operand first.
 void ProgramCheckWalk::Binary(const BoundBinaryExpression& expression) {
     const BoundExpression& left = *expression.Left;
     const BoundExpression& right = *expression.Right;
