@@ -409,12 +409,6 @@ QString CEmitter::State::TypeName(const std::optional<QString>& typeName) const 
     return m_lastTypeName;
 }
 
-// The record type's name as declared, for texts that the runtime shows.
-QString CEmitter::State::TypeDisplayName(const std::optional<QString>& typeName) const {
-    const TypeSymbol* type = FindType(typeName);
-    return type ? type->Name : typeName.value_or(QStringLiteral("Object"));
-}
-
 QString CEmitter::State::FieldName(const FieldSymbol& field) const {
     const auto found = m_fieldNames.find(field);
     return found != m_fieldNames.end() ? found->second : SanitizeIdentifier(field.Name);

@@ -118,7 +118,6 @@ private:
     const QString& TreeRoutineName(const RoutineSymbol& routine);
     const QString& TreeEnumMemberName(const EnumSymbol& enumSymbol, const EnumMemberSymbol& member);
     QString TypeName(const std::optional<QString>& typeName) const;
-    QString TypeDisplayName(const std::optional<QString>& typeName) const;
     const TypeSymbol* FindType(const std::optional<QString>& typeName) const;
     QString FieldName(const FieldSymbol& field) const;
     QString RoutineName(const QString& routine) const;
