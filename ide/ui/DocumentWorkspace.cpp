@@ -4,6 +4,7 @@
 #include "CodeEditor.h"
 #include "EditorIndicatorBar.h"
 #include "MainWindow.h"
+#include "OwnedContinuation.h"
 
 #include "common/Paths.h"
 
@@ -196,10 +197,10 @@ QFuture<bool> DocumentWorkspace::CloseDocumentAsync(const DocumentPtr& document)
         switch (m_dialogs->ShowSaveChangesDialog(DialogParent(), document->DisplayName)) {
         case SaveChangesDialogResult::Cancel: return QtFuture::makeReadyFuture(false);
         case SaveChangesDialogResult::Save:
-            return SaveDocumentAsync(document).then(this, [this, document](bool saved) {
-                if (saved) RemoveDocument(document);
-                return saved;
-            });
+            return SaveDocumentAsync(document).then(UiThread(), WhileAlive(this, [this, document](bool saved) {
+                                                        if (saved) RemoveDocument(document);
+                                                        return saved;
+                                                    }));
         case SaveChangesDialogResult::Discard: break;
         }
     }
@@ -259,15 +260,15 @@ QFuture<bool> DocumentWorkspace::ConfirmCloseWithUnsavedDocumentsAsync() {
             *saveNext = nullptr;  // breaks the cycle
             return;
         }
-        SaveDocumentAsync(unsaved[index]).then(this, [promise, saveNext, index](bool saved) {
-            if (saved) {
-                (*saveNext)(index + 1);
-                return;
-            }
-            promise->addResult(false);
-            promise->finish();
-            *saveNext = nullptr;
-        });
+        SaveDocumentAsync(unsaved[index]).then(UiThread(), WhileAlive(this, [promise, saveNext, index](bool saved) {
+                                                   if (saved) {
+                                                       (*saveNext)(index + 1);
+                                                       return;
+                                                   }
+                                                   promise->addResult(false);
+                                                   promise->finish();
+                                                   *saveNext = nullptr;
+                                               }));
     };
     (*saveNext)(0);
     return promise->future();

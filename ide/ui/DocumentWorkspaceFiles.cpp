@@ -4,6 +4,7 @@
 
 #include "CodeEditor.h"
 #include "MainWindow.h"
+#include "OwnedContinuation.h"
 
 #include "common/Paths.h"
 #include "ide/shell/TrailingWhitespace.h"
@@ -27,7 +28,7 @@ void RunInTurn(QObject* context, std::size_t count, std::function<QFuture<void>(
             *next = nullptr;  // breaks the cycle
             return;
         }
-        step(index).then(context, [next, index] { (*next)(index + 1); });
+        step(index).then(UiThread(), WhileAlive(context, [next, index] { (*next)(index + 1); }));
     };
     (*next)(0);
 }
@@ -55,23 +56,23 @@ void DocumentWorkspace::RefreshAfterOpen(const DocumentPtr& last) {
 QFuture<DocumentWorkspace::DocumentPtr> DocumentWorkspace::OpenDocumentByPathAsync(const QString& path) {
     if (const DocumentPtr open = FindDocumentByPath(path)) return QtFuture::makeReadyFuture(open);
     return RunOnWorker<DocumentFileText>([path] { return ReadDocumentFile(path); })
-        .then(this, [this, path](WorkerResult<DocumentFileText> read) -> DocumentPtr {
-            // Another open of the same file may have finished while this one read.
-            if (const DocumentPtr open = FindDocumentByPath(path)) return open;
-            if (!read.Value) {
-                ReportOpenFailed(read.Error);
-                return nullptr;
-            }
-            try {
-                const DocumentPtr document =
-                    CreateDocumentTab(GetFileName(path), path, read.Value->Text, read.Value->LineEnding);
-                AppendOutput(QStringLiteral("Opened ") + document->DisplayName + QStringLiteral("."));
-                return document;
-            } catch (...) {
-                ReportOpenFailed(ExceptionMessage(std::current_exception()));
-                return nullptr;
-            }
-        });
+        .then(UiThread(), WhileAlive(this, [this, path](WorkerResult<DocumentFileText> read) -> DocumentPtr {
+                  // Another open of the same file may have finished while this one read.
+                  if (const DocumentPtr open = FindDocumentByPath(path)) return open;
+                  if (!read.Value) {
+                      ReportOpenFailed(read.Error);
+                      return nullptr;
+                  }
+                  try {
+                      const DocumentPtr document =
+                          CreateDocumentTab(GetFileName(path), path, read.Value->Text, read.Value->LineEnding);
+                      AppendOutput(QStringLiteral("Opened ") + document->DisplayName + QStringLiteral("."));
+                      return document;
+                  } catch (...) {
+                      ReportOpenFailed(ExceptionMessage(std::current_exception()));
+                      return nullptr;
+                  }
+              }));
 }
 
 QFuture<void> DocumentWorkspace::OpenFilesAsync(const QStringList& filePaths) {
@@ -93,11 +94,12 @@ QFuture<void> DocumentWorkspace::OpenFilesAsync(const QStringList& filePaths) {
     RunInTurn(
         this, std::size_t(paths.size()),
         [this, paths, opened](std::size_t index) {
-            return OpenDocumentByPathAsync(paths[qsizetype(index)]).then(this, [opened](DocumentPtr document) {
-                if (!document) return;
-                ++opened->Count;
-                opened->Last = document;
-            });
+            return OpenDocumentByPathAsync(paths[qsizetype(index)])
+                .then(UiThread(), WhileAlive(this, [opened](DocumentPtr document) {
+                          if (!document) return;
+                          ++opened->Count;
+                          opened->Last = document;
+                      }));
         },
         [this, opened, promise] {
             if (opened->Count > 0 && opened->Last->Tab) {
@@ -144,19 +146,20 @@ QFuture<void> DocumentWorkspace::OpenFileCommandAsync() {
                 *last = open;
                 return QtFuture::makeReadyFuture();
             }
-            return ReadAllTextAsync(file).then(this, [this, file, last](WorkerResult<DocumentFileText> read) {
-                if (!read.Value) {
-                    ReportOpenFailed(read.Error);
-                    return;
-                }
-                try {
-                    const QString name = IsBlank(file.Name) ? GetFileName(file.LocalPath) : file.Name;
-                    *last = CreateDocumentTab(name, file.LocalPath, read.Value->Text, read.Value->LineEnding);
-                    AppendOutput(QStringLiteral("Opened ") + name + QStringLiteral("."));
-                } catch (...) {
-                    ReportOpenFailed(ExceptionMessage(std::current_exception()));
-                }
-            });
+            return ReadAllTextAsync(file).then(
+                UiThread(), WhileAlive(this, [this, file, last](WorkerResult<DocumentFileText> read) {
+                    if (!read.Value) {
+                        ReportOpenFailed(read.Error);
+                        return;
+                    }
+                    try {
+                        const QString name = IsBlank(file.Name) ? GetFileName(file.LocalPath) : file.Name;
+                        *last = CreateDocumentTab(name, file.LocalPath, read.Value->Text, read.Value->LineEnding);
+                        AppendOutput(QStringLiteral("Opened ") + name + QStringLiteral("."));
+                    } catch (...) {
+                        ReportOpenFailed(ExceptionMessage(std::current_exception()));
+                    }
+                }));
         },
         [this, last, promise, count = picked.size()] {
             if (*last && (*last)->Tab) {
@@ -171,13 +174,13 @@ QFuture<void> DocumentWorkspace::OpenFileCommandAsync() {
 QFuture<void> DocumentWorkspace::NavigateToLocationAsync(const QString& path, qint32 line, qint32 column) {
     QFuture<DocumentPtr> found =
         IsBlank(path) ? QtFuture::makeReadyFuture(GetExecutionDocument()) : OpenDocumentByPathAsync(path);
-    return found.then(this, [this, line, column](DocumentPtr document) {
-        if (!document || !document->Editor) return;
-        SelectDocument(document);
-        Notify(m_host.RefreshNavigationLists);
-        Notify(m_host.RefreshDocumentState);
-        GoToEditorLocation(document->Editor, line, column);
-    });
+    return found.then(UiThread(), WhileAlive(this, [this, line, column](DocumentPtr document) {
+                          if (!document || !document->Editor) return;
+                          SelectDocument(document);
+                          Notify(m_host.RefreshNavigationLists);
+                          Notify(m_host.RefreshDocumentState);
+                          GoToEditorLocation(document->Editor, line, column);
+                      }));
 }
 
 void DocumentWorkspace::GoToEditorLocation(CodeEditor* editor, qint32 line, qint32 column) {
@@ -209,38 +212,38 @@ QFuture<bool> DocumentWorkspace::SaveToPathAsync(const DocumentPtr& document, co
                    writer(path, written, style);
                    return true;
                })
-            .then(this, [this, document, path, written, oldKey](WorkerResult<bool> write) {
-                if (!write.Value) {
-                    ReportSaveFailed(write.Error);
-                    return false;
-                }
-                try {
-                    document->FilePath = path;
-                    document->DisplayName = GetFileName(path);
-                    document->SavedText = written;
-                    // Typing during the write is not on disk: only the written text is clean.
-                    if (document->Editor && document->Editor->Text() == written) document->Editor->MarkSaved();
-                    document->IsDirty = !document->Editor || document->Editor->IsModified();
-                    const QString newKey = Paths::GetFullPath(path);
-                    if (oldKey && !Paths::Equal(*oldKey, newKey)) {
-                        const auto moved = m_persistedBreakpoints.find(*oldKey);
-                        if (moved != m_persistedBreakpoints.end()) {
-                            std::set<qint32> lines = moved->second;
-                            m_persistedBreakpoints.erase(moved);
-                            m_persistedBreakpoints[newKey] = lines;
-                        }
-                    }
-                    PersistDocumentBreakpoints(document);
-                    if (document->Tab) UpdateDocumentTabHeader(document);
-                    Notify(m_host.RefreshDocumentState);
-                    AppendOutput(QStringLiteral("Saved ") + document->DisplayName + QStringLiteral("."));
-                    SetStatus(QStringLiteral("Document saved."));
-                    return true;
-                } catch (...) {
-                    ReportSaveFailed(ExceptionMessage(std::current_exception()));
-                    return false;
-                }
-            });
+            .then(UiThread(), WhileAlive(this, [this, document, path, written, oldKey](WorkerResult<bool> write) {
+                      if (!write.Value) {
+                          ReportSaveFailed(write.Error);
+                          return false;
+                      }
+                      try {
+                          document->FilePath = path;
+                          document->DisplayName = GetFileName(path);
+                          document->SavedText = written;
+                          // Typing during the write is not on disk: only the written text is clean.
+                          if (document->Editor && document->Editor->Text() == written) document->Editor->MarkSaved();
+                          document->IsDirty = !document->Editor || document->Editor->IsModified();
+                          const QString newKey = Paths::GetFullPath(path);
+                          if (oldKey && !Paths::Equal(*oldKey, newKey)) {
+                              const auto moved = m_persistedBreakpoints.find(*oldKey);
+                              if (moved != m_persistedBreakpoints.end()) {
+                                  std::set<qint32> lines = moved->second;
+                                  m_persistedBreakpoints.erase(moved);
+                                  m_persistedBreakpoints[newKey] = lines;
+                              }
+                          }
+                          PersistDocumentBreakpoints(document);
+                          if (document->Tab) UpdateDocumentTabHeader(document);
+                          Notify(m_host.RefreshDocumentState);
+                          AppendOutput(QStringLiteral("Saved ") + document->DisplayName + QStringLiteral("."));
+                          SetStatus(QStringLiteral("Document saved."));
+                          return true;
+                      } catch (...) {
+                          ReportSaveFailed(ExceptionMessage(std::current_exception()));
+                          return false;
+                      }
+                  }));
     } catch (...) {
         ReportSaveFailed(ExceptionMessage(std::current_exception()));
         return QtFuture::makeReadyFuture(false);

@@ -6,6 +6,7 @@
 #include "BackgroundPriority.h"
 #include "CodeEditor.h"
 #include "DocumentWorkspace.h"
+#include "OwnedContinuation.h"
 #include "WindowKeyTable.h"
 #include "WorkerTask.h"
 #include "common/Async.h"
@@ -62,28 +63,27 @@ void MainWindow::QueueDocumentAnalysis(const std::shared_ptr<DocumentTab>& docum
     const DocumentAnalysisInput input = TakeAnalysisInput(*document);
     const std::weak_ptr<DocumentTab> weak = document;
     // The debounce waits on the UI thread's timers, so a superseded request costs no thread.
-    QTimer::singleShot(GetAnalysisDebounceMilliseconds(input.Text), Qt::PreciseTimer, this,
-                       [this, weak, ticket, input, analyzer = m_documentAnalyzer] {
-                           if (ticket.Token.IsCancellationRequested()) return;
-                           Async::Run([ticket, input, analyzer]() -> std::optional<EditorAnalysis> {
-                               if (ticket.Token.IsCancellationRequested())
-                                   return std::nullopt;  // superseded before it started
-                               return RunAnalyzer(analyzer, input.Text, input.FilePath, input.RootPath,
-                                                  input.Overrides.get());
-                           }).then(this, [this, weak, ticket](QFuture<std::optional<EditorAnalysis>> done) {
-                               std::optional<EditorAnalysis> analysis;
-                               try {
-                                   analysis = done.result();
-                               } catch (...) {
-                                   return;  // an unreadable main file: the document keeps its analysis
-                               }
-                               if (!analysis || ticket.Token.IsCancellationRequested()) return;
-                               // Below input and painting, so typing stays responsive while results arrive.
-                               PostAtBackgroundPriority(this, [this, weak, ticket, analysis = std::move(*analysis)] {
-                                   if (const auto target = weak.lock()) ApplyDocumentAnalysis(target, analysis, ticket);
-                               });
-                           });
-                       });
+    QTimer::singleShot(
+        GetAnalysisDebounceMilliseconds(input.Text), Qt::PreciseTimer, this,
+        [this, weak, ticket, input, analyzer = m_documentAnalyzer] {
+            if (ticket.Token.IsCancellationRequested()) return;
+            Async::Run([ticket, input, analyzer]() -> std::optional<EditorAnalysis> {
+                if (ticket.Token.IsCancellationRequested()) return std::nullopt;  // superseded before it started
+                return RunAnalyzer(analyzer, input.Text, input.FilePath, input.RootPath, input.Overrides.get());
+            }).then(UiThread(), WhileAlive(this, [this, weak, ticket](QFuture<std::optional<EditorAnalysis>> done) {
+                        std::optional<EditorAnalysis> analysis;
+                        try {
+                            analysis = done.result();
+                        } catch (...) {
+                            return;  // an unreadable main file: the document keeps its analysis
+                        }
+                        if (!analysis || ticket.Token.IsCancellationRequested()) return;
+                        // Below input and painting, so typing stays responsive while results arrive.
+                        PostAtBackgroundPriority(this, [this, weak, ticket, analysis = std::move(*analysis)] {
+                            if (const auto target = weak.lock()) ApplyDocumentAnalysis(target, analysis, ticket);
+                        });
+                    }));
+        });
 }
 
 void MainWindow::QueueAllDocumentAnalyses() {
@@ -99,12 +99,12 @@ QFuture<EditorAnalysis> MainWindow::RefreshDocumentAnalysisImmediatelyAsync(
     return Async::Run([input, analyzer = m_documentAnalyzer] {
                return RunAnalyzer(analyzer, input.Text, input.FilePath, input.RootPath, input.Overrides.get());
            })
-        .then(this, [this, weak, ticket](const EditorAnalysis& analysis) {
-            const auto target = weak.lock();
-            if (!target) return analysis;
-            ApplyDocumentAnalysis(target, analysis, ticket);
-            return target->AnalysisRequests.IsCurrent(ticket) ? analysis : target->Analysis;
-        });
+        .then(UiThread(), WhileAlive(this, [this, weak, ticket](const EditorAnalysis& analysis) {
+                  const auto target = weak.lock();
+                  if (!target) return analysis;
+                  ApplyDocumentAnalysis(target, analysis, ticket);
+                  return target->AnalysisRequests.IsCurrent(ticket) ? analysis : target->Analysis;
+              }));
 }
 
 void MainWindow::ApplyDocumentAnalysis(const std::shared_ptr<DocumentTab>& document, const EditorAnalysis& analysis,
@@ -136,13 +136,13 @@ void MainWindow::CheckSyntax_Click() {
             fail(ExceptionMessage(std::current_exception()));
             return QtFuture::makeReadyFuture();
         }
-        return analysis.then(this, [this, document, fail](QFuture<EditorAnalysis> done) {
-            try {
-                ReportCheckSyntaxResult(document, done.result());
-            } catch (...) {
-                fail(ExceptionMessage(std::current_exception()));
-            }
-        });
+        return analysis.then(UiThread(), WhileAlive(this, [this, document, fail](QFuture<EditorAnalysis> done) {
+                                 try {
+                                     ReportCheckSyntaxResult(document, done.result());
+                                 } catch (...) {
+                                     fail(ExceptionMessage(std::current_exception()));
+                                 }
+                             }));
     }));
 }
 

@@ -5,6 +5,7 @@
 #include "CodeEditor.h"
 #include "MainWindow.h"
 #include "MainWindowAssistantOperations.h"
+#include "OwnedContinuation.h"
 #include "ide/assistant/AssistantSystemPrompt.h"
 #include "ide/assistant/CopilotAssistantProvider.h"
 #include "ide/assistant/OpenAiCompatibleAssistantProvider.h"
@@ -54,6 +55,18 @@ MainWindowAssistant::MainWindowAssistant(MainWindow* window)
 MainWindowAssistant::~MainWindowAssistant() {
     m_commands->KillAll();
     if (m_requestCancellation) m_requestCancellation->Cancel();
+    // Else its worker would keep polling GitHub until the code expires, holding up the exit.
+    if (m_signInCancellation) m_signInCancellation->Cancel();
+}
+
+void MainWindowAssistant::PostToPanel(const QPointer<MainWindowAssistant>& panel,
+                                      std::function<void(MainWindowAssistant&)> action) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [panel, action = std::move(action)] {
+            if (panel) action(*panel);
+        },
+        Qt::QueuedConnection);
 }
 
 QWidget* MainWindowAssistant::FindControl(const char* name) const {
@@ -180,51 +193,52 @@ QFuture<void> MainWindowAssistant::SignInAsync() {
     if (m_authCodeLabel) m_authCodeLabel->setText(QString());
 
     auto source = std::make_shared<CancellationSource>();
+    m_signInCancellation = source;
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, [source] { source->Cancel(); });
     timer->start(std::chrono::minutes(10));
-    QPointer<MainWindowAssistant> self(this);
+    const QPointer<MainWindowAssistant> self(this);
     auto onMessage = [self](const QString& text) {
         // The service reports from its worker; the labels are the UI thread's.
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, text] {
-                if (self) self->OnSignInProgress(text);
-            },
-            Qt::QueuedConnection);
+        PostToPanel(self, [text](MainWindowAssistant& panel) { panel.OnSignInProgress(text); });
     };
+    // The worker runs on the service: the continuation keeps it until the worker is done,
+    // also when the panel goes first.
     return m_signIn->SignInAsync(GitHubClientId, source->Token(), onMessage)
-        .then(this, [this, source, timer](QFuture<GitHubAuthSession> done) {
-            timer->deleteLater();
-            try {
-                GitHubSession = done.result();
-                RecreateAssistantSession();
-                IsAssistantSigningIn = false;
-                UpdateAssistantAuthUiState();
-                SaveAssistantPreferences();
-                FetchAndRefreshModelsAsync();
-                m_window->SetStatus(QStringLiteral("Assistant signed in."));
-            } catch (const OperationCanceledException&) {
-                AppendAssistantMessage(QStringLiteral("Assistant"),
-                                       QStringLiteral("GitHub sign-in canceled or timed out."));
-                m_window->SetStatus(QStringLiteral("Assistant sign-in canceled."));
-            } catch (const Exception& e) {
-                AppendAssistantMessage(QStringLiteral("Assistant"),
-                                       QStringLiteral("GitHub sign-in failed: ") + e.Message() +
-                                           QStringLiteral("\n\nVerify this is an OAuth App client ID and that Device "
-                                                          "Flow is enabled in the OAuth App settings."));
-                m_window->SetStatus(QStringLiteral("Assistant sign-in failed."));
-            } catch (const std::exception& e) {
-                AppendAssistantMessage(QStringLiteral("Assistant"),
-                                       QStringLiteral("GitHub sign-in failed: ") + QString::fromUtf8(e.what()) +
-                                           QStringLiteral("\n\nVerify this is an OAuth App client ID and that Device "
-                                                          "Flow is enabled in the OAuth App settings."));
-                m_window->SetStatus(QStringLiteral("Assistant sign-in failed."));
-            }
-            IsAssistantSigningIn = false;
-            UpdateAssistantAuthUiState();
-        });
+        .then(UiThread(), WhileAlive(this, [this, source, timer, service = m_signIn](QFuture<GitHubAuthSession> done) {
+                  timer->deleteLater();
+                  if (m_signInCancellation == source) m_signInCancellation.reset();
+                  try {
+                      GitHubSession = done.result();
+                      RecreateAssistantSession();
+                      IsAssistantSigningIn = false;
+                      UpdateAssistantAuthUiState();
+                      SaveAssistantPreferences();
+                      FetchAndRefreshModelsAsync();
+                      m_window->SetStatus(QStringLiteral("Assistant signed in."));
+                  } catch (const OperationCanceledException&) {
+                      AppendAssistantMessage(QStringLiteral("Assistant"),
+                                             QStringLiteral("GitHub sign-in canceled or timed out."));
+                      m_window->SetStatus(QStringLiteral("Assistant sign-in canceled."));
+                  } catch (const Exception& e) {
+                      AppendAssistantMessage(
+                          QStringLiteral("Assistant"),
+                          QStringLiteral("GitHub sign-in failed: ") + e.Message() +
+                              QStringLiteral("\n\nVerify this is an OAuth App client ID and that Device "
+                                             "Flow is enabled in the OAuth App settings."));
+                      m_window->SetStatus(QStringLiteral("Assistant sign-in failed."));
+                  } catch (const std::exception& e) {
+                      AppendAssistantMessage(
+                          QStringLiteral("Assistant"),
+                          QStringLiteral("GitHub sign-in failed: ") + QString::fromUtf8(e.what()) +
+                              QStringLiteral("\n\nVerify this is an OAuth App client ID and that Device "
+                                             "Flow is enabled in the OAuth App settings."));
+                      m_window->SetStatus(QStringLiteral("Assistant sign-in failed."));
+                  }
+                  IsAssistantSigningIn = false;
+                  UpdateAssistantAuthUiState();
+              }));
 }
 
 void MainWindowAssistant::SignOut() {
@@ -307,18 +321,18 @@ QFuture<void> MainWindowAssistant::FetchAndRefreshModelsAsync() {
         listing = Copilot().FetchModels(GitHubSession->AccessToken, GetAssistantWorkspaceRoot());
     else
         return QtFuture::makeReadyFuture();
-    return listing.then(this, [this](QFuture<QStringList> done) {
-        QStringList models;
-        try {
-            models = done.result();
-        } catch (...) {
-            return;  // a failed listing leaves the menu as it was
-        }
-        if (models.isEmpty()) return;
-        AvailableAssistantModels = models;
-        BuildAssistantModelContextMenu();
-        RecreateAssistantSession();
-    });
+    return listing.then(UiThread(), WhileAlive(this, [this](QFuture<QStringList> done) {
+                            QStringList models;
+                            try {
+                                models = done.result();
+                            } catch (...) {
+                                return;  // a failed listing leaves the menu as it was
+                            }
+                            if (models.isEmpty()) return;
+                            AvailableAssistantModels = models;
+                            BuildAssistantModelContextMenu();
+                            RecreateAssistantSession();
+                        }));
 }
 
 void MainWindowAssistant::ShowAssistantActionMessage(const QString& text) {
@@ -370,52 +384,44 @@ QFuture<void> MainWindowAssistant::SendAsync() {
     BeginAssistantStreamingMessage();
     m_operations->SetTurnCancellation(token);
 
-    QPointer<MainWindowAssistant> self(this);
     IdeAssistantSession::StepHandler onStep;
     if (AssistantAgentMode) {
-        onStep = [self](const QString& step) {
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, step] {
-                    if (!self) return;
-                    self->m_window->SetStatus(QStringLiteral("Agent: ") + step);
-                    self->ShowAssistantActionMessage(step);
-                },
-                Qt::QueuedConnection);
+        onStep = [self = QPointer<MainWindowAssistant>(this)](const QString& step) {
+            PostToPanel(self, [step](MainWindowAssistant& panel) {
+                panel.m_window->SetStatus(QStringLiteral("Agent: ") + step);
+                panel.ShowAssistantActionMessage(step);
+            });
         };
     }
-    auto onUpdate = [self](const AssistantStreamUpdate& update) {
-        if (self) self->QueueAssistantStreamUpdate(update);
-    };
     std::shared_ptr<IdeAssistantSession> session = m_session;
     return session
-        ->ProcessPromptAsync(prompt, AssistantAllowEdits, AssistantAllowCommands, AssistantAgentMode, onStep, onUpdate,
-                             token)
-        .then(this, [this, session, timeout](QFuture<QString> done) {
-            timeout->stop();
-            timeout->deleteLater();
-            try {
-                const QString reply = done.result();
-                EndAssistantStreamingMessage();
-                AppendAssistantMessage(QStringLiteral("Assistant"), reply);
-            } catch (const AssistantUnauthorizedException&) {
-                HandleAssistantDisconnected();
-            } catch (const OperationCanceledException&) {
-                AppendAssistantMessage(QStringLiteral("Assistant"), QStringLiteral("Request timed out."));
-            } catch (const Exception& e) {
-                AppendAssistantMessage(QStringLiteral("Assistant"), QStringLiteral("Error: ") + e.Message());
-            } catch (const std::exception& e) {
-                AppendAssistantMessage(QStringLiteral("Assistant"),
-                                       QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
-            }
-            EndAssistantStreamingMessage();
-            SetRunning(false);
-            if (m_promptBox) m_promptBox->setFocus();
-            UpdateAssistantChangeButtons();
-            m_window->SetStatus(m_undoEntries.isEmpty()
-                                    ? QStringLiteral("Ready.")
-                                    : QStringLiteral("Assistant changes pending. Accept or undo them."));
-        });
+        ->ProcessPromptAsync(prompt, AssistantAllowEdits, AssistantAllowCommands, AssistantAgentMode, onStep,
+                             StreamUpdateHandler(), token)
+        .then(UiThread(), WhileAlive(this, [this, session, timeout](QFuture<QString> done) {
+                  timeout->stop();
+                  timeout->deleteLater();
+                  try {
+                      const QString reply = done.result();
+                      EndAssistantStreamingMessage();
+                      AppendAssistantMessage(QStringLiteral("Assistant"), reply);
+                  } catch (const AssistantUnauthorizedException&) {
+                      HandleAssistantDisconnected();
+                  } catch (const OperationCanceledException&) {
+                      AppendAssistantMessage(QStringLiteral("Assistant"), QStringLiteral("Request timed out."));
+                  } catch (const Exception& e) {
+                      AppendAssistantMessage(QStringLiteral("Assistant"), QStringLiteral("Error: ") + e.Message());
+                  } catch (const std::exception& e) {
+                      AppendAssistantMessage(QStringLiteral("Assistant"),
+                                             QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+                  }
+                  EndAssistantStreamingMessage();
+                  SetRunning(false);
+                  if (m_promptBox) m_promptBox->setFocus();
+                  UpdateAssistantChangeButtons();
+                  m_window->SetStatus(m_undoEntries.isEmpty()
+                                          ? QStringLiteral("Ready.")
+                                          : QStringLiteral("Assistant changes pending. Accept or undo them."));
+              }));
 }
 
 void MainWindowAssistant::Stop() {

@@ -77,8 +77,10 @@ public:
     void BeginAssistantStreamingMessage();
     void EndAssistantStreamingMessage();
     void ClearAssistantActionMessage();
-    // Any thread.
+    // Any thread, while the panel exists.
     void QueueAssistantStreamUpdate(const Assistant::AssistantStreamUpdate& update);
+    // The same for a worker, which may outlive the panel: it holds what it needs itself.
+    std::function<void(const Assistant::AssistantStreamUpdate&)> StreamUpdateHandler();
     void FlushAssistantStreamUpdates();
     QLabel* StreamingMessageText() const { return m_streamingMessageText; }
 
@@ -114,6 +116,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Runs the action on the UI thread while the panel exists; from any thread. The panel is
+    // looked at there only: a worker that checked it could use it while the UI thread
+    // destroys it.
+    static void PostToPanel(const QPointer<MainWindowAssistant>& panel,
+                            std::function<void(MainWindowAssistant&)> action);
     void SetRunning(bool running);
     void ScrollTranscriptToEnd();
     QWidget* FindControl(const char* name) const;
@@ -128,7 +135,10 @@ private:
     std::shared_ptr<Assistant::GitHubSignInService> m_signIn;
     Assistant::IdeAssistantSession::Waiter m_sessionWaiter;
     std::unique_ptr<CancellationSource> m_requestCancellation;
-    Assistant::AssistantStreamHandOver m_stream;
+    std::shared_ptr<CancellationSource> m_signInCancellation;  // the running sign-in's
+    // Shared with the reply's worker, which gathers into it.
+    std::shared_ptr<Assistant::AssistantStreamHandOver> m_stream =
+        std::make_shared<Assistant::AssistantStreamHandOver>();
     QList<Assistant::AgentUndoEntry> m_undoEntries;
 
     QScrollArea* m_transcriptScroll = nullptr;

@@ -10,10 +10,15 @@
 #include "ide/help/HelpFolder.h"
 #include "ide/shell/DocumentTextFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTabWidget>
 #include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 
 namespace ZavikBasic::Ide {
 
@@ -22,29 +27,53 @@ using namespace Assistant;
 namespace {
 
 // Runs the action on the window's thread and waits for it; raises what it raises. A
-// window that is gone answers with an error instead of leaving the caller waiting.
+// window that is gone answers with an error instead of leaving the caller waiting. The
+// window is looked at on its own thread only: a worker that checked it could otherwise
+// use it while the UI thread destroys it.
 template <class F>
 auto OnUi(const QPointer<MainWindow>& window, F action) -> decltype(action()) {
     using T = decltype(action());
-    if (!window) throw InvalidOperationException(QStringLiteral("The IDE window was closed."));
-    if (QThread::currentThread() == window->thread()) return action();
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool ran = false;
+    const auto closed = [] { return InvalidOperationException(QStringLiteral("The IDE window was closed.")); };
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) throw closed();
+    if (QThread::currentThread() == application->thread()) {
+        if (!window) throw closed();
+        return action();
+    }
+    struct Call {
+        std::mutex Lock;
+        std::condition_variable Ran;
+        bool HasRun = false;
+        std::optional<T> Result;
+        std::exception_ptr Error;
+    };
+    auto call = std::make_shared<Call>();
+    // The action is used only while the window exists, and this thread waits that long.
     QMetaObject::invokeMethod(
-        window.data(),
-        [&] {
-            ran = true;
+        application,
+        [window, call, &action] {
+            if (!window) return;
+            std::optional<T> result;
+            std::exception_ptr error;
             try {
                 result.emplace(action());
             } catch (...) {
                 error = std::current_exception();
             }
+            std::lock_guard lock(call->Lock);
+            call->Result = std::move(result);
+            call->Error = error;
+            call->HasRun = true;
+            call->Ran.notify_all();
         },
-        Qt::BlockingQueuedConnection);
-    if (!ran) throw InvalidOperationException(QStringLiteral("The IDE window was closed."));
-    if (error) std::rethrow_exception(error);
-    return std::move(*result);
+        Qt::QueuedConnection);
+    std::unique_lock lock(call->Lock);
+    while (!call->HasRun) {
+        if (!window) throw closed();
+        call->Ran.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    if (call->Error) std::rethrow_exception(call->Error);
+    return std::move(*call->Result);
 }
 
 // Waits on a worker for a future that the UI thread completes.

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "MainWindowAssistant.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -118,43 +119,42 @@ void MainWindowAssistant::BeginAssistantStreamingMessage() {
     if (m_clearButton) m_clearButton->setEnabled(true);
     m_streamedText.clear();
     m_streamHasContent = false;
-    m_stream.Begin();
+    m_stream->Begin();
     ScrollTranscriptToEnd();
 }
 
 void MainWindowAssistant::QueueAssistantStreamUpdate(const AssistantStreamUpdate& update) {
-    QPointer<MainWindowAssistant> self(this);
-    // Background posts are made on the UI thread; other threads hop there first.
-    const auto post = [this, self](std::function<void()> action) {
-        if (QThread::currentThread() == thread()) {
-            PostAtBackgroundPriority(this, std::move(action));
+    StreamUpdateHandler()(update);
+}
+
+std::function<void(const AssistantStreamUpdate&)> MainWindowAssistant::StreamUpdateHandler() {
+    return [self = QPointer<MainWindowAssistant>(this), stream = m_stream](const AssistantStreamUpdate& update) {
+        // Background posts are made on the UI thread; other threads hop there first.
+        const auto post = [&self](std::function<void(MainWindowAssistant&)> action) {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+                if (self) PostAtBackgroundPriority(self.data(), [panel = self.data(), action] { action(*panel); });
+                return;
+            }
+            PostToPanel(self, [action](MainWindowAssistant& panel) {
+                PostAtBackgroundPriority(&panel, [panel = &panel, action] { action(*panel); });
+            });
+        };
+        if (update.Kind == AssistantStreamUpdateKind::FileChanged && update.FilePath &&
+            !update.FilePath->trimmed().isEmpty()) {
+            post([update](MainWindowAssistant& panel) {
+                const QPointer<MainWindowAssistant> target(&panel);
+                panel.m_window->RunUiGuardedAsync(std::function<QFuture<void>()>([target, update] {
+                    return target ? target->ApplyAssistantFileChangeAsync(update) : QtFuture::makeReadyFuture();
+                }));
+            });
             return;
         }
-        QMetaObject::invokeMethod(
-            this,
-            [self, action = std::move(action)] {
-                if (self) PostAtBackgroundPriority(self.data(), action);
-            },
-            Qt::QueuedConnection);
+        if (stream->Queue(update)) post([](MainWindowAssistant& panel) { panel.FlushAssistantStreamUpdates(); });
     };
-    if (update.Kind == AssistantStreamUpdateKind::FileChanged && update.FilePath &&
-        !update.FilePath->trimmed().isEmpty()) {
-        post([self, update] {
-            if (self)
-                self->m_window->RunUiGuardedAsync(std::function<QFuture<void>()>([self, update] {
-                    return self ? self->ApplyAssistantFileChangeAsync(update) : QtFuture::makeReadyFuture();
-                }));
-        });
-        return;
-    }
-    if (m_stream.Queue(update))
-        post([self] {
-            if (self) self->FlushAssistantStreamUpdates();
-        });
 }
 
 void MainWindowAssistant::FlushAssistantStreamUpdates() {
-    const std::optional<AssistantStreamHandOver::Pending> pending = m_stream.TakePending();
+    const std::optional<AssistantStreamHandOver::Pending> pending = m_stream->TakePending();
     if (!pending || !m_streamingMessageItem || !m_streamingMessageText) return;
     if (!pending->Text.isEmpty()) {
         m_streamHasContent = true;
@@ -168,7 +168,7 @@ void MainWindowAssistant::FlushAssistantStreamUpdates() {
 
 void MainWindowAssistant::EndAssistantStreamingMessage() {
     FlushAssistantStreamUpdates();
-    m_stream.End();
+    m_stream->End();
     ClearAssistantActionMessage();
 }
 

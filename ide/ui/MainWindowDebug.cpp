@@ -5,6 +5,7 @@
 
 #include "CodeEditor.h"
 #include "DocumentWorkspace.h"
+#include "OwnedContinuation.h"
 #include "common/Errors.h"
 #include "common/Paths.h"
 #include "ide/debug/DebugStopText.h"
@@ -47,17 +48,19 @@ void MainWindow::SendDebugCommand(ZavikBasicDebugCommandKind kind, const QString
 void MainWindow::ObserveDebugConnectionAsync(QFuture<void> connectionWait,
                                              const std::shared_ptr<ProgramProcess>& process) {
     const std::weak_ptr<ProgramProcess> weak = process;
-    connectionWait.then(this, [this, weak](QFuture<void> connected) {
-        try {
-            connected.waitForFinished();
-        } catch (const OperationCanceledException&) {
-            // Disposed before the program connected: the program ended or was stopped.
-        } catch (...) {
-            AppendOutput(QStringLiteral("Debugger connection failed: ") + ExceptionMessage(std::current_exception()));
-            SetStatus(QStringLiteral("Debugger connection failed."));
-            if (const auto process = weak.lock(); process && !process->HasExited()) StopProgramAsync(process);
-        }
-    });
+    connectionWait.then(UiThread(), WhileAlive(this, [this, weak](QFuture<void> connected) {
+                            try {
+                                connected.waitForFinished();
+                            } catch (const OperationCanceledException&) {
+                                // Disposed before the program connected: the program ended or was stopped.
+                            } catch (...) {
+                                AppendOutput(QStringLiteral("Debugger connection failed: ") +
+                                             ExceptionMessage(std::current_exception()));
+                                SetStatus(QStringLiteral("Debugger connection failed."));
+                                if (const auto process = weak.lock(); process && !process->HasExited())
+                                    StopProgramAsync(process);
+                            }
+                        }));
 }
 
 void MainWindow::DebugSession_Ready() {
@@ -74,17 +77,18 @@ QFuture<void> MainWindow::DebugSession_Stopped(const DebugStopInfo& stop) {
     setFocus();
     ClearDebugState();
     return OpenDocumentByPathAsync(stop.FilePath)
-        .then(this,
-              [this, stop](std::shared_ptr<DocumentTab> document) {
-                  if (document) {
-                      document->ActiveExecutionLine = stop.LineNumber;
-                      UpdateDocumentDebugState(document);
-                  }
-                  AppendOutput(DescribeDebugStop(stop));
-                  SetStatus(QStringLiteral("Debugger paused."));
-                  UpdateProgramCommandState();
-                  return NavigateToLocationAsync(stop.FilePath, stop.LineNumber, stop.ColumnNumber);
-              })
+        .then(UiThread(), WhileAlive(this,
+                                     [this, stop](std::shared_ptr<DocumentTab> document) {
+                                         if (document) {
+                                             document->ActiveExecutionLine = stop.LineNumber;
+                                             UpdateDocumentDebugState(document);
+                                         }
+                                         AppendOutput(DescribeDebugStop(stop));
+                                         SetStatus(QStringLiteral("Debugger paused."));
+                                         UpdateProgramCommandState();
+                                         return NavigateToLocationAsync(stop.FilePath, stop.LineNumber,
+                                                                        stop.ColumnNumber);
+                                     }))
         .unwrap();
 }
 
@@ -101,11 +105,12 @@ QFuture<void> MainWindow::DisposeDebugSessionAsync() {
     // own thread (never on the thread that finishes the disposal).
     m_disposingDebugSessions.push_back(session);
     NativeDebugSession* raw = session.get();
-    return session->DisposeAsync().then(this, [this, raw](QFuture<void> disposed) {
-        std::erase_if(m_disposingDebugSessions, [raw](const auto& kept) { return kept.get() == raw; });
-        UpdateEditorReadOnlyState();
-        disposed.waitForFinished();  // passes a failure on to the caller
-    });
+    return session->DisposeAsync().then(UiThread(), WhileAlive(this, [this, raw](QFuture<void> disposed) {
+                                            std::erase_if(m_disposingDebugSessions,
+                                                          [raw](const auto& kept) { return kept.get() == raw; });
+                                            UpdateEditorReadOnlyState();
+                                            disposed.waitForFinished();  // passes a failure on to the caller
+                                        }));
 }
 
 void MainWindow::ClearDebugState() {

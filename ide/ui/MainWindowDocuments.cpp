@@ -4,6 +4,7 @@
 
 #include "CodeEditor.h"
 #include "DocumentWorkspace.h"
+#include "OwnedContinuation.h"
 
 #include <QCloseEvent>
 #include <QTabWidget>
@@ -115,13 +116,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_isCloseQuestionOpen) return;
     m_isCloseQuestionOpen = true;
     RunUiGuardedAsync(std::function<QFuture<void>()>([this] {
-        return m_documentWorkspace->ConfirmCloseWithUnsavedDocumentsAsync().then(this, [this](bool mayClose) {
-            if (!mayClose) return;
-            m_isCloseConfirmed = true;
-            QMetaObject::invokeMethod(
-                this, [this] { close(); }, Qt::QueuedConnection);
-        });
-    })).then(this, [this] { m_isCloseQuestionOpen = false; });
+        return m_documentWorkspace->ConfirmCloseWithUnsavedDocumentsAsync().then(
+            UiThread(), WhileAlive(this, [this](bool mayClose) {
+                if (!mayClose) return;
+                m_isCloseConfirmed = true;
+                QMetaObject::invokeMethod(
+                    this, [this] { close(); }, Qt::QueuedConnection);
+            }));
+    })).then(UiThread(), WhileAlive(this, [this] { m_isCloseQuestionOpen = false; }));
 }
 
 }  // namespace ZavikBasic::Ide

@@ -8,6 +8,7 @@
 #include "CodeEditor.h"
 #include "DocumentWorkspace.h"
 #include "EditorRoutineSeparatorRenderer.h"
+#include "OwnedContinuation.h"
 #include "WindowKeyTable.h"
 #include "common/Paths.h"
 #include "ide/editor/EditorAnalysisBuilder.h"
@@ -171,15 +172,16 @@ QFuture<void> MainWindow::NavigateToEditorDeclarationAsync(const std::shared_ptr
         target.FileName == EditorFileName || Paths::Equal(target.FileName, GetAnalysisFileName(*document));
     QFuture<std::shared_ptr<DocumentTab>> destination =
         here ? QtFuture::makeReadyFuture(document) : OpenDocumentByPathAsync(target.FileName);
-    return destination.then(this, [this, document, target](const std::shared_ptr<DocumentTab>& found) {
-        if (!found || !found->Editor) return;  // the opening reported its failure
-        ClearEditorNavigationHover(document, true, true);
-        m_editorTabControl->setCurrentWidget(found->Tab);
-        RefreshNavigationLists();
-        RefreshDocumentState();
-        GoToEditorLocation(found->Editor, target.LineNumber, target.ColumnNumber);
-        SetStatus(QStringLiteral("Jumped to declaration."));
-    });
+    return destination.then(UiThread(),
+                            WhileAlive(this, [this, document, target](const std::shared_ptr<DocumentTab>& found) {
+                                if (!found || !found->Editor) return;  // the opening reported its failure
+                                ClearEditorNavigationHover(document, true, true);
+                                m_editorTabControl->setCurrentWidget(found->Tab);
+                                RefreshNavigationLists();
+                                RefreshDocumentState();
+                                GoToEditorLocation(found->Editor, target.LineNumber, target.ColumnNumber);
+                                SetStatus(QStringLiteral("Jumped to declaration."));
+                            }));
 }
 
 std::optional<QString> MainWindow::TryGetHoveredExpressionPath(const DocumentTab& document, QPointF position) const {

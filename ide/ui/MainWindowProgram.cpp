@@ -4,6 +4,7 @@
 
 #include "CodeEditor.h"
 #include "DocumentWorkspace.h"
+#include "OwnedContinuation.h"
 #include "WorkerTask.h"
 #include "compiler/codegen/NativeExecutableBuilder.h"
 #include "compiler/codegen/TextWriter.h"
@@ -97,35 +98,37 @@ QFuture<void> MainWindow::RunProgramAsync(bool debug) {
         done->finish();
     };
     try {
-        SaveDocumentsForRunAsync(document).then(this, [this, document, command, debug, finish](QFuture<bool> saved) {
-            try {
-                if (!saved.result()) {
-                    AppendOutput(command + QStringLiteral(" canceled."));
-                    SetStatus(command + QStringLiteral(" canceled."));
-                    finish(nullptr);
-                    return;
-                }
-                if (IsBlank(document->FilePath)) {
-                    AppendOutput(command +
-                                 QStringLiteral(" failed: current document must be saved before it can be built."));
-                    SetStatus(command + QStringLiteral(" failed."));
-                    finish(nullptr);
-                    return;
-                }
-                SetStatus(QStringLiteral("Building..."));
-                AppendOutput(QStringLiteral("Build started for ") + document->DisplayName + QStringLiteral("."));
-                BuildAndLaunchAsync(document->FilePath, debug).then(this, [finish](QFuture<void> built) {
-                    try {
-                        built.waitForFinished();
+        SaveDocumentsForRunAsync(document).then(
+            UiThread(), WhileAlive(this, [this, document, command, debug, finish](QFuture<bool> saved) {
+                try {
+                    if (!saved.result()) {
+                        AppendOutput(command + QStringLiteral(" canceled."));
+                        SetStatus(command + QStringLiteral(" canceled."));
                         finish(nullptr);
-                    } catch (...) {
-                        finish(std::current_exception());
+                        return;
                     }
-                });
-            } catch (...) {
-                finish(std::current_exception());
-            }
-        });
+                    if (IsBlank(document->FilePath)) {
+                        AppendOutput(command +
+                                     QStringLiteral(" failed: current document must be saved before it can be built."));
+                        SetStatus(command + QStringLiteral(" failed."));
+                        finish(nullptr);
+                        return;
+                    }
+                    SetStatus(QStringLiteral("Building..."));
+                    AppendOutput(QStringLiteral("Build started for ") + document->DisplayName + QStringLiteral("."));
+                    BuildAndLaunchAsync(document->FilePath, debug)
+                        .then(UiThread(), WhileAlive(this, [finish](QFuture<void> built) {
+                                  try {
+                                      built.waitForFinished();
+                                      finish(nullptr);
+                                  } catch (...) {
+                                      finish(std::current_exception());
+                                  }
+                              }));
+                } catch (...) {
+                    finish(std::current_exception());
+                }
+            }));
     } catch (...) {
         finish(std::current_exception());
     }
@@ -141,30 +144,33 @@ QFuture<void> MainWindow::BuildAndLaunchAsync(const QString& sourceFile, bool de
                ZavikBasicBuildResult result = ZavikBasicBuildPipeline::Build(sourceFile, &log, builder, true, mode);
                return BuildOutcome{std::move(result), log.ToString()};
            })
-        .then(this,
-              [this, debug](WorkerResult<BuildOutcome> outcome) -> QFuture<void> {
-                  if (!outcome.Value) throw InvalidOperationException(outcome.Error);
-                  const QString log = TrimEnd(outcome.Value->Log);
-                  if (!IsBlank(log)) AppendOutput(log);
-                  const ZavikBasicBuildResult& result = outcome.Value->Result;
-                  const QString command = debug ? QStringLiteral("Debug") : QStringLiteral("Run");
-                  if (result.Succeeded) {
-                      const QString executable = result.ExecutableFile.value_or(QString());
-                      if (IsBlank(executable)) {
-                          AppendOutput(command +
-                                       QStringLiteral(" failed: build completed without producing an executable."));
-                          SetStatus(command + QStringLiteral(" failed."));
-                      } else {
-                          LaunchProgram(executable, debug);
+        .then(UiThread(),
+              WhileAlive(
+                  this,
+                  [this, debug](WorkerResult<BuildOutcome> outcome) -> QFuture<void> {
+                      if (!outcome.Value) throw InvalidOperationException(outcome.Error);
+                      const QString log = TrimEnd(outcome.Value->Log);
+                      if (!IsBlank(log)) AppendOutput(log);
+                      const ZavikBasicBuildResult& result = outcome.Value->Result;
+                      const QString command = debug ? QStringLiteral("Debug") : QStringLiteral("Run");
+                      if (result.Succeeded) {
+                          const QString executable = result.ExecutableFile.value_or(QString());
+                          if (IsBlank(executable)) {
+                              AppendOutput(command +
+                                           QStringLiteral(" failed: build completed without producing an executable."));
+                              SetStatus(command + QStringLiteral(" failed."));
+                          } else {
+                              LaunchProgram(executable, debug);
+                          }
+                          return QtFuture::makeReadyFuture();
                       }
+                      SetStatus(QStringLiteral("Build failed."));
+                      const auto& failure = result.Failure;
+                      if (failure && failure->LineNumber > 0 && failure->FileName && !IsBlank(*failure->FileName))
+                          return NavigateToLocationAsync(*failure->FileName, failure->LineNumber,
+                                                         failure->ColumnNumber);
                       return QtFuture::makeReadyFuture();
-                  }
-                  SetStatus(QStringLiteral("Build failed."));
-                  const auto& failure = result.Failure;
-                  if (failure && failure->LineNumber > 0 && failure->FileName && !IsBlank(*failure->FileName))
-                      return NavigateToLocationAsync(*failure->FileName, failure->LineNumber, failure->ColumnNumber);
-                  return QtFuture::makeReadyFuture();
-              })
+                  }))
         .unwrap();
 }
 
@@ -190,19 +196,19 @@ QFuture<bool> MainWindow::SaveDocumentsForRunAsync(const std::shared_ptr<Documen
         const auto& open = (*pending)[index];
         QFuture<bool> saved =
             IsBlank(open->FilePath) ? SaveCurrentDocumentAsAsync(open) : SaveToPathAsync(open, open->FilePath);
-        saved.then(this, [result, next, index](QFuture<bool> finished) {
-            try {
-                if (finished.result()) {
-                    (*next)(index + 1);
-                    return;
-                }
-                result->addResult(false);
-            } catch (...) {
-                result->setException(std::current_exception());
-            }
-            result->finish();
-            *next = nullptr;
-        });
+        saved.then(UiThread(), WhileAlive(this, [result, next, index](QFuture<bool> finished) {
+                       try {
+                           if (finished.result()) {
+                               (*next)(index + 1);
+                               return;
+                           }
+                           result->addResult(false);
+                       } catch (...) {
+                           result->setException(std::current_exception());
+                       }
+                       result->finish();
+                       *next = nullptr;
+                   }));
     };
     (*next)(0);
     return result->future();
@@ -281,13 +287,14 @@ void MainWindow::RunningProcess_Exited(const std::shared_ptr<ProgramProcess>& pr
         const QString name = process->ExecutableName();
         DetachProcessOutputHandlers(*process);
         process->SetExitHandler(nullptr);
-        return DisposeDebugSessionAsync().then(this, [this, name](QFuture<void> disposed) {
-            ClearDebugState();
-            AppendOutput(name + QStringLiteral(" exited."));
-            SetStatus(QStringLiteral("Program exited."));
-            UpdateProgramCommandState();
-            disposed.waitForFinished();  // a failed disposal goes on to the guard
-        });
+        return DisposeDebugSessionAsync().then(
+            UiThread(), WhileAlive(this, [this, name](QFuture<void> disposed) {
+                ClearDebugState();
+                AppendOutput(name + QStringLiteral(" exited."));
+                SetStatus(QStringLiteral("Program exited."));
+                UpdateProgramCommandState();
+                disposed.waitForFinished();  // a failed disposal goes on to the guard
+            }));
     }));
 }
 
@@ -308,22 +315,24 @@ QFuture<void> MainWindow::StopProgramAsync(std::shared_ptr<ProgramProcess> proce
         SetStatus(QStringLiteral("Stop failed."));
     };
     try {
-        process->KillTreeAsync().then(this, [this, process, finally, failed](QFuture<void>) {
-            try {
-                AppendOutput(QStringLiteral("Stopped ") + process->ExecutableName() + QStringLiteral("."));
-                SetStatus(QStringLiteral("Program stopped."));
-                DisposeDebugSessionAsync().then(this, [finally, failed](QFuture<void> disposed) {
-                    try {
-                        disposed.waitForFinished();
-                    } catch (...) {
-                        failed(std::current_exception());
-                    } finally();
-                });
-            } catch (...) {
-                failed(std::current_exception());
-                finally();
-            }
-        });
+        process->KillTreeAsync().then(
+            UiThread(), WhileAlive(this, [this, process, finally, failed](QFuture<void>) {
+                try {
+                    AppendOutput(QStringLiteral("Stopped ") + process->ExecutableName() + QStringLiteral("."));
+                    SetStatus(QStringLiteral("Program stopped."));
+                    DisposeDebugSessionAsync().then(UiThread(),
+                                                    WhileAlive(this, [finally, failed](QFuture<void> disposed) {
+                                                        try {
+                                                            disposed.waitForFinished();
+                                                        } catch (...) {
+                                                            failed(std::current_exception());
+                                                        } finally();
+                                                    }));
+                } catch (...) {
+                    failed(std::current_exception());
+                    finally();
+                }
+            }));
     } catch (...) {
         failed(std::current_exception());
         finally();

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
 #include <future>
 
@@ -373,6 +374,41 @@ TEST_F(AssistantPanelTest, AFailedSignInIsReportedAndSignsNobodyIn) {
     const QStringList transcript = TranscriptTexts();
     ASSERT_EQ(transcript.size(), 1);
     EXPECT_TRUE(transcript[0].startsWith(Q("GitHub sign-in failed: "))) << transcript[0].toStdString();
+}
+
+TEST_F(AssistantPanelTest, ClosingTheWindowCancelsASignInWhoseServiceLastsUntilItsWorkerEnds) {
+    Assistant::Testing::FakeHttpServer server;
+    server.EnqueueJson(R"({"device_code":"d","user_code":"U","verification_uri":"https://example.invalid/device",)"
+                       R"("interval":1,"expires_in":900})");
+    struct Poll {
+        std::atomic<bool> Waiting = false;
+        std::atomic<bool> Ended = false;
+        std::atomic<bool> Cancelled = false;
+        std::atomic<bool> ServiceAlive = false;
+    };
+    auto poll = std::make_shared<Poll>();
+    auto service = std::make_shared<GitHubSignInService>(HttpClientSettings{},
+                                                         GitHubHosts{QUrl(server.Url()), QUrl(server.Url())});
+    const std::weak_ptr<GitHubSignInService> weak = service;
+    service->SetBrowserOpener([](const QString&) {});
+    // The wait between polls, which only the sign-in's cancellation ends.
+    service->SetWait([poll, weak](std::chrono::seconds, const CancellationToken& cancellation) {
+        poll->Waiting = true;
+        poll->Cancelled = cancellation.WaitForCancellation(std::chrono::minutes(10));
+        poll->ServiceAlive = !weak.expired();  // the worker goes on inside the service
+        poll->Ended = true;
+        cancellation.ThrowIfCancellationRequested();
+    });
+    panel->SetSignInService(service);
+    service.reset();
+    panel->SignInAsync();
+    ASSERT_TRUE(WaitUntil([&] { return poll->Waiting.load(); }));
+
+    window.reset();
+    ASSERT_TRUE(WaitUntil([&] { return poll->Ended.load(); }));
+    EXPECT_TRUE(poll->Cancelled);
+    EXPECT_TRUE(poll->ServiceAlive);
+    EXPECT_TRUE(WaitUntil([&] { return weak.expired(); }));  // released once the worker is done
 }
 
 // ---------------------------------------------------------------- whole turns
