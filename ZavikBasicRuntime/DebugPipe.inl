@@ -76,6 +76,19 @@ static struct
 static unsigned char zbrtDebugMessage[1 << 20];
 static char zbrtDebugStopPath[ZBRT_DEBUG_MAX_PATH_TEXT + 1];
 
+#ifdef ZAVIKBASIC_RUNTIME_USE_GC
+/* The message and the page copies (3 MB) hold text, numbers and copies of memory whose
+ * originals stay where the program keeps them: never the one reference to runtime memory.
+ * Scanning them for pointers made every collection a fifth longer with 50,000 live objects
+ * (and most of the cost of one with few), and stale copies kept garbage alive. */
+static void zbrt_DebugExcludeBuffersFromRoots(void)
+{
+    GC_exclude_static_roots(zbrtDebugMessage, zbrtDebugMessage + sizeof zbrtDebugMessage);
+    GC_exclude_static_roots(zbrtDebugPageCopies, (unsigned char*)zbrtDebugPageCopies + sizeof zbrtDebugPageCopies);
+    GC_exclude_static_roots(zbrtDebugPageTable, (unsigned char*)zbrtDebugPageTable + sizeof zbrtDebugPageTable);
+}
+#endif
+
 static void zbrt_DebugWarn(const char* what, const char* detail)
 {
     fprintf(stderr, "warning: debugger: %s%s%s\n", what, detail != NULL ? ": " : "", detail != NULL ? detail : "");

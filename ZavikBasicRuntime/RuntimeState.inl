@@ -188,6 +188,10 @@ static int GC_CALLBACK zbrt_IsRootSegment(const char* moduleName, void* start, s
 }
 #endif
 
+#ifdef ZAVIKBASIC_RUNTIME_USE_GC
+static void zbrt_DebugExcludeBuffersFromRoots(void); /* DebugPipe.inl: the buffers are its own */
+#endif
+
 static void zbrt_InitializeMemory(void)
 {
     if (zbrtState.memoryReady)
@@ -201,6 +205,7 @@ static void zbrt_InitializeMemory(void)
      * failed allocation is reported by our own error. */
     GC_set_warn_proc(GC_ignore_warn_proc);
     GC_INIT();
+    zbrt_DebugExcludeBuffersFromRoots();
 #endif
 }
 

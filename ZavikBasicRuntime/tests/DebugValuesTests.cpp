@@ -6,9 +6,12 @@ extern "C" {
 #include "DebugTestHooks.h"
 }
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gc.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -179,6 +182,36 @@ TEST_F(DebugValues, UnreadableMemoryIsAQuestionMarkOrACutText) {
     EXPECT_EQ(variables["gone"], "?");
     EXPECT_EQ(variables["straddling"], "?");
     munmap(pages, size_t(page));
+}
+
+// String variables of the program, and cells that the collector clears when the string
+// they held is reclaimed (malloc memory, which the collector never scans).
+constexpr int DroppedCount = 16;
+const char* DroppedTexts[DroppedCount];
+
+__attribute__((noinline)) void** MakeDroppedTexts() {
+    auto** cells = static_cast<void**>(std::malloc(sizeof(void*) * DroppedCount));
+    for (int i = 0; i < DroppedCount; ++i) {
+        DroppedTexts[i] = ZavikBasicRuntime_Concat("dropped ", ZavikBasicRuntime_Str(double(i)));
+        cells[i] = GC_base(const_cast<char*>(DroppedTexts[i]));
+        GC_general_register_disappearing_link(&cells[i], cells[i]);
+        ZavikBasicRuntime_DebugRegisterString("dropped$", &DroppedTexts[i]);
+    }
+    return cells;
+}
+
+TEST_F(DebugValues, WhatAStopCopiedKeepsNothingAlive) {
+    void** cells = MakeDroppedTexts();
+    EXPECT_EQ(StopVariables()["dropped$"], "\"dropped 15\"");  // their page is copied now
+    for (const char*& text : DroppedTexts) text = nullptr;
+    GC_gcollect();
+    // The stack is scanned conservatively and may still hold one or two of them.
+    int reclaimed = 0;
+    for (int i = 0; i < DroppedCount; ++i) reclaimed += cells[i] == nullptr ? 1 : 0;
+    EXPECT_GE(reclaimed, DroppedCount - 4);
+    for (int i = 0; i < DroppedCount; ++i)
+        if (cells[i] != nullptr) GC_unregister_disappearing_link(&cells[i]);
+    std::free(cells);
 }
 
 }  // namespace
