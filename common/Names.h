@@ -16,13 +16,20 @@ inline char16_t UpperUnit(char16_t c) noexcept {
 
 // <0, 0, >0 like strcmp, ignoring case ordinally.
 int CompareNames(QStringView a, QStringView b) noexcept;
-inline bool NamesEqual(QStringView a, QStringView b) noexcept {
-    return a.size() == b.size() && CompareNames(a, b) == 0;
-}
+bool NamesEqual(QStringView a, QStringView b) noexcept;
 std::size_t HashName(QStringView name) noexcept;
+
+// A name with its hash, for several lookups of one name in tables keyed by NameHash.
+struct HashedName {
+    explicit HashedName(QStringView text) noexcept : Text(text), Hash(HashName(text)) {}
+    operator QStringView() const noexcept { return Text; }
+    QStringView Text;
+    std::size_t Hash;
+};
 
 struct NameHash {
     using is_transparent = void;
+    std::size_t operator()(const HashedName& s) const noexcept { return s.Hash; }
     std::size_t operator()(QStringView s) const noexcept { return HashName(s); }
     std::size_t operator()(const QString& s) const noexcept { return HashName(s); }
 };

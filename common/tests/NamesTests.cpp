@@ -31,5 +31,50 @@ TEST(Names, HashAgreesWithEquality) {
     EXPECT_NE(table.find(QStringView(u"PLAYER")), table.end());
 }
 
+// Names are hashed four units at a time, ASCII words apart from the others: equal names must
+// hash alike whichever way each word is read, at every length around a word's end.
+TEST(Names, HashAgreesWithEqualityAcrossWordsAndScripts) {
+    const struct {
+        const char16_t* a;
+        const char16_t* b;
+    } equal[] = {
+        {u"a", u"A"},
+        {u"abc", u"ABC"},
+        {u"abcd", u"ABCD"},
+        {u"abcde", u"aBcDe"},
+        {u"enemyCount42%", u"ENEMYCOUNT42%"},
+        {u"\u00e9tat", u"\u00c9TAT"},                                  // a non-ASCII unit in the first word
+        {u"stat\u00e9", u"STAT\u00c9"},                                // alone in the last word
+        {u"\u0131abc", u"IABC"},                                       // dotless i upper-cases to ASCII I
+        {u"ma\u017fk", u"MASK"},                                       // long s upper-cases to ASCII S
+        {u"\u03c3\u03c3\u03c3\u03c3x", u"\u03a3\u03a3\u03a3\u03a3X"},  // sigma
+    };
+    for (const auto& names : equal) {
+        EXPECT_TRUE(NamesEqual(names.a, names.b)) << QString::fromUtf16(names.a).toStdString();
+        EXPECT_EQ(CompareNames(names.a, names.b), 0) << QString::fromUtf16(names.a).toStdString();
+        EXPECT_EQ(HashName(names.a), HashName(names.b)) << QString::fromUtf16(names.a).toStdString();
+    }
+    // Only letters fold, in whole words as in the tail: the units next to 'a'..'z' and 'A'..'Z'
+    // stay apart.
+    const struct {
+        const char16_t* a;
+        const char16_t* b;
+    } unequal[] = {
+        {u"@@@@", u"````"}, {u"[[[[", u"{{{{"},      {u"abcd@", u"ABCD`"},
+        {u"ab[", u"AB{"},   {u"\u00e9tat", u"ETAT"}, {u"countX", u"countY"},
+    };
+    for (const auto& names : unequal) {
+        EXPECT_FALSE(NamesEqual(names.a, names.b)) << QString::fromUtf16(names.a).toStdString();
+        EXPECT_NE(CompareNames(names.a, names.b), 0) << QString::fromUtf16(names.a).toStdString();
+    }
+    // Only letters fold: the units next to 'a'..'z' and 'A'..'Z' keep their own hash.
+    const char16_t* distinct[] = {u"@@@@", u"````", u"[[[[", u"{{{{", u"aaaa", u"AAAB", u"zzzz", u"ZZZ_"};
+    for (const char16_t* a : distinct)
+        for (const char16_t* b : distinct)
+            if (a != b) {
+                EXPECT_NE(HashName(a), HashName(b)) << QString::fromUtf16(a).toStdString();
+            }
+}
+
 }  // namespace
 }  // namespace ZavikBasic

@@ -9,6 +9,7 @@
 #include "SystemFunctionFacts.h"
 #include "common/Errors.h"
 #include "common/Names.h"
+#include "compiler/syntax/NodeArena.h"
 
 #include <QHashFunctions>
 #include <algorithm>
@@ -23,31 +24,26 @@ template <class V>
 using NameMap = std::unordered_map<QString, V, NameHash, NameEqual>;
 
 // (name, kind, file, line, column): how the binder finds the model's symbol of a declaration.
+// The texts are views into the model and the tree, which outlive the binding.
 struct SymbolKey {
-    QString Name;
+    QStringView Name;
     eDeclaredSymbolKind Kind;
-    QString FileName;
+    QStringView FileName;
     std::int32_t LineNumber;
     std::int32_t ColumnNumber;
-    bool operator==(const SymbolKey&) const = default;
+    bool operator==(const SymbolKey& other) const noexcept {
+        return LineNumber == other.LineNumber && ColumnNumber == other.ColumnNumber && Kind == other.Kind &&
+               Name == other.Name && FileName == other.FileName;
+    }
 };
-// Name and position tell declarations apart; the file name, shared by most, is left to equality.
+// The position and kind tell nearly all declarations apart; names and files are left to equality.
 struct SymbolKeyHash {
     std::size_t operator()(const SymbolKey& k) const noexcept {
-        return HashName(k.Name) ^ (std::size_t(k.Kind) << 3) ^ (std::size_t(k.LineNumber) * 1000003u) ^
-               std::size_t(k.ColumnNumber);
+        return (std::size_t(k.Kind) << 3) ^ (std::size_t(k.LineNumber) * 1000003u) ^ std::size_t(k.ColumnNumber);
     }
 };
 
-struct ScopeNameHash {
-    using is_transparent = void;
-    std::size_t operator()(QStringView name) const noexcept { return HashName(name); }
-};
-struct ScopeNameEqual {
-    using is_transparent = void;
-    bool operator()(QStringView a, QStringView b) const noexcept { return NamesEqual(a, b); }
-};
-using ScopeTable = std::unordered_map<QString, SymbolPtr, ScopeNameHash, ScopeNameEqual>;
+using ScopeTable = NameMap<SymbolPtr>;
 
 // A scope of names; a root scope (no parent) receives the implicit variables. Every root
 // sees the model's globals without a copy per routine: the top level as if they had been
@@ -65,13 +61,15 @@ public:
     void Declare(const SymbolPtr& symbol) { m_table[symbol->Name] = symbol; }
 
     SymbolPtr Resolve(const QString& name) {
+        ScopeLookupName lookup(name);
         for (Scope* scope = this;; scope = scope->m_parent) {
-            if (const SymbolPtr* symbol =
-                    FindInScopeLevel(name, [scope](QStringView variant) { return scope->FindHere(variant); }))
-                return *symbol;
-            if (scope->m_globals && scope->m_globalsLevel == eGlobals::OuterLevel)
+            if (!scope->m_table.empty() || scope->GlobalsAt(eGlobals::SameLevel))
                 if (const SymbolPtr* symbol = FindInScopeLevel(
-                        name, [scope](QStringView variant) { return Find(*scope->m_globals, variant); }))
+                        lookup, [scope](const HashedName& variant) { return scope->FindHere(variant); }))
+                    return *symbol;
+            if (scope->GlobalsAt(eGlobals::OuterLevel))
+                if (const SymbolPtr* symbol = FindInScopeLevel(
+                        lookup, [scope](const HashedName& variant) { return Find(*scope->m_globals, variant); }))
                     return *symbol;
             if (!scope->m_parent) {
                 auto implicit = std::make_shared<const DeclaredSymbol>(DeclaredSymbol{
@@ -84,15 +82,16 @@ public:
     }
 
 private:
-    static const SymbolPtr* Find(const ScopeTable& table, QStringView name) {
+    bool GlobalsAt(eGlobals level) const { return m_globals && m_globalsLevel == level && !m_globals->empty(); }
+    static const SymbolPtr* Find(const ScopeTable& table, const HashedName& name) {
         if (table.empty()) return nullptr;
         auto it = table.find(name);
         return it == table.end() ? nullptr : &it->second;
     }
     // A name declared here hides a global of the same name.
-    const SymbolPtr* FindHere(QStringView name) const {
+    const SymbolPtr* FindHere(const HashedName& name) const {
         if (const SymbolPtr* symbol = Find(m_table, name)) return symbol;
-        if (m_globals && m_globalsLevel == eGlobals::SameLevel) return Find(*m_globals, name);
+        if (GlobalsAt(eGlobals::SameLevel)) return Find(*m_globals, name);
         return nullptr;
     }
 
@@ -109,14 +108,6 @@ std::shared_ptr<const T> Element(const std::shared_ptr<const std::vector<T>>& li
 
 BoundSourceLocation LocationOf(const StatementSyntax& s) {
     return BoundSourceLocation{s.FileName(), s.LineNumber(), s.ColumnNumber()};
-}
-
-// A bound expression that remembers where it was written.
-template <class T, class... Args>
-BoundPtr<T> At(const ExpressionSyntax& written, Args&&... args) {
-    auto bound = std::make_shared<T>(std::forward<Args>(args)...);
-    bound->Location = BoundSourceLocation{written.FileName(), written.LineNumber(), written.ColumnNumber()};
-    return bound;
 }
 
 // Where a statement stands: directly in top-level code, in a block nested in top-level
@@ -167,11 +158,27 @@ public:
             else
                 bound.push_back(BindStatement(*statement, global, eContext::TopLevel));
         }
-        return std::make_shared<const BoundProgram>(m_model, MakeBoundList(std::move(bound)),
-                                                    MakeBoundList(std::move(routines)));
+        return Make<BoundProgram>(m_model, List(std::move(bound)), List(std::move(routines)));
     }
 
 private:
+    // The records and lists of one binding live in its arena.
+    template <class T, class... Args>
+    BoundPtr<T> Make(Args&&... args) {
+        return MakeInArena<T>(m_arena, std::forward<Args>(args)...);
+    }
+    template <class T>
+    BoundList<T> List(std::vector<BoundPtr<T>> items) {
+        return MakeInArena<std::vector<BoundPtr<T>>>(m_arena, std::move(items));
+    }
+    // A bound expression that remembers where it was written.
+    template <class T, class... Args>
+    BoundPtr<T> At(const ExpressionSyntax& written, Args&&... args) {
+        auto bound = std::allocate_shared<T>(ArenaAllocator<T>(m_arena), std::forward<Args>(args)...);
+        bound->Location = BoundSourceLocation{written.FileName(), written.LineNumber(), written.ColumnNumber()};
+        return bound;
+    }
+
     template <class T>
     static void AddUnique(NameMap<std::shared_ptr<const T>>& table, std::shared_ptr<const T> item, const char* what) {
         if (!table.emplace(item->Name, item).second)
@@ -259,8 +266,7 @@ private:
                                QLatin1String(""), 0, 0, routine->ReturnUserDefinedTypeName, 0}));
         }
         DeclareStatementSymbols(*body.Statements(), root, eContext::Routine);
-        return std::make_shared<const BoundRoutine>(routine,
-                                                    BindBlockStatements(*body.Statements(), root, eContext::Routine));
+        return Make<BoundRoutine>(routine, BindBlockStatements(*body.Statements(), root, eContext::Routine));
     }
 
     // Binds a list as a block in the given scope (its symbols already declared).
@@ -270,7 +276,7 @@ private:
         for (const StatementPtr& statement : statements) bound.push_back(BindStatement(*statement, scope, context));
         BoundSourceLocation location =
             statements.empty() ? BoundSourceLocation::Empty() : LocationOf(*statements.front());
-        return std::make_shared<const BoundBlockStatement>(std::move(location), MakeBoundList(std::move(bound)));
+        return Make<BoundBlockStatement>(std::move(location), List(std::move(bound)));
     }
 
     // A nested block: a child scope with the block's own declarations.
@@ -293,41 +299,37 @@ private:
                 expression = BindSystemFunctionCall(*call, call->Function(), *call->Arguments(), scope);
             else
                 expression = BindExpression(*s.Expression(), scope);
-            return std::make_shared<const BoundExpressionStatement>(std::move(location), std::move(expression));
+            return Make<BoundExpressionStatement>(std::move(location), std::move(expression));
         }
         case eSyntaxKind::AssignmentStatementSyntax: {
             const auto& s = static_cast<const AssignmentStatementSyntax&>(statement);
             BoundExpressionPtr target = BindExpression(*s.Target(), scope);
             BoundExpressionPtr value = BindExpression(*s.Value(), scope);
-            return std::make_shared<const BoundAssignmentStatement>(std::move(location), std::move(target),
-                                                                    std::move(value));
+            return Make<BoundAssignmentStatement>(std::move(location), std::move(target), std::move(value));
         }
         case eSyntaxKind::LabelStatementSyntax:
-            return std::make_shared<const BoundLabelStatement>(
-                std::move(location), static_cast<const LabelStatementSyntax&>(statement).Name());
+            return Make<BoundLabelStatement>(std::move(location),
+                                             static_cast<const LabelStatementSyntax&>(statement).Name());
         case eSyntaxKind::GotoStatementSyntax:
-            return std::make_shared<const BoundGotoStatement>(
-                std::move(location), static_cast<const GotoStatementSyntax&>(statement).LabelName());
+            return Make<BoundGotoStatement>(std::move(location),
+                                            static_cast<const GotoStatementSyntax&>(statement).LabelName());
         case eSyntaxKind::ConstStatementSyntax: {
             const auto& s = static_cast<const ConstStatementSyntax&>(statement);
             std::vector<BoundPtr<BoundConstantDeclaration>> constants;
             for (const auto& d : *s.Constants()) {
                 SymbolPtr symbol = ConstantSymbol(*d, context);
-                constants.push_back(
-                    std::make_shared<const BoundConstantDeclaration>(symbol, BindExpression(*d->Value(), scope)));
+                constants.push_back(Make<BoundConstantDeclaration>(symbol, BindExpression(*d->Value(), scope)));
             }
-            return std::make_shared<const BoundConstStatement>(std::move(location),
-                                                               MakeBoundList(std::move(constants)));
+            return Make<BoundConstStatement>(std::move(location), List(std::move(constants)));
         }
         case eSyntaxKind::DimStatementSyntax: {
             const auto& s = static_cast<const DimStatementSyntax&>(statement);
             std::vector<BoundPtr<BoundVariableDeclaration>> variables;
             for (const auto& d : *s.Variables()) {
                 SymbolPtr symbol = VariableSymbol(*d, context);
-                variables.push_back(
-                    std::make_shared<const BoundVariableDeclaration>(symbol, BindExpressions(*d->Dimensions(), scope)));
+                variables.push_back(Make<BoundVariableDeclaration>(symbol, BindExpressions(*d->Dimensions(), scope)));
             }
-            return std::make_shared<const BoundDimStatement>(std::move(location), MakeBoundList(std::move(variables)));
+            return Make<BoundDimStatement>(std::move(location), List(std::move(variables)));
         }
         case eSyntaxKind::IfStatementSyntax: {
             const auto& s = static_cast<const IfStatementSyntax&>(statement);
@@ -335,21 +337,20 @@ private:
             std::vector<BoundPtr<BoundElseIfClause>> clauses;
             for (const auto& clause : *s.ElseIfClauses()) {
                 BoundExpressionPtr condition = BindExpression(*clause->Condition(), scope);
-                clauses.push_back(std::make_shared<const BoundElseIfClause>(
-                    std::move(condition), BindNestedBlock(*clause->Body(), scope, context)));
+                clauses.push_back(
+                    Make<BoundElseIfClause>(std::move(condition), BindNestedBlock(*clause->Body(), scope, context)));
             }
             BoundExpressionPtr condition = BindExpression(*s.Condition(), scope);
             BoundBlockPtr thenBlock = BindNestedBlock(*s.ThenBlock(), scope, context);
             BoundBlockPtr elseBlock = s.ElseBlock() ? BindNestedBlock(*s.ElseBlock(), scope, context) : nullptr;
-            return std::make_shared<const BoundIfStatement>(std::move(location), std::move(condition),
-                                                            std::move(thenBlock), MakeBoundList(std::move(clauses)),
-                                                            std::move(elseBlock));
+            return Make<BoundIfStatement>(std::move(location), std::move(condition), std::move(thenBlock),
+                                          List(std::move(clauses)), std::move(elseBlock));
         }
         case eSyntaxKind::WhileStatementSyntax: {
             const auto& s = static_cast<const WhileStatementSyntax&>(statement);
             BoundExpressionPtr condition = BindExpression(*s.Condition(), scope);
-            return std::make_shared<const BoundWhileStatement>(std::move(location), std::move(condition),
-                                                               BindNestedBlock(*s.Body(), scope, context));
+            return Make<BoundWhileStatement>(std::move(location), std::move(condition),
+                                             BindNestedBlock(*s.Body(), scope, context));
         }
         case eSyntaxKind::ForStatementSyntax: {
             const auto& s = static_cast<const ForStatementSyntax&>(statement);
@@ -362,21 +363,21 @@ private:
             BoundExpressionPtr end = BindExpression(*s.EndValue(), scope);
             BoundExpressionPtr step = s.StepValue() ? BindExpression(*s.StepValue(), scope) : nullptr;
             BoundBlockPtr body = BindBlockStatements(*s.Body()->Statements(), child, Nested(context));
-            return std::make_shared<const BoundForStatement>(std::move(location), std::move(variable), std::move(start),
-                                                             std::move(end), std::move(step), std::move(body));
+            return Make<BoundForStatement>(std::move(location), std::move(variable), std::move(start), std::move(end),
+                                           std::move(step), std::move(body));
         }
         case eSyntaxKind::RepeatStatementSyntax: {
             const auto& s = static_cast<const RepeatStatementSyntax&>(statement);
             BoundBlockPtr body = BindNestedBlock(*s.Body(), scope, context);
-            return std::make_shared<const BoundRepeatStatement>(std::move(location), std::move(body),
-                                                                BindExpression(*s.UntilCondition(), scope));
+            return Make<BoundRepeatStatement>(std::move(location), std::move(body),
+                                              BindExpression(*s.UntilCondition(), scope));
         }
         case eSyntaxKind::DoLoopStatementSyntax: {
             const auto& s = static_cast<const DoLoopStatementSyntax&>(statement);
             BoundBlockPtr body = BindNestedBlock(*s.Body(), scope, context);
             BoundExpressionPtr condition = s.Condition() ? BindExpression(*s.Condition(), scope) : nullptr;
-            return std::make_shared<const BoundDoLoopStatement>(
-                std::move(location), std::move(body), s.ConditionPlacement(), s.ConditionKind(), std::move(condition));
+            return Make<BoundDoLoopStatement>(std::move(location), std::move(body), s.ConditionPlacement(),
+                                              s.ConditionKind(), std::move(condition));
         }
         case eSyntaxKind::SelectStatementSyntax: {
             const auto& s = static_cast<const SelectStatementSyntax&>(statement);
@@ -384,18 +385,18 @@ private:
             for (const auto& clause : *s.Cases()) {
                 std::vector<BoundPtr<BoundCaseItem>> items;
                 for (const auto& item : *clause->Items()) items.push_back(BindCaseItem(*item, scope));
-                cases.push_back(std::make_shared<const BoundCaseClause>(
-                    MakeBoundList(std::move(items)), BindNestedBlock(*clause->Body(), scope, context)));
+                cases.push_back(
+                    Make<BoundCaseClause>(List(std::move(items)), BindNestedBlock(*clause->Body(), scope, context)));
             }
             BoundExpressionPtr selector = BindExpression(*s.Expression(), scope);
             BoundBlockPtr defaultCase = s.DefaultCase() ? BindNestedBlock(*s.DefaultCase(), scope, context) : nullptr;
-            return std::make_shared<const BoundSelectStatement>(
-                std::move(location), std::move(selector), MakeBoundList(std::move(cases)), std::move(defaultCase));
+            return Make<BoundSelectStatement>(std::move(location), std::move(selector), List(std::move(cases)),
+                                              std::move(defaultCase));
         }
         case eSyntaxKind::ReturnStatementSyntax: {
             const auto& s = static_cast<const ReturnStatementSyntax&>(statement);
-            return std::make_shared<const BoundReturnStatement>(
-                std::move(location), s.Expression() ? BindExpression(*s.Expression(), scope) : nullptr);
+            return Make<BoundReturnStatement>(std::move(location),
+                                              s.Expression() ? BindExpression(*s.Expression(), scope) : nullptr);
         }
         case eSyntaxKind::TypeDeclarationStatementSyntax:
         case eSyntaxKind::EnumDeclarationStatementSyntax:
@@ -420,10 +421,10 @@ private:
 
     BoundPtr<BoundCaseItem> BindCaseItem(const CaseItemSyntax& item, Scope& scope) {
         if (auto value = item.As<CaseValueSyntax>())
-            return std::make_shared<const BoundCaseValue>(BindExpression(*value->Value(), scope));
+            return Make<BoundCaseValue>(BindExpression(*value->Value(), scope));
         if (auto range = item.As<CaseRangeSyntax>()) {
             BoundExpressionPtr start = BindExpression(*range->Start(), scope);
-            return std::make_shared<const BoundCaseRange>(std::move(start), BindExpression(*range->End(), scope));
+            return Make<BoundCaseRange>(std::move(start), BindExpression(*range->End(), scope));
         }
         throw InvalidOperationException(QStringLiteral("Unsupported case item '") + item.RecordName() +
                                         QLatin1Char('\''));
@@ -433,7 +434,7 @@ private:
         std::vector<BoundExpressionPtr> bound;
         bound.reserve(expressions.size());
         for (const ExpressionPtr& e : expressions) bound.push_back(BindExpression(*e, scope));
-        return MakeBoundList(std::move(bound));
+        return List(std::move(bound));
     }
 
     BoundExpressionPtr BindExpression(const ExpressionSyntax& expression, Scope& scope) {
@@ -560,26 +561,26 @@ private:
         std::vector<BoundExpressionPtr> arguments;
         for (const ExpressionPtr& e : written) arguments.push_back(BindExpression(*e, scope));
         AddDefaultArguments(function, arguments);
-        return At<BoundSystemFunctionCallExpression>(call, function, MakeBoundList(std::move(arguments)),
+        return At<BoundSystemFunctionCallExpression>(call, function, List(std::move(arguments)),
                                                      SystemFunctionFacts::GetResultType(function),
                                                      SystemFunctionFacts::GetResultUserDefinedTypeName(function));
     }
 
     // Completes calls of the shorter overloads with the catalogue's defaults, so every call
     // carries the full parameter list of the runtime's prototype.
-    static void AddDefaultArguments(eSystemFunction function, std::vector<BoundExpressionPtr>& arguments) {
+    void AddDefaultArguments(eSystemFunction function, std::vector<BoundExpressionPtr>& arguments) {
         const SystemFunctionArgumentCompletion& completion =
             SystemFunctionFacts::GetArgumentCompletion(function, std::int32_t(arguments.size()));
         if (completion.empty()) return;
         std::vector<BoundExpressionPtr> completed;
         for (const SystemFunctionArgumentSource& source : completion)
-            completed.push_back(source.WrittenIndex >= 0
-                                    ? std::move(arguments[std::size_t(source.WrittenIndex)])
-                                    : std::make_shared<const BoundLiteralExpression>(source.DefaultValue));
+            completed.push_back(source.WrittenIndex >= 0 ? std::move(arguments[std::size_t(source.WrittenIndex)])
+                                                         : Make<BoundLiteralExpression>(source.DefaultValue));
         arguments = std::move(completed);
     }
 
     ModelPtr m_model;
+    std::shared_ptr<NodeArena> m_arena = std::make_shared<NodeArena>();
     NameMap<RoutinePtr> m_routines;
     NameMap<std::shared_ptr<const TypeSymbol>> m_types;
     NameMap<EnumPtr> m_enums;

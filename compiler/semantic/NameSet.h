@@ -21,6 +21,7 @@ public:
     NameSet& operator=(const NameSet&) = delete;
 
     bool Contains(QStringView name) const { return m_lookup.find(name) != m_lookup.end(); }
+    bool Contains(const HashedName& name) const { return m_lookup.find(name) != m_lookup.end(); }
     std::size_t size() const { return m_lookup.size(); }
     std::vector<QString>::const_iterator begin() const { return m_names.begin(); }
     std::vector<QString>::const_iterator end() const { return m_names.end(); }

@@ -33,9 +33,9 @@ bool IsNull(const QString& name) { return NamesEqual(name, u"Null"); }
 
 // True when the set holds the name itself or, for a name written without suffix, one of its
 // suffixed variants: the same lookup that resolves names in scopes.
-bool ContainsNameOrVariant(const NameSetMap& names, const QString& name) {
-    if (names.count(name)) return true;
-    return FindClassicSuffixVariant(name, [&](QStringView variant) { return names.find(variant) != names.end(); });
+bool ContainsNameOrVariant(const NameSetMap& names, ScopeLookupName& name) {
+    if (names.empty()) return false;
+    return FindInScopeLevel(name, [&](const HashedName& variant) { return names.find(variant) != names.end(); });
 }
 
 struct Location {
@@ -102,6 +102,7 @@ public:
         return it == m_index.end() ? nullptr : &m_entries[it->second].second;
     }
     bool Contains(const QString& name) const { return m_index.count(name) != 0; }
+    bool Contains(const HashedName& name) const { return m_index.find(name) != m_index.end(); }
     const std::vector<std::pair<QString, V>>& Entries() const { return m_entries; }
 
 private:
@@ -128,19 +129,21 @@ public:
 
     // The name itself, then its suffixed variants, level by level from here to the root.
     const Symbol* TryResolve(const QString& name) const {
+        ScopeLookupName lookup(name);
+        return TryResolve(lookup);
+    }
+    const Symbol* TryResolve(ScopeLookupName& name) const {
         for (const Scope* scope = this; scope; scope = scope->m_parent) {
+            if (scope->m_symbols.empty()) continue;  // most block levels declare nothing
             if (const Symbol* symbol =
-                    FindInScopeLevel(name, [scope](QStringView variant) { return scope->FindHere(variant); }))
+                    FindInScopeLevel(name, [scope](const HashedName& variant) { return scope->FindHere(variant); }))
                 return symbol;
         }
         return nullptr;
     }
-    const Symbol* TryResolveClassicSuffixVariant(const QString& name) const {
-        return FindClassicSuffixVariant(name, [this](QStringView variant) { return FindHere(variant); });
-    }
 
 private:
-    const Symbol* FindHere(QStringView name) const {
+    const Symbol* FindHere(const HashedName& name) const {
         auto it = m_symbols.find(name);
         return it == m_symbols.end() ? nullptr : &it->second;
     }
@@ -546,8 +549,9 @@ private:
     }
 
     bool ShouldDeclareImplicit(const QString& name, const Scope& scope) const {
-        return !scope.TryResolve(name) && !m_routines.Contains(name) && !m_enums.Contains(name) &&
-               !RuntimeConstants::Names().Contains(name) && !IsNull(name);
+        ScopeLookupName lookup(name);
+        return !scope.TryResolve(lookup) && !m_routines.Contains(lookup.Exact()) && !m_enums.Contains(lookup.Exact()) &&
+               !RuntimeConstants::Names().Contains(lookup.Exact()) && !IsNull(name);
     }
 
     // ---- Statements ----
@@ -893,11 +897,12 @@ private:
                     ValidateRoutineArgument(*(*arguments)[i], signature->Parameters[i], scope);
                 return;
             }
-            if (scope.TryResolve(name)) FailAt(target, QStringLiteral("cannot invoke non-routine ") + Quoted(name));
+            ScopeLookupName lookup(name);
+            if (scope.TryResolve(lookup)) FailAt(target, QStringLiteral("cannot invoke non-routine ") + Quoted(name));
             // Routines are found by their exact name only, so a Function F# called as F would
             // become an external routine that no build can link.
-            if (FindClassicSuffixVariant(
-                    name, [this](QStringView variant) { return m_routines.Contains(variant.toString()); }))
+            if (FindClassicSuffixVariant(lookup,
+                                         [this](const HashedName& variant) { return m_routines.Contains(variant); }))
                 FailAt(target, QStringLiteral("routine ") + Quoted(name) + QStringLiteral(" is not defined"));
             return;  // an external routine
         }
@@ -1224,8 +1229,9 @@ private:
         for (const StatementPtr& statement : *statements) {
             if (const auto* target = AssignedIdentifier(*statement)) {
                 const QString& name = target->Name();
-                if (!ContainsNameOrVariant(declaredNames, name) && !ContainsNameOrVariant(implicitNames, name) &&
-                    !m_routines.Contains(name)) {
+                ScopeLookupName lookup(name);
+                if (!ContainsNameOrVariant(declaredNames, lookup) && !ContainsNameOrVariant(implicitNames, lookup) &&
+                    !m_routines.Contains(lookup.Exact())) {
                     implicitNames.insert(name);
                     symbols.push_back(MakeSuffixTypedVariable(*target));
                 }
@@ -1336,8 +1342,9 @@ private:
                                const NameSetMap& knownNames, NameSetMap& implicitNames, bool hasResultVariable,
                                std::vector<DeclaredSymbol>& symbols) const {
         const QString& name = target.Name();
-        if (ContainsNameOrVariant(knownNames, name) || ContainsNameOrVariant(implicitNames, name) ||
-            ContainsNameOrVariant(globalNames, name) || m_routines.Contains(name))
+        ScopeLookupName lookup(name);
+        if (ContainsNameOrVariant(knownNames, lookup) || ContainsNameOrVariant(implicitNames, lookup) ||
+            ContainsNameOrVariant(globalNames, lookup) || m_routines.Contains(lookup.Exact()))
             return;
         if (hasResultVariable && NamesEqual(name, ResultVariableName())) return;
         implicitNames.insert(name);

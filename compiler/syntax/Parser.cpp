@@ -1,12 +1,12 @@
 #include "Parser.h"
 
+#include "NodeArena.h"
 #include "SyntaxErrorException.h"
 #include "common/Errors.h"
 #include "common/Names.h"
 
 #include <algorithm>
 #include <memory>
-#include <memory_resource>
 #include <utility>
 
 namespace ZavikBasic::Compiler {
@@ -204,37 +204,6 @@ std::vector<SyntaxPtr<T>> Reserved(std::size_t capacity) {
     items.reserve(capacity);
     return items;
 }
-
-// The nodes of one parse live in one arena: a large tree is built and released without a
-// heap call per node. Every node's control block holds the arena, so it lives as long as
-// any node of the tree, wherever and on whichever thread that node is released.
-class SyntaxArena {
-public:
-    void* Allocate(std::size_t bytes, std::size_t alignment) { return m_resource.allocate(bytes, alignment); }
-
-private:
-    std::pmr::monotonic_buffer_resource m_resource{16 * 1024};
-};
-
-template <class T>
-class ArenaAllocator {
-public:
-    using value_type = T;
-    explicit ArenaAllocator(std::shared_ptr<SyntaxArena> arena) noexcept : m_arena(std::move(arena)) {}
-    template <class U>
-    ArenaAllocator(const ArenaAllocator<U>& other) noexcept : m_arena(other.Arena()) {}
-
-    T* allocate(std::size_t count) { return static_cast<T*>(m_arena->Allocate(count * sizeof(T), alignof(T))); }
-    void deallocate(T*, std::size_t) noexcept {}  // the arena frees everything at once
-    const std::shared_ptr<SyntaxArena>& Arena() const noexcept { return m_arena; }
-    template <class U>
-    bool operator==(const ArenaAllocator<U>& other) const noexcept {
-        return m_arena == other.Arena();
-    }
-
-private:
-    std::shared_ptr<SyntaxArena> m_arena;
-};
 
 // The statement parsers stay out of ParseStatement's frame, which every level of block
 // nesting repeats.
@@ -1024,16 +993,16 @@ private:
 
     template <class T, class... Args>
     SyntaxPtr<T> Make(Args&&... args) {
-        return std::allocate_shared<const T>(ArenaAllocator<T>(m_arena), std::forward<Args>(args)...);
+        return MakeInArena<T>(m_arena, std::forward<Args>(args)...);
     }
     template <class T>
     SyntaxList<T> List(std::vector<SyntaxPtr<T>> items) {
         using Items = std::vector<SyntaxPtr<T>>;
-        return std::allocate_shared<const Items>(ArenaAllocator<Items>(m_arena), std::move(items));
+        return MakeInArena<Items>(m_arena, std::move(items));
     }
 
     const std::vector<SourceLine>& m_lines;
-    std::shared_ptr<SyntaxArena> m_arena = std::make_shared<SyntaxArena>();
+    std::shared_ptr<NodeArena> m_arena = std::make_shared<NodeArena>();
     std::size_t m_index = 0;
     int m_blockDepth = 0;       // block bodies around the line being parsed
     int m_expressionDepth = 0;  // ParseExpression calls in progress
