@@ -31,19 +31,32 @@ std::uint64_t UpperAsciiWord(std::uint64_t w) noexcept {
     return w ^ ((atLeastA & ~aboveZ & 0x0080008000800080ull) >> 2);
 }
 
-std::uint64_t UpperWord(const char16_t* p, qsizetype count) noexcept {
-    char16_t units[4] = {0, 0, 0, 0};
-    for (qsizetype i = 0; i < count; ++i) units[i] = UpperUnit(p[i]);
+[[gnu::noinline]] std::uint64_t UpperNonAsciiWord(char16_t (&units)[4]) noexcept {
+    for (char16_t& unit : units) unit = UpperUnit(unit);
     std::uint64_t w;
     std::memcpy(&w, units, sizeof w);
     return w;
 }
 
-// The four units at p, upper-cased.
-std::uint64_t UpperWordAt(const char16_t* p) noexcept {
+inline std::uint64_t UpperWordOf(char16_t (&units)[4]) noexcept {
     std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return (w & NonAsciiBits) == 0 ? UpperAsciiWord(w) : UpperWord(p, 4);
+    std::memcpy(&w, units, sizeof w);
+    if ((w & NonAsciiBits) == 0) return UpperAsciiWord(w);  // a zero unit stays zero
+    return UpperNonAsciiWord(units);
+}
+
+// The four units at p, upper-cased, as one word.
+inline std::uint64_t UpperWord(const char16_t* p) noexcept {
+    char16_t units[4] = {p[0], p[1], p[2], p[3]};
+    return UpperWordOf(units);
+}
+
+// The one to three units at p, upper-cased, padded with zero units.
+inline std::uint64_t UpperShortWord(const char16_t* p, qsizetype count) noexcept {
+    char16_t units[4] = {p[0], 0, 0, 0};
+    if (count > 1) units[1] = p[1];
+    if (count > 2) units[2] = p[2];
+    return UpperWordOf(units);
 }
 
 std::uint64_t Mix(std::uint64_t h, std::uint64_t w) noexcept { return (h ^ w) * 0x9E3779B97F4A7C15ull; }
@@ -64,7 +77,7 @@ bool NamesEqual(QStringView a, QStringView b) noexcept {
         if (wa == wb) continue;
         if (((wa | wb) & NonAsciiBits) == 0) {
             if (UpperAsciiWord(wa) != UpperAsciiWord(wb)) return false;
-        } else if (UpperWord(pa + i, 4) != UpperWord(pb + i, 4)) {
+        } else if (UpperWord(pa + i) != UpperWord(pb + i)) {
             return false;
         }
     }
@@ -78,12 +91,12 @@ std::size_t HashName(QStringView name) noexcept {
     const qsizetype n = name.size();
     std::uint64_t h = 0x243F6A8885A308D3ull ^ std::uint64_t(n);
     if (n < 4) {
-        if (n > 0) h = Mix(h, UpperWord(p, n));
+        if (n > 0) h = Mix(h, UpperShortWord(p, n));
     } else {
         // Whole words, then the last four units (overlapping the words before when n is
         // not a multiple of four): no unit-by-unit tail.
-        for (qsizetype i = 0; i + 4 <= n; i += 4) h = Mix(h, UpperWordAt(p + i));
-        if (n % 4 != 0) h = Mix(h, UpperWordAt(p + n - 4));
+        for (qsizetype i = 0; i + 4 <= n; i += 4) h = Mix(h, UpperWord(p + i));
+        if (n % 4 != 0) h = Mix(h, UpperWord(p + n - 4));
     }
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;

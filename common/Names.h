@@ -27,11 +27,13 @@ struct HashedName {
     std::size_t Hash;
 };
 
+// Not noexcept on purpose: libstdc++'s hashed containers then keep each entry's hash, so a
+// lookup compares hashes before names and growing a table hashes no stored name again.
 struct NameHash {
     using is_transparent = void;
     std::size_t operator()(const HashedName& s) const noexcept { return s.Hash; }
-    std::size_t operator()(QStringView s) const noexcept { return HashName(s); }
-    std::size_t operator()(const QString& s) const noexcept { return HashName(s); }
+    std::size_t operator()(QStringView s) const { return HashName(s); }
+    std::size_t operator()(const QString& s) const { return HashName(s); }
 };
 struct NameEqual {
     using is_transparent = void;

@@ -490,13 +490,23 @@ private:
                            runtimeManaged};
     }
 
-    FieldSymbol GetField(const QString& typeName, const QString& fieldName, const Location& at) const {
+    // What a member access needs of a field, without building the field's symbol.
+    struct FieldFacts {
+        TypeInfo Type;
+        std::int32_t ArrayRank = 0;
+    };
+    FieldFacts GetField(const QString& typeName, const QString& fieldName, const Location& at) const {
         if (const auto* declaration = m_userTypes.Find(typeName))
             for (const auto& field : *(*declaration)->Fields())
-                if (NamesEqual(field->Name(), fieldName)) return MakeFieldSymbol(*field);
+                if (NamesEqual(field->Name(), fieldName)) {
+                    const bool runtimeManaged = field->IsExplicitArray() && field->Dimensions()->empty();
+                    return {GetDeclaredType(field->Name(), field->TypeClause().get()),
+                            runtimeManaged ? 1 : std::int32_t(field->Dimensions()->size())};
+                }
         if (const TypeSymbol* builtIn = FindBuiltInType(typeName))
             for (const FieldSymbol& field : *builtIn->Fields)
-                if (NamesEqual(field.Name, fieldName)) return field;
+                if (NamesEqual(field.Name, fieldName))
+                    return {{field.Type, field.UserDefinedTypeName}, field.ArrayRank};
         Fail(at, QStringLiteral("type ") + Quoted(typeName) + QStringLiteral(" has no field ") + Quoted(fieldName));
     }
 
@@ -556,15 +566,23 @@ private:
 
     // ---- Statements ----
 
+    // The statements of the program or of a routine body: their implicit declarations, nested
+    // blocks' included, go into this scope before any statement is analysed.
     void AnalyzeStatements(const StatementList& statements, Scope& scope, eRoutineContext context, bool topLevel) {
         CollectDeclaredSymbols(statements, scope);
         CollectImplicitDeclarations(statements, scope);
         for (const StatementPtr& statement : *statements) AnalyzeStatement(*statement, scope, context, topLevel);
     }
+    // A nested block: every name it assigns resolves already, through the scope of the
+    // enclosing program or routine body, so it declares only its own Const and Dim.
+    void AnalyzeNestedStatements(const StatementList& statements, Scope& scope, eRoutineContext context) {
+        CollectDeclaredSymbols(statements, scope);
+        for (const StatementPtr& statement : *statements) AnalyzeStatement(*statement, scope, context, false);
+    }
 
     void AnalyzeBlock(const StatementList& statements, const Scope& parent, eRoutineContext context) {
         Scope child(&parent);
-        AnalyzeStatements(statements, child, context, false);
+        AnalyzeNestedStatements(statements, child, context);
     }
 
     void AnalyzeStatement(const StatementSyntax& statement, Scope& scope, eRoutineContext context, bool topLevel) {
@@ -693,7 +711,7 @@ private:
         const IdentifierExpressionSyntax& variable = *loop.Variable();
         ValidateName(variable.Name(), LocationOf(variable));
         loopScope.Add(variable.Name(), Symbol{eSymbolKind::Variable, SuffixType(variable.Name()), std::nullopt, 0});
-        AnalyzeStatements(loop.Body()->Statements(), loopScope, context, false);
+        AnalyzeNestedStatements(loop.Body()->Statements(), loopScope, context);
     }
 
     void AnalyzeAssignmentStatement(const AssignmentStatementSyntax& assignment, const Scope& scope) {
@@ -795,26 +813,30 @@ private:
 
     void AnalyzeIdentifier(const IdentifierExpressionSyntax& identifier, const Scope& scope) const {
         const QString& name = identifier.Name();
-        ThrowInvocableReferenceValueError(identifier);
-        if (scope.TryResolve(name)) return;
-        if (m_enums.Contains(name))
+        ScopeLookupName lookup(name);
+        if (m_routines.Contains(lookup.Exact())) ThrowRoutineReferenceValueError(identifier);
+        if (scope.TryResolve(lookup)) return;
+        if (m_enums.Contains(lookup.Exact()))
             FailAt(identifier, QStringLiteral("cannot use enum type ") + Quoted(name) +
                                    QStringLiteral(" as a value; use '") + name + QStringLiteral(".MemberName'"));
-        if (RuntimeConstants::Names().Contains(name) || IsNull(name)) return;
+        if (RuntimeConstants::Names().Contains(lookup.Exact()) || IsNull(name)) return;
         FailAt(identifier, QStringLiteral("undefined variable ") + Quoted(name));
     }
 
     // A routine or system function named where a value is expected.
     void ThrowInvocableReferenceValueError(const ExpressionSyntax& expression) const {
         if (const auto* identifier = expression.As<IdentifierExpressionSyntax>()) {
-            if (m_routines.Contains(identifier->Name()))
-                FailAt(*identifier, QStringLiteral("cannot use routine ") + Quoted(identifier->Name()) +
-                                        QStringLiteral(" without invoking it"));
+            if (m_routines.Contains(identifier->Name())) ThrowRoutineReferenceValueError(*identifier);
         } else if (const auto* reference = expression.As<SystemFunctionReferenceExpressionSyntax>()) {
             FailAt(*reference, QStringLiteral("cannot use system function ") +
                                    Quoted(SystemFunctionFacts::GetDisplayName(reference->Function())) +
                                    QStringLiteral(" without invoking it"));
         }
+    }
+
+    [[noreturn]] static void ThrowRoutineReferenceValueError(const IdentifierExpressionSyntax& identifier) {
+        FailAt(identifier, QStringLiteral("cannot use routine ") + Quoted(identifier.Name()) +
+                               QStringLiteral(" without invoking it"));
     }
 
     void ValidateInvocableReferenceInComparison(const ExpressionSyntax& operand) const {
@@ -1143,8 +1165,7 @@ private:
             if (m_enums.Contains(identifier->Name())) return {T::Integer, std::nullopt};
         const TypeInfo target = GetExpressionType(*access.Target(), scope);
         if (target.Type == T::UserDefined && target.Name) {
-            const FieldSymbol field = GetField(*target.Name, access.MemberName(), LocationOf(access));
-            return {field.Type, field.UserDefinedTypeName};
+            return GetField(*target.Name, access.MemberName(), LocationOf(access)).Type;
         }
         return {};
     }

@@ -5,6 +5,7 @@
 #include "common/Errors.h"
 #include "common/Names.h"
 
+#include <QHashFunctions>
 #include <QStringList>
 #include <array>
 #include <unordered_map>
@@ -143,6 +144,20 @@ const std::unordered_map<QString, F, NameHash, NameEqual>& MemberNames() {
     return table;
 }
 
+struct ExactHash {
+    std::size_t operator()(const QString& s) const noexcept { return qHash(s); }
+};
+
+// The display names as spelled in the list, each to its first function.
+const std::unordered_map<QString, F, ExactHash>& DisplayNames() {
+    static const auto table = [] {
+        std::unordered_map<QString, F, ExactHash> t;
+        for (int i = 0; i < SystemFunctionCount; ++i) t.emplace(QString::fromLatin1(ListRows[i].DisplayName), F(i));
+        return t;
+    }();
+    return table;
+}
+
 bool IsWhiteSpace(const QString& s) {
     for (QChar c : s)
         if (!c.isSpace()) return false;
@@ -224,11 +239,10 @@ bool SystemFunctionFacts::TryGetFunction(const QString& name, eSystemFunction& f
         return true;
     }
     if (IsWhiteSpace(name)) return false;
-    for (int i = 0; i < SystemFunctionCount; ++i) {
-        if (name == QLatin1String(ListRows[i].DisplayName)) {
-            function = F(i);
-            return true;
-        }
+    const auto& displayNames = DisplayNames();
+    if (auto it = displayNames.find(name); it != displayNames.end()) {
+        function = it->second;
+        return true;
     }
     return false;
 }
