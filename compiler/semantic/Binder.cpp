@@ -316,6 +316,7 @@ private:
         case eSyntaxKind::ConstStatementSyntax: {
             const auto& s = static_cast<const ConstStatementSyntax&>(statement);
             std::vector<BoundPtr<BoundConstantDeclaration>> constants;
+            constants.reserve(s.Constants()->size());
             for (const auto& d : *s.Constants()) {
                 SymbolPtr symbol = ConstantSymbol(*d, context);
                 constants.push_back(Make<BoundConstantDeclaration>(symbol, BindExpression(*d->Value(), scope)));
@@ -325,6 +326,7 @@ private:
         case eSyntaxKind::DimStatementSyntax: {
             const auto& s = static_cast<const DimStatementSyntax&>(statement);
             std::vector<BoundPtr<BoundVariableDeclaration>> variables;
+            variables.reserve(s.Variables()->size());
             for (const auto& d : *s.Variables()) {
                 SymbolPtr symbol = VariableSymbol(*d, context);
                 variables.push_back(Make<BoundVariableDeclaration>(symbol, BindExpressions(*d->Dimensions(), scope)));
@@ -335,6 +337,7 @@ private:
             const auto& s = static_cast<const IfStatementSyntax&>(statement);
             // ElseIf clauses first: a name first met there keeps the form written there.
             std::vector<BoundPtr<BoundElseIfClause>> clauses;
+            clauses.reserve(s.ElseIfClauses()->size());
             for (const auto& clause : *s.ElseIfClauses()) {
                 BoundExpressionPtr condition = BindExpression(*clause->Condition(), scope);
                 clauses.push_back(
@@ -382,8 +385,10 @@ private:
         case eSyntaxKind::SelectStatementSyntax: {
             const auto& s = static_cast<const SelectStatementSyntax&>(statement);
             std::vector<BoundPtr<BoundCaseClause>> cases;
+            cases.reserve(s.Cases()->size());
             for (const auto& clause : *s.Cases()) {
                 std::vector<BoundPtr<BoundCaseItem>> items;
+                items.reserve(clause->Items()->size());
                 for (const auto& item : *clause->Items()) items.push_back(BindCaseItem(*item, scope));
                 cases.push_back(
                     Make<BoundCaseClause>(List(std::move(items)), BindNestedBlock(*clause->Body(), scope, context)));
@@ -559,6 +564,7 @@ private:
     BoundExpressionPtr BindSystemFunctionCall(const ExpressionSyntax& call, eSystemFunction function,
                                               const std::vector<ExpressionPtr>& written, Scope& scope) {
         std::vector<BoundExpressionPtr> arguments;
+        arguments.reserve(written.size());
         for (const ExpressionPtr& e : written) arguments.push_back(BindExpression(*e, scope));
         AddDefaultArguments(function, arguments);
         return At<BoundSystemFunctionCallExpression>(call, function, List(std::move(arguments)),
@@ -573,6 +579,7 @@ private:
             SystemFunctionFacts::GetArgumentCompletion(function, std::int32_t(arguments.size()));
         if (completion.empty()) return;
         std::vector<BoundExpressionPtr> completed;
+        completed.reserve(completion.size());
         for (const SystemFunctionArgumentSource& source : completion)
             completed.push_back(source.WrittenIndex >= 0 ? std::move(arguments[std::size_t(source.WrittenIndex)])
                                                          : Make<BoundLiteralExpression>(source.DefaultValue));

@@ -978,21 +978,22 @@ private:
     // The checks of a system-function call whose arguments have been analysed already.
     void CheckSystemFunctionCall(eSystemFunction function, const std::vector<ExpressionPtr>& arguments,
                                  const Location& at, const Scope& scope, bool isStatement) const {
-        const QString name = SystemFunctionName(function);
+        // The name is spelled only for a message: most calls pass every check.
+        const auto name = [function] { return SystemFunctionName(function); };
         const auto count = std::int32_t(arguments.size());
         const std::int32_t expected = SystemFunctionFacts::GetExpectedArgumentCount(function, count);
         if (expected != count)
-            Fail(at, QStringLiteral("system function ") + Quoted(name) + QStringLiteral(" expects ") +
+            Fail(at, QStringLiteral("system function ") + Quoted(name()) + QStringLiteral(" expects ") +
                          QString::number(expected) + QStringLiteral(" argument(s)"));
         if (!isStatement && SystemFunctionFacts::GetResultType(function) == T::Void)
-            Fail(at, QStringLiteral("cannot use system function ") + Quoted(name) + QStringLiteral(" as a value"));
+            Fail(at, QStringLiteral("cannot use system function ") + Quoted(name()) + QStringLiteral(" as a value"));
         for (const SystemFunctionSignature& signature : *SystemFunctionFacts::GetSignatures(function)) {
             if (std::int32_t(signature.Parameters->size()) != count) continue;
             for (std::size_t i = 0; i < arguments.size(); ++i) {
                 const SystemFunctionParameter& parameter = signature.Parameters->at(i);
                 if (parameter.ArrayRank > 0)
                     ValidateSystemFunctionArrayArgument(*arguments[i], at, scope, parameter.Type, parameter.ArrayRank,
-                                                        name);
+                                                        function);
             }
         }
 
@@ -1038,14 +1039,16 @@ private:
     }
 
     void ValidateSystemFunctionArrayArgument(const ExpressionSyntax& argument, const Location& at, const Scope& scope,
-                                             eSemanticType elementType, std::int32_t rank, const QString& name) const {
+                                             eSemanticType elementType, std::int32_t rank,
+                                             eSystemFunction function) const {
+        const auto name = [function] { return SystemFunctionName(function); };
         if (GetIndexableArrayRank(argument, scope) == rank) {
             if (!AreCompatibleArgumentTypes(GetExpressionType(argument, scope), TypeInfo{elementType, std::nullopt}))
-                Fail(at, QStringLiteral("system function ") + Quoted(name) +
+                Fail(at, QStringLiteral("system function ") + Quoted(name()) +
                              QStringLiteral(" expects an array reference with element type '") +
                              GetDisplayTypeName(elementType, std::nullopt) + QLatin1Char('\''));
         } else {
-            Fail(at, QStringLiteral("system function ") + Quoted(name) +
+            Fail(at, QStringLiteral("system function ") + Quoted(name()) +
                          QStringLiteral(" expects an array reference of rank ") + QString::number(rank));
         }
     }
