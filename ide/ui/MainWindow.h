@@ -411,6 +411,7 @@ private:
     DocumentAnalysisInput TakeAnalysisInput(const DocumentTab& document) const;
     void ReportCheckSyntaxResult(const std::shared_ptr<DocumentTab>& document, const EditorAnalysis& analysis);
     void AttachEditorNavigation(CodeEditor* editor);
+    void DetachEditorNavigation();
     bool EditorTextView_PointerEvent(CodeEditor* editor, QEvent* event);
     std::optional<QString> TryGetHoveredExpressionPath(const DocumentTab& document, QPointF position) const;
     // The paused value of a variable path for the pointer's tool tip, while a debugged

@@ -7,11 +7,17 @@
 #include "OwnedContinuation.h"
 
 #include <QCloseEvent>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace ZavikBasic::Ide {
 
-MainWindow::~MainWindow() = default;
+// The child widgets are destroyed after this body, and they still receive events then: the
+// filters that call into the window or its workspace go first.
+MainWindow::~MainWindow() {
+    if (m_editorTabControl && m_documentWorkspace) m_editorTabControl->tabBar()->removeEventFilter(m_documentWorkspace);
+    DetachEditorNavigation();
+}
 
 void MainWindow::CreateDocumentWorkspace() {
     m_documentDialogs = std::make_unique<QtDocumentDialogProvider>();

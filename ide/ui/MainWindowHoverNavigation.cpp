@@ -28,6 +28,8 @@ const QString SystemFunctionHelpPrefix = QStringLiteral("help://system-functions
 
 bool HoldsPrimaryModifier(Qt::KeyboardModifiers modifiers) { return (modifiers & PrimaryModifier) == PrimaryModifier; }
 
+constexpr const char* EditorNavigationFilterName = "editorNavigationFilter";
+
 // Hands the pointer events of a text view to the window before the view handles them.
 class PointerEventFilter : public QObject {
 public:
@@ -63,8 +65,14 @@ std::optional<PointedText> TextAtPoint(const CodeEditor& editor, QPointF positio
 }  // namespace
 
 void MainWindow::AttachEditorNavigation(CodeEditor* editor) {
-    editor->viewport()->installEventFilter(new PointerEventFilter(
-        editor, [this, editor](QEvent* event) { return EditorTextView_PointerEvent(editor, event); }));
+    auto* filter = new PointerEventFilter(
+        editor, [this, editor](QEvent* event) { return EditorTextView_PointerEvent(editor, event); });
+    filter->setObjectName(QString::fromLatin1(EditorNavigationFilterName));
+    editor->viewport()->installEventFilter(filter);
+}
+
+void MainWindow::DetachEditorNavigation() {
+    for (QObject* filter : findChildren<QObject*>(QString::fromLatin1(EditorNavigationFilterName))) delete filter;
 }
 
 bool MainWindow::EditorTextView_PointerEvent(CodeEditor* editor, QEvent* event) {
