@@ -4,18 +4,36 @@
 // lives as long as any node of the tree, wherever and on whichever thread that node is released.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <memory_resource>
 #include <utility>
+#include <vector>
 
 namespace ZavikBasic::Compiler {
 
 class NodeArena {
 public:
-    void* Allocate(std::size_t bytes, std::size_t alignment) { return m_resource.allocate(bytes, alignment); }
+    NodeArena() = default;
+    NodeArena(const NodeArena&) = delete;
+    NodeArena& operator=(const NodeArena&) = delete;
+    ~NodeArena();
+
+    void* Allocate(std::size_t bytes, std::size_t alignment) {
+        const std::uintptr_t start = (m_next + (alignment - 1)) & ~std::uintptr_t(alignment - 1);
+        if (start >= m_next && start + bytes <= m_end && start + bytes >= start) {
+            m_next = start + bytes;
+            return reinterpret_cast<void*>(start);
+        }
+        return AllocateInNewBlock(bytes, alignment);
+    }
 
 private:
-    std::pmr::monotonic_buffer_resource m_resource{16 * 1024};
+    void* AllocateInNewBlock(std::size_t bytes, std::size_t alignment);
+
+    std::uintptr_t m_next = 0;
+    std::uintptr_t m_end = 0;
+    std::vector<void*> m_blocks;  // blocks of one size, shared with later trees when released
+    std::vector<void*> m_large;   // requests too large for a block
 };
 
 template <class T>
