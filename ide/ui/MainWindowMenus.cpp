@@ -86,14 +86,9 @@ void MainWindow::ConfigureMacSystemMenu() {
     app->addSeparator();
     add(app, "Preferences...", handler(&MainWindow::Preferences_Click), gesture(Qt::Key_Comma, Qt::ControlModifier));
     app->addSeparator();
-    // Closes the window without asking about unsaved documents.
+    // Quitting closes the window, which asks once about unsaved documents like its close button.
     add(
-        app, "Quit ZavikBasic IDE",
-        [this] {
-            m_isCloseConfirmed = true;
-            close();
-        },
-        gesture(Qt::Key_Q, Qt::ControlModifier));
+        app, "Quit ZavikBasic IDE", [this] { close(); }, gesture(Qt::Key_Q, Qt::ControlModifier));
 
     QMenu* file = AddNativeMenu(bar, "&File");
     add(file, "&New", handler(&MainWindow::NewFile_Click), gesture(Qt::Key_N, Qt::ControlModifier));

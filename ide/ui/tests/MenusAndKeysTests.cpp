@@ -123,7 +123,6 @@ TEST_F(MenusAndKeysTest, QuitClosesTheWindowAndThemeItemsSwitchTheFlavour) {
     item("&Mocha")->trigger();
     EXPECT_EQ(Status(window), QStringLiteral("Theme changed to Mocha."));
     item("&Classic")->trigger();
-    window.NewFile_Click();  // a dirty document is not asked about
     item("Quit ZavikBasic IDE")->trigger();
     EXPECT_FALSE(window.isVisible());
 }

@@ -4,6 +4,7 @@
 #include "ide/ui/CodeEditor.h"
 #include "ide/ui/MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
@@ -72,6 +73,23 @@ TEST_F(MainWindowDocumentsTest, ClosingTheWindowWithUnsavedDocumentsAsksFirst) {
     EXPECT_EQ(m_dialogs->SaveChangesQuestions, QStringList{QStringLiteral("untitled1.zb")});
     EXPECT_TRUE(m_window->isVisible());
     m_window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_window->isVisible(); }, 20000));
+    EXPECT_EQ(m_dialogs->SaveChangesQuestions.size(), 2);
+}
+
+// Quit is the same close: an unsaved document is never dropped without the question.
+TEST_F(MainWindowDocumentsTest, QuitAsksAboutUnsavedDocumentsFirst) {
+    QAction* quit = nullptr;
+    for (QAction* item : m_window->findChildren<QAction*>())
+        if (item->text() == QStringLiteral("Quit ZavikBasic IDE")) quit = item;
+    ASSERT_NE(quit, nullptr);
+    m_window->NewFile_Click();
+    m_dialogs->SaveChangesAnswers = {SaveChangesDialogResult::Cancel, SaveChangesDialogResult::Discard};
+    quit->trigger();
+    QTest::qWait(0);
+    EXPECT_EQ(m_dialogs->SaveChangesQuestions, QStringList{QStringLiteral("untitled1.zb")});
+    EXPECT_TRUE(m_window->isVisible());
+    quit->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_window->isVisible(); }, 20000));
     EXPECT_EQ(m_dialogs->SaveChangesQuestions.size(), 2);
 }
