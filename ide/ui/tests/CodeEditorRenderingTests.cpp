@@ -401,6 +401,7 @@ TEST_F(CodeEditorRenderingTest, LineNumberMarginGrowsWithTheDigitsOfTheLineCount
     EXPECT_EQ(CodeEditor::DesiredLineNumberMarginWidth(14, 99, 8), 28);
     EXPECT_EQ(CodeEditor::DesiredLineNumberMarginWidth(14, 999, 8), 37);
     EXPECT_EQ(CodeEditor::DesiredLineNumberMarginWidth(14, 9999, 8), 45);
+    editor->SetShowLineNumbers(true);  // whatever an earlier test left in the preferences
     const int narrow = editor->LineNumberMarginWidth();
     editor->SetText(QString(QStringLiteral("x\n")).repeated(120));
     EXPECT_GT(editor->LineNumberMarginWidth(), narrow);

@@ -64,6 +64,7 @@ TEST_F(EditorKeysTest, InsertTogglesOverwriteInEveryEditor) {
     const auto second = Open("b = 2", "other.zb");
     EXPECT_EQ(Label("InsertModeTextBlock"), Q("INS"));
 
+    QGuiApplication::clipboard()->clear();  // Shift+Insert pastes: nothing an earlier test copied
     QTest::keyClick(second->Editor, Qt::Key_Insert, Qt::ShiftModifier);  // with a modifier: not the toggle
     EXPECT_FALSE(second->Editor->IsOverwriteMode());
 
