@@ -57,10 +57,15 @@ QString ProgramCheckWalk::ValueTypeDisplayName(const BoundExpression& expression
     if (const auto* variable = expression.As<BoundVariableExpression>();
         variable && expression.Type == eSemanticType::Unknown)
         return QStringLiteral("the untyped variable '") + variable->Symbol->Name + QStringLiteral("' (a number)");
-    switch (expression.Type) {
-    case eSemanticType::Enum: return expression.UserDefinedTypeName.value_or(QStringLiteral("Object"));
-    case eSemanticType::UserDefined: return TypeDisplayName(expression.UserDefinedTypeName);
-    default: return SemanticTypeName(expression.Type);
+    return TypeDisplayName(expression.Type, expression.UserDefinedTypeName);
+}
+
+// An enum by the name written, a record by its declared name, any other type by its own.
+QString ProgramCheckWalk::TypeDisplayName(eSemanticType type, const std::optional<QString>& typeName) const {
+    switch (type) {
+    case eSemanticType::Enum: return typeName.value_or(QStringLiteral("Object"));
+    case eSemanticType::UserDefined: return TypeDisplayName(typeName);
+    default: return SemanticTypeName(type);
     }
 }
 
@@ -106,14 +111,8 @@ void ProgramCheckWalk::CheckConversion(const BoundExpression& expression, eSeman
         break;
     }
     if (!refused) return;
-    QString targetName;
-    switch (target) {
-    case eSemanticType::Enum: targetName = targetTypeName.value_or(QStringLiteral("Object")); break;
-    case eSemanticType::UserDefined: targetName = TypeDisplayName(targetTypeName); break;
-    default: targetName = SemanticTypeName(target); break;
-    }
     Fail(expression, QStringLiteral("cannot convert ") + ValueTypeDisplayName(expression) + QStringLiteral(" to ") +
-                         targetName + hint);
+                         TypeDisplayName(target, targetTypeName) + hint);
 }
 
 // An untyped variable is a C double: it cannot hold a string or an object. The message says

@@ -92,6 +92,7 @@ private:
     QString ValueTypeDisplayName(const BoundExpression& expression) const;
     const TypeSymbol* FindType(const std::optional<QString>& typeName) const;
     QString TypeDisplayName(const std::optional<QString>& typeName) const;
+    QString TypeDisplayName(eSemanticType type, const std::optional<QString>& typeName) const;
     [[noreturn]] void Fail(const QString& text) const;
     [[noreturn]] void Fail(const BoundExpression& at, const QString& text) const;
 
