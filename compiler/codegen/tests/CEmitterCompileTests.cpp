@@ -25,12 +25,7 @@ QString SourceRoot() { return QDir::cleanPath(QStringLiteral(ZB_SOURCE_DIR)); }
 // the fuzzer's seeds); without git, every .zb file in a test folder.
 std::vector<std::string> TestPrograms() {
     std::vector<std::string> files;
-    QProcess git;
-    git.start(QStringLiteral("git"), {QStringLiteral("-C"), SourceRoot(), QStringLiteral("ls-files"),
-                                      QStringLiteral("-z"), QStringLiteral("--"), QStringLiteral("*.zb")});
-    if (git.waitForFinished(60000) && git.exitStatus() == QProcess::NormalExit && git.exitCode() == 0)
-        for (const QByteArray& file : git.readAllStandardOutput().split('\0'))
-            if (!file.isEmpty()) files.push_back(file.toStdString());
+    for (const QString& file : TrackedPrograms()) files.push_back(file.toStdString());
     if (files.empty()) {
         const QDir root(SourceRoot());
         for (const QString& top : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {

@@ -48,12 +48,25 @@ inline QString EmitProgram(const BoundPtr<BoundProgram>& program) {
 inline QString EmitSource(const QString& source) { return EmitProgram(BindSource(source)); }
 inline QString EmitSource(const char* source) { return EmitSource(QString::fromUtf8(source)); }
 
-inline QString EmitFile(const QString& path) {
+inline BoundPtr<BoundProgram> BindFile(const QString& path) {
     const ProgramPtr syntax = Parser::Parse(SourceLineLoader::LoadFromFile(path));
     auto model = std::make_shared<const SemanticModel>(SemanticAnalyzer::Build(syntax));
+    return Binder::Bind(model);
+}
+
+inline QString EmitFile(const QString& path) {
     StringWriter writer;
-    CEmitter::Emit(&writer, Binder::Bind(model), path);
+    CEmitter::Emit(&writer, BindFile(path), path);
     return writer.ToString();
+}
+
+// The .zb files that the repository tracks, relative to its root; none without git.
+inline QStringList TrackedPrograms() {
+    QProcess git;
+    git.start(QStringLiteral("git"), {QStringLiteral("-C"), QStringLiteral(ZB_SOURCE_DIR), QStringLiteral("ls-files"),
+                                      QStringLiteral("-z"), QStringLiteral("--"), QStringLiteral("*.zb")});
+    if (!git.waitForFinished(60000) || git.exitStatus() != QProcess::NormalExit || git.exitCode() != 0) return {};
+    return QString::fromUtf8(git.readAllStandardOutput()).split(QLatin1Char('\0'), Qt::SkipEmptyParts);
 }
 
 // The semantic error that checking and emitting a source raises, as a build does, or nullopt

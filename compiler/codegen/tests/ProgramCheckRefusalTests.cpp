@@ -9,7 +9,6 @@
 #include "compiler/syntax/SyntaxErrorException.h"
 
 #include <QDir>
-#include <QProcess>
 #include <map>
 
 using namespace ZavikBasic;
@@ -268,15 +267,6 @@ TEST(ProgramCheckRefusalTest, UndefinedRoutinesCanBeLeftToTheWriter) {
     }
 }
 
-QStringList RepositoryPrograms() {
-    QProcess git;
-    git.setWorkingDirectory(QStringLiteral(ZB_SOURCE_DIR));
-    git.start(QStringLiteral("git"), {QStringLiteral("ls-files"), QStringLiteral("*.zb")});
-    if (!git.waitForFinished(60000) || git.exitStatus() != QProcess::NormalExit || git.exitCode() != 0) return {};
-    return QString::fromUtf8(git.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// The repository's programs that the check refuses, with their first error.
 const std::map<QString, QString> RefusedRepositoryPrograms = {
     {QStringLiteral("compiler/codegen/tests/corpus/externals.zb"),
      QStringLiteral("4:10: routine 'Lookup%' is not defined")},
@@ -292,15 +282,13 @@ const std::map<QString, QString> RefusedRepositoryPrograms = {
 };
 
 TEST(ProgramCheckRefusalTest, RepositoryProgramsKeepTheirFirstError) {
-    const QStringList programs = RepositoryPrograms();
+    const QStringList programs = TrackedPrograms();
     if (programs.isEmpty()) GTEST_SKIP() << "not a git checkout";
     for (const QString& relative : programs) {
         const QString path = QDir(QStringLiteral(ZB_SOURCE_DIR)).filePath(relative);
         BoundPtr<BoundProgram> bound;
         try {
-            auto model = std::make_shared<const SemanticModel>(
-                SemanticAnalyzer::Build(Parser::Parse(SourceLineLoader::LoadFromFile(path))));
-            bound = Binder::Bind(model);
+            bound = BindFile(path);
         } catch (const std::exception&) {
             continue;  // refused before the check
         }

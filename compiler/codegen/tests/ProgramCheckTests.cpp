@@ -7,32 +7,22 @@
 #include "compiler/syntax/SyntaxErrorException.h"
 
 #include <QDir>
-#include <QProcess>
 
 using namespace ZavikBasic;
 using namespace ZavikBasic::Compiler;
+using namespace ZavikBasic::Compiler::Testing;
 
 namespace {
 
-QStringList RepositoryPrograms() {
-    QProcess git;
-    git.setWorkingDirectory(QStringLiteral(ZB_SOURCE_DIR));
-    git.start(QStringLiteral("git"), {QStringLiteral("ls-files"), QStringLiteral("*.zb")});
-    if (!git.waitForFinished(60000) || git.exitStatus() != QProcess::NormalExit || git.exitCode() != 0) return {};
-    return QString::fromUtf8(git.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
 TEST(ProgramCheckTest, EveryProgramTheCheckAcceptsEmits) {
-    const QStringList programs = RepositoryPrograms();
+    const QStringList programs = TrackedPrograms();
     if (programs.isEmpty()) GTEST_SKIP() << "not a git checkout";
     int accepted = 0;
     for (const QString& relative : programs) {
         const QString path = QDir(QStringLiteral(ZB_SOURCE_DIR)).filePath(relative);
         BoundPtr<BoundProgram> bound;
         try {
-            auto model = std::make_shared<const SemanticModel>(
-                SemanticAnalyzer::Build(Parser::Parse(SourceLineLoader::LoadFromFile(path))));
-            bound = Binder::Bind(model);
+            bound = BindFile(path);
             ProgramCheck::Run(bound);
         } catch (const SyntaxErrorException&) {
             continue;
