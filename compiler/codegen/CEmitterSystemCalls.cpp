@@ -25,13 +25,7 @@ const QString& CEmitter::State::RuntimeFunctionName(eSystemFunction function) {
 // The arguments separated by commas, each converted to the overload's parameter type.
 void CEmitter::State::EmitSystemFunctionArguments(const BoundSystemFunctionCallExpression& call) {
     const auto& arguments = *call.Arguments;
-    const SystemFunctionSignature* overload = nullptr;
-    for (const SystemFunctionSignature& signature : *SystemFunctionFacts::GetSignatures(call.Function)) {
-        if (signature.Parameters->size() == arguments.size()) {
-            overload = &signature;
-            break;
-        }
-    }
+    const SystemFunctionSignature* overload = SystemFunctionFacts::FindOverload(call.Function, arguments.size());
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (i > 0) m_out << u", ";
         if (overload)

@@ -158,13 +158,7 @@ void ProgramCheckWalk::SystemFunctionCall(const BoundSystemFunctionCallExpressio
     }
     // The arguments of the overload that has as many parameters as the call has arguments.
     const auto& arguments = *call.Arguments;
-    const SystemFunctionSignature* overload = nullptr;
-    for (const SystemFunctionSignature& signature : *SystemFunctionFacts::GetSignatures(call.Function)) {
-        if (signature.Parameters->size() == arguments.size()) {
-            overload = &signature;
-            break;
-        }
-    }
+    const SystemFunctionSignature* overload = SystemFunctionFacts::FindOverload(call.Function, arguments.size());
     // Str of an Integer converts it to Integer, whatever its overload says.
     const bool integerText =
         call.Function == eSystemFunction::Str && arguments.size() == 1 &&

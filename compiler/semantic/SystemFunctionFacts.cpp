@@ -182,6 +182,12 @@ const SystemFunctionSignatureList& SystemFunctionFacts::GetSignatures(eSystemFun
     return EntryFor(function).Signatures;
 }
 
+const SystemFunctionSignature* SystemFunctionFacts::FindOverload(eSystemFunction function, std::size_t argumentCount) {
+    for (const SystemFunctionSignature& signature : *GetSignatures(function))
+        if (signature.Parameters->size() == argumentCount) return &signature;
+    return nullptr;
+}
+
 std::int32_t SystemFunctionFacts::GetExpectedArgumentCount(eSystemFunction function, std::int32_t argumentCount) {
     std::int32_t largest = 0;
     for (const SystemFunctionSignature& signature : *GetSignatures(function)) {

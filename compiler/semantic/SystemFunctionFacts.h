@@ -59,6 +59,8 @@ public:
     // Throws InvalidOperationException for a value that names no member.
     static const SystemFunctionSignatureList& GetSignatures(eSystemFunction function);
 
+    // The overload that takes exactly argumentCount arguments, or null when none does.
+    static const SystemFunctionSignature* FindOverload(eSystemFunction function, std::size_t argumentCount);
     // argumentCount itself when an overload takes exactly that many, else the largest count.
     static std::int32_t GetExpectedArgumentCount(eSystemFunction function, std::int32_t argumentCount);
     static eSemanticType GetResultType(eSystemFunction function);
