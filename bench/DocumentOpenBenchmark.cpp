@@ -55,12 +55,3 @@ void BM_OpenLargeDocumentUntilShown(benchmark::State& state) {
 BENCHMARK(BM_OpenLargeDocumentUntilShown)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

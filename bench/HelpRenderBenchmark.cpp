@@ -101,12 +101,3 @@ void BM_RenderHelpPageUntilPainted(benchmark::State& state) {
 BENCHMARK(BM_RenderHelpPageUntilPainted)->Arg(200 * 1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
