@@ -1,5 +1,6 @@
 #include "HelpPageDocument.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -13,10 +14,14 @@ namespace ZavikBasic::Ide {
 
 namespace {
 
+HelpPageDocument WriteDocument(const std::vector<HelpControl>& controls, const QString& codeFontFamily,
+                               const HelpBrushLookup& brush, QObject* parent, bool sizeColumns);
+
 class DocumentWriter {
 public:
-    DocumentWriter(HelpPageDocument& page, QString codeFont, const HelpBrushLookup& brush)
-        : m_page(page), m_cursor(page.Document), m_codeFont(std::move(codeFont)), m_brush(brush) {
+    DocumentWriter(HelpPageDocument& page, QString codeFont, const HelpBrushLookup& brush, bool sizeColumns)
+        : m_page(page), m_cursor(page.Document), m_codeFont(std::move(codeFont)), m_brush(brush),
+          m_sizeColumns(sizeColumns) {
         m_border = Brush("ButtonShadowBrush", 0xFF808080);
         m_face = Brush("ButtonFaceBrush", 0xFFD3D3D3);
         m_link = Brush("SystemFunctionForegroundBrush", 0xFF0000FF);
@@ -233,23 +238,59 @@ private:
         format.setTopMargin(c.Margin.Top + spacing / 2);
         format.setBottomMargin(c.Margin.Bottom + spacing);
         format.setLeftMargin(indent);
-        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        if (m_sizeColumns) {
+            // Every column as wide as its content, the last one taking the rest of the width.
+            QList<QTextLength> columns;
+            for (const double width : NaturalColumnWidths(c)) columns << QTextLength(QTextLength::FixedLength, width);
+            columns << QTextLength();
+            format.setColumnWidthConstraints(columns);
+            format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        }
         format.setAlignment(c.Centered ? Qt::AlignHCenter : Qt::AlignLeft);
         QTextTable* table = InsertTable(std::max(c.RowCount, 1), c.ColumnCount, format);
+        QTextTableCellFormat cellFormat;
+        cellFormat.setLeftPadding(8);
+        cellFormat.setRightPadding(8);
+        cellFormat.setTopPadding(6);
+        cellFormat.setBottomPadding(6);
+        // The places a shorter row leaves empty are padded too, so every column lines up.
+        for (int row = 0; row < table->rows(); ++row)
+            for (int column = 0; column < table->columns(); ++column) table->cellAt(row, column).setFormat(cellFormat);
         for (const HelpControl& cell : c.Children) {
             QTextTableCell place = table->cellAt(cell.Row, cell.Column);
-            QTextTableCellFormat cellFormat;
-            cellFormat.setLeftPadding(8);
-            cellFormat.setRightPadding(8);
-            cellFormat.setTopPadding(6);
-            cellFormat.setBottomPadding(6);
-            if (cell.IsHeader) cellFormat.setBackground(m_face);
-            place.setFormat(cellFormat);
+            if (cell.IsHeader) {
+                QTextTableCellFormat header = cellFormat;
+                header.setBackground(m_face);
+                place.setFormat(header);
+            }
             m_cursor = place.firstCursorPosition();
             m_fresh = true;
             WriteColumn(cell.Children, 0, 0);
         }
         LeaveTable(table);
+    }
+
+    // The widths of all columns but the last as the table has them when nothing wraps: the
+    // table alone, laid out at its natural width.
+    std::vector<double> NaturalColumnWidths(const HelpControl& table) const {
+        QObject owner;
+        HelpControl alone = table;
+        alone.Margin = HelpThickness();
+        alone.Centered = false;
+        const HelpPageDocument page = WriteDocument({alone}, m_codeFont, m_brush, &owner, false);
+        page.Document->setTextWidth(1e5);
+        QTextTable* written = nullptr;
+        for (QTextFrame* frame : page.Document->rootFrame()->childFrames())
+            if (!written) written = qobject_cast<QTextTable*>(frame);
+        std::vector<double> widths;
+        if (!written) return widths;
+        QAbstractTextDocumentLayout* layout = page.Document->documentLayout();
+        const auto left = [&](int column) {
+            return layout->blockBoundingRect(written->cellAt(0, column).firstCursorPosition().block()).left();
+        };
+        for (int column = 0; column + 1 < written->columns(); ++column)
+            widths.push_back(left(column + 1) - left(column));
+        return widths;
     }
 
     void Write(const HelpControl& c, int spacing, int indent) {
@@ -333,16 +374,16 @@ private:
     QTextCursor m_cursor;
     QString m_codeFont;
     const HelpBrushLookup& m_brush;
+    bool m_sizeColumns = true;
     QColor m_border;
     QColor m_face;
     QColor m_link;
     bool m_fresh = true;
 };
 
-}  // namespace
-
-HelpPageDocument BuildHelpPageDocument(const std::vector<HelpControl>& controls, const QString& codeFontFamily,
-                                       const HelpBrushLookup& brush, QObject* parent) {
+// With sizeColumns false the tables keep their natural width, for measuring them.
+HelpPageDocument WriteDocument(const std::vector<HelpControl>& controls, const QString& codeFontFamily,
+                               const HelpBrushLookup& brush, QObject* parent, bool sizeColumns) {
     HelpPageDocument page;
     page.Document = new QTextDocument(parent);
     page.Document->setUndoRedoEnabled(false);
@@ -360,10 +401,17 @@ HelpPageDocument BuildHelpPageDocument(const std::vector<HelpControl>& controls,
     // One edit: the document tells its layout of the change once, at the end.
     QTextCursor edit(page.Document);
     edit.beginEditBlock();
-    DocumentWriter writer(page, codeFontFamily, brush);
+    DocumentWriter writer(page, codeFontFamily, brush, sizeColumns);
     writer.WriteColumn(controls, 10, 0);
     edit.endEditBlock();
     return page;
+}
+
+}  // namespace
+
+HelpPageDocument BuildHelpPageDocument(const std::vector<HelpControl>& controls, const QString& codeFontFamily,
+                                       const HelpBrushLookup& brush, QObject* parent) {
+    return WriteDocument(controls, codeFontFamily, brush, parent, true);
 }
 
 }  // namespace ZavikBasic::Ide

@@ -4,6 +4,8 @@
 #include "ide/ui/HelpPageDocument.h"
 #include "UiTestSupport.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -76,4 +78,35 @@ TEST(HelpPageDocumentTest, ListItemsCarryTheirMarkersAndTablesTheirCells) {
     EXPECT_EQ(table->columns(), 2);
     EXPECT_EQ(table->cellAt(0, 1).firstCursorPosition().block().text(), QStringLiteral("B"));
     EXPECT_EQ(table->cellAt(1, 1).firstCursorPosition().block().text(), QString());
+}
+
+// Every column but the last is as wide as its content; the last takes the rest of the width.
+TEST(HelpPageDocumentTest, TableColumnsFitTheirContentAndTheLastTakesTheRest) {
+    QObject owner;
+    const HelpPageDocument page = Build(
+        "<table><tr><th>Level</th><th>Operators</th></tr>"
+        "<tr><td>a longer first cell</td><td>+ -</td><td>short</td></tr></table>",
+        &owner);
+    page.Document->setTextWidth(900);
+    QTextTable* table = nullptr;
+    for (QTextFrame* frame : page.Document->rootFrame()->childFrames()) table = qobject_cast<QTextTable*>(frame);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->columns(), 3);
+    QAbstractTextDocumentLayout* layout = page.Document->documentLayout();
+    const auto block = [&](int row, int column) { return table->cellAt(row, column).firstCursorPosition().block(); };
+    const auto left = [&](int column) { return layout->blockBoundingRect(block(1, column)).left(); };
+    for (int column = 0; column < 2; ++column) {
+        SCOPED_TRACE(column);
+        double widest = 0;
+        for (int row = 0; row < 2; ++row) {
+            layout->blockBoundingRect(block(row, column));  // lays the cell out
+            ASSERT_EQ(block(row, column).layout()->lineCount(), 1) << "nothing wraps";
+            widest = std::max(widest, block(row, column).layout()->lineAt(0).naturalTextWidth());
+        }
+        // The widest text, the padding of 8 on either side and the border.
+        EXPECT_NEAR(left(column + 1) - left(column), widest + 17, 2);
+    }
+    const QRectF frame = layout->frameBoundingRect(table);
+    EXPECT_NEAR(frame.width(), 900 - 40, 2) << "the table spans the page";
+    EXPECT_GT(frame.right() - left(2), 900 - 40 - (left(2) - left(0)) - 20) << "the last column takes the rest";
 }
