@@ -107,6 +107,8 @@ std::optional<SyntaxKind> GetSyntaxKind(const Token& token, QStringView text, QS
     case eTokenType::Operator: return std::nullopt;
     case eTokenType::Identifier: break;
     }
+    // Null is a value like True and False, though the tokenizer reads it as a name.
+    if (NamesEqual(text, u"Null")) return SyntaxKind::Boolean;
     if (RuntimeHelperFacts::Find(text)) return SyntaxKind::SystemFunction;
     if (RuntimeConstants::Names().Contains(text)) return SyntaxKind::RuntimeConstant;
     if (IsUserRoutine(token, text, code, names, previous)) return SyntaxKind::UserRoutine;

@@ -60,6 +60,7 @@ TEST(LineColorization, ColoursTokensOfACodeLine) {
          "Keyword[If] SystemFunction[KeyHit] RuntimeConstant[KEY_ESC] Keyword[Then] Keyword[End]"},
         {"x = keydown(key_esc)", "SystemFunction[keydown] RuntimeConstant[key_esc]"},
         {"ok = true And AppDir$() = p$", "Boolean[true] Keyword[And] SystemFunction[AppDir$]"},
+        {"If e = null Or nulls = 1 Then", "Keyword[If] Boolean[null] Keyword[Or] Number[1] Keyword[Then]"},
         {"Rem x", "Keyword[Rem]"},     // Rem with text after it opens no block
         {"x = 1 @ Dim", "Number[1]"},  // a refused character ends the line's colouring
         {"Dim a = 1 @ 2", "Keyword[Dim] Number[1]"},
