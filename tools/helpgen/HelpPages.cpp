@@ -304,8 +304,9 @@ QString IndexPage(const SystemFunctionHelpText& text) {
     body += Element("p", QStringLiteral("The runtime's constants are listed on their own pages:"));
     body += Element("ul", QLatin1Char('\n') + constants);
     QString records;
-    for (const Compiler::TypeSymbol& type : Compiler::BuiltInRecordTypes())
-        records += Element("li", RecordLink(type.Name));
+    // The map first: the records it holds follow it.
+    const auto& types = Compiler::BuiltInRecordTypes();
+    for (auto type = types.rbegin(); type != types.rend(); ++type) records += Element("li", RecordLink(type->Name));
     body += Element("p", QStringLiteral("The records that the tiled-map functions give, with all of their fields:"));
     body += Element("ul", QLatin1Char('\n') + records);
     body += Element("p", QStringLiteral("How calls work, and which names system functions keep for themselves: ") +
