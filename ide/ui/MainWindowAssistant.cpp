@@ -141,6 +141,10 @@ std::shared_ptr<IAssistantProvider> MainWindowAssistant::CreateAssistantProvider
 
 void MainWindowAssistant::RecreateAssistantSession() {
     if (m_session) m_session->DisposeAsync();
+    QStringList secrets;
+    if (GitHubSession) secrets << GitHubSession->AccessToken;
+    if (const auto key = AssistantEnvironment::FromProcess().ApiKey) secrets << *key;
+    m_commands->SetSecrets(secrets);
     if (!m_operations) m_operations = std::make_shared<MainWindowAssistantOperations>(m_window, this, m_commands);
     m_session =
         std::make_shared<IdeAssistantSession>(CreateAssistantProviderFromEnvironment(), m_operations, m_sessionWaiter);
@@ -382,7 +386,7 @@ QFuture<void> MainWindowAssistant::SendAsync() {
     });
     timeout->start(AssistantAgentMode ? std::chrono::seconds(300) : std::chrono::seconds(60));
     BeginAssistantStreamingMessage();
-    m_operations->SetTurnCancellation(token);
+    m_operations->BeginTurn(GetAssistantWorkspaceRoot(), token);
 
     IdeAssistantSession::StepHandler onStep;
     if (AssistantAgentMode) {
@@ -398,6 +402,7 @@ QFuture<void> MainWindowAssistant::SendAsync() {
         ->ProcessPromptAsync(prompt, AssistantAllowEdits, AssistantAllowCommands, AssistantAgentMode, onStep,
                              StreamUpdateHandler(), token)
         .then(UiThread(), WhileAlive(this, [this, session, timeout](QFuture<QString> done) {
+                  m_operations->EndTurn();
                   timeout->stop();
                   timeout->deleteLater();
                   try {
