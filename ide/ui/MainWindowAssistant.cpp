@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "MainWindowAssistantOperations.h"
 #include "OwnedContinuation.h"
+#include "TranscriptTextBlock.h"
 #include "ide/assistant/AssistantSystemPrompt.h"
 #include "ide/assistant/CopilotAssistantProvider.h"
 #include "ide/assistant/OpenAiCompatibleAssistantProvider.h"
@@ -99,6 +100,10 @@ void MainWindowAssistant::InitializeAssistant() {
     m_undoButton = qobject_cast<QPushButton*>(FindControl("AssistantUndoButton"));
     m_acceptButton = qobject_cast<QPushButton*>(FindControl("AssistantAcceptButton"));
     m_stopButton = qobject_cast<QPushButton*>(FindControl("AssistantStopButton"));
+    // Texts from the sign-in server, shown as they are.
+    for (QLabel* label : {m_authInfoLabel, m_authCodeLabel})
+        if (label) label->setTextFormat(Qt::PlainText);
+    FollowNewestMessages();
 
     const UserPreferences preferences = App::Current() ? App::Current()->Preferences() : UserPreferences();
     AssistantAgentMode = preferences.AssistantAgentMode;
@@ -368,6 +373,7 @@ void MainWindowAssistant::SetRunning(bool running) {
 QFuture<void> MainWindowAssistant::SendAsync() {
     const QString prompt = m_promptBox ? m_promptBox->toPlainText() : QString();
     if (prompt.trimmed().isEmpty()) return QtFuture::makeReadyFuture();
+    m_followNewest = true;  // the user's own prompt brings the end back into view
     AppendAssistantMessage(QStringLiteral("You"), prompt.trimmed());
     if (m_promptBox) m_promptBox->clear();
     if (!SelectedAssistantModel.trimmed().isEmpty())

@@ -10,14 +10,18 @@
 #include "ide/ui/MainWindow.h"
 #include "ide/ui/MainWindowAssistant.h"
 #include "ide/ui/MainWindowAssistantOperations.h"
+#include "ide/ui/TranscriptTextBlock.h"
 #include "UiTestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -90,6 +94,14 @@ protected:
     QString Path(const char* relative) const { return root + u'/' + Q(relative); }
     QString Status() const { return window->findChild<QLabel*>(Q("StatusTextBlock"))->text(); }
     QPushButton* Button(const char* name) const { return window->findChild<QPushButton*>(Q(name)); }
+    // Signed in, with the side panel's AI tab in front.
+    void ShowTranscript() {
+        panel->GitHubSession = GitHubAuthSession{Q("t"), Q("me")};
+        panel->UpdateAssistantAuthUiState();
+        for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i) == Q("AI")) tabs->setCurrentIndex(i);
+    }
     void Await(QFuture<void> future) {
         ASSERT_TRUE(WaitUntil([&] { return future.isFinished(); }));
     }
@@ -99,8 +111,12 @@ protected:
         for (QWidget* item :
              transcript->findChildren<QWidget*>(Q("AssistantMessageItem"), Qt::FindDirectChildrenOnly)) {
             QStringList parts;
-            for (QLabel* label : item->findChildren<QLabel*>())
-                if (label->objectName() != Q("AssistantMessageRole")) parts << label->text();
+            for (QWidget* child : item->findChildren<QWidget*>()) {
+                if (auto* label = qobject_cast<QLabel*>(child);
+                    label && label->objectName() != Q("AssistantMessageRole"))
+                    parts << label->text();
+                if (auto* block = dynamic_cast<TranscriptTextBlock*>(child)) parts << block->text();
+            }
             texts << parts.join(u'|');
         }
         return texts;
@@ -286,7 +302,7 @@ TEST_F(AssistantPanelTest, AgentFileChangesOpenTheirTabOrSpareTheUsersEdits) {
 
 TEST_F(AssistantPanelTest, UpdatesFromSeveralThreadsAreMergedByOneFlush) {
     panel->BeginAssistantStreamingMessage();
-    QLabel* text = panel->StreamingMessageText();
+    TranscriptTextBlock* text = panel->StreamingMessageText();
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text(), Q("Thinking\u2026"));
     panel->QueueAssistantStreamUpdate({AssistantStreamUpdateKind::Status, Q("first"), {}, {}});
@@ -632,6 +648,85 @@ TEST_F(AssistantTurnTest, ShellCommandsSeeNoKeyAndLeaveNothingWhenTheWindowClose
             30000))
             << child;
     }
+}
+
+// ---------------------------------------------------------------- what the transcript shows
+
+TEST_F(AssistantPanelTest, ModelTextIsShownAsItsCharacters) {
+    ShowTranscript();
+    QTemporaryDir images;
+    QImage(3000, 20, QImage::Format_RGB32).save(images.filePath(Q("big.png")));
+    const QString label =
+        Q("<b>bold</b><font color=red>red</font><img src=\"") + images.filePath(Q("big.png")) + Q("\" width=3000>");
+    panel->AppendAssistantMessage(Q("Assistant"), Q("```") + label + Q("\nx = 1\n```\n- <img src=\"") +
+                                                      images.filePath(Q("big.png")) + Q("\"> **<i>b</i>**"));
+    panel->AppendAssistantMessage(Q("You"), Q("<b>mine</b>"));
+    WaitUntil([] { return false; }, 50);
+    auto* language = window->findChild<QLabel*>(Q("AssistantCodeLanguage"));
+    ASSERT_TRUE(language);
+    EXPECT_EQ(language->textFormat(), Qt::PlainText);
+    EXPECT_EQ(language->text().remove(QChar(0x200B)), label);  // with places to wrap
+    // Every other label either shows plain text or holds only markup the transcript wrote.
+    for (QLabel* shown : window->findChild<QWidget*>(Q("AssistantTranscriptPanel"))->findChildren<QLabel*>()) {
+        if (shown->textFormat() == Qt::PlainText) continue;
+        EXPECT_FALSE(shown->text().contains(Q("<img"))) << shown->text().toStdString();
+        EXPECT_FALSE(shown->text().contains(Q("<i>"))) << shown->text().toStdString();
+    }
+    EXPECT_EQ(TranscriptTexts().last(), Q("<b>mine</b>"));
+    // Nothing the size of the image came into the transcript.
+    EXPECT_LT(window->findChild<QWidget*>(Q("AssistantTranscriptPanel"))->width(), 3000);
+}
+
+TEST_F(AssistantPanelTest, WideRepliesWrapAndTheirCodeScrollsInsideItsBox) {
+    ShowTranscript();
+    const QString word(400, u'w');
+    const QString wideLine = Q("{\"key\": \"") + QString(300, u'v') + Q("\"}");
+    panel->AppendAssistantMessage(Q("You"), word);
+    panel->AppendAssistantMessage(Q("Assistant"), Q("Paragraph ") + word + Q("\n```json\n") + wideLine +
+                                                      Q("\n```\n```zb\nPrint \"") + QString(300, u'z') +
+                                                      Q("\"\n```\n```") + QString(200, u'l') + Q("\nx\n```"));
+    auto* scroll = window->findChild<QScrollArea*>(Q("AssistantTranscriptScrollViewer"));
+    auto* transcript = window->findChild<QWidget*>(Q("AssistantTranscriptPanel"));
+    ASSERT_TRUE(WaitUntil([&] { return transcript->width() > 0 && scroll->viewport()->width() > 0; }));
+    WaitUntil([] { return false; }, 100);
+    EXPECT_LE(transcript->width(), scroll->viewport()->width());
+    const int lineHeight = transcript->fontMetrics().lineSpacing();
+    auto* mine = transcript->findChild<TranscriptTextBlock*>(Q("AssistantMessageText"));
+    ASSERT_TRUE(mine);
+    EXPECT_GT(mine->height(), 3 * lineHeight);  // the long word wrapped onto several lines
+    EXPECT_LE(mine->width(), scroll->viewport()->width());
+    auto* codeBox = transcript->findChild<QScrollArea*>(Q("AssistantCodeBlockScroll"));
+    ASSERT_TRUE(codeBox);
+    EXPECT_GT(codeBox->horizontalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(codeBox->horizontalScrollBar()->isVisible());
+    EXPECT_GE(codeBox->height(), codeBox->widget()->height() + codeBox->horizontalScrollBar()->height());
+    auto* editor = transcript->findChild<CodeEditor*>(Q("AssistantCodeBlockEditor"));
+    ASSERT_TRUE(editor);
+    EXPECT_GT(editor->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(editor->width(), scroll->viewport()->width());
+}
+
+TEST_F(AssistantPanelTest, TheViewFollowsTheNewestMessageUnlessScrolledUp) {
+    ShowTranscript();
+    QScrollBar* bar = window->findChild<QScrollArea*>(Q("AssistantTranscriptScrollViewer"))->verticalScrollBar();
+    for (int i = 0; i < 20; ++i)
+        panel->AppendAssistantMessage(Q("Assistant"), Q("# Heading %1\n\n").arg(i) + QString(40, u'x').repeated(8));
+    ASSERT_TRUE(WaitUntil([&] { return bar->maximum() > 0; }));
+    WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    // A long last reply still shows its end, not only its heading.
+    panel->AppendAssistantMessage(Q("Assistant"), Q("# Last\n\n") + Q("word ").repeated(400) + Q("\n\nThe end."));
+    WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    bar->setValue(0);  // the user scrolls up to read
+    panel->AppendAssistantMessage(Q("Assistant"), Q("More"));
+    WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(bar->value(), 0);
+    bar->setValue(bar->maximum());  // and back down: following again
+    panel->AppendAssistantMessage(Q("Assistant"), Q("Again"));
+    WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 }  // namespace
