@@ -305,7 +305,9 @@ public:
                                      const Compiler::SourceOverrides* overrides)>;
     void SetDocumentAnalyzer(DocumentAnalyzer analyzer);
     // After the debounce, cancelled by the next request; code documents only.
-    void QueueDocumentAnalysis(const std::shared_ptr<DocumentTab>& document);
+    enum class AnalysisStart { AfterTypingPause, Now };
+    void QueueDocumentAnalysis(const std::shared_ptr<DocumentTab>& document,
+                               AnalysisStart start = AnalysisStart::AfterTypingPause);
     void QueueAllDocumentAnalyses();
     QString GetAnalysisRootFilePath(const DocumentTab& document) const;
     Compiler::SourceOverrides BuildSourceOverrides() const;

@@ -57,33 +57,36 @@ EditorAnalysis RunAnalyzer(const MainWindow::DocumentAnalyzer& analyzer, const Q
 
 }  // namespace
 
-void MainWindow::QueueDocumentAnalysis(const std::shared_ptr<DocumentTab>& document) {
+void MainWindow::QueueDocumentAnalysis(const std::shared_ptr<DocumentTab>& document, AnalysisStart start) {
     if (!document || !IsCodeDocument(*document)) return;
     const AnalysisTicket ticket = document->AnalysisRequests.QueueDebounced();
     const DocumentAnalysisInput input = TakeAnalysisInput(*document);
     const std::weak_ptr<DocumentTab> weak = document;
-    // The debounce waits on the UI thread's timers, so a superseded request costs no thread.
-    QTimer::singleShot(
-        GetAnalysisDebounceMilliseconds(input.Text), Qt::PreciseTimer, this,
-        [this, weak, ticket, input, analyzer = m_documentAnalyzer] {
-            if (ticket.Token.IsCancellationRequested()) return;
-            Async::Run([ticket, input, analyzer]() -> std::optional<EditorAnalysis> {
-                if (ticket.Token.IsCancellationRequested()) return std::nullopt;  // superseded before it started
-                return RunAnalyzer(analyzer, input.Text, input.FilePath, input.RootPath, input.Overrides.get());
-            }).then(UiThread(), WhileAlive(this, [this, weak, ticket](QFuture<std::optional<EditorAnalysis>> done) {
-                        std::optional<EditorAnalysis> analysis;
-                        try {
-                            analysis = done.result();
-                        } catch (...) {
-                            return;  // an unreadable main file: the document keeps its analysis
-                        }
-                        if (!analysis || ticket.Token.IsCancellationRequested()) return;
-                        // Below input and painting, so typing stays responsive while results arrive.
-                        PostAtBackgroundPriority(this, [this, weak, ticket, analysis = std::move(*analysis)] {
-                            if (const auto target = weak.lock()) ApplyDocumentAnalysis(target, analysis, ticket);
-                        });
-                    }));
-        });
+    const auto run = [this, weak, ticket, input, analyzer = m_documentAnalyzer] {
+        if (ticket.Token.IsCancellationRequested()) return;
+        Async::Run([ticket, input, analyzer]() -> std::optional<EditorAnalysis> {
+            if (ticket.Token.IsCancellationRequested()) return std::nullopt;  // superseded before it started
+            return RunAnalyzer(analyzer, input.Text, input.FilePath, input.RootPath, input.Overrides.get());
+        }).then(UiThread(), WhileAlive(this, [this, weak, ticket](QFuture<std::optional<EditorAnalysis>> done) {
+                    std::optional<EditorAnalysis> analysis;
+                    try {
+                        analysis = done.result();
+                    } catch (...) {
+                        return;  // an unreadable main file: the document keeps its analysis
+                    }
+                    if (!analysis || ticket.Token.IsCancellationRequested()) return;
+                    // Below input and painting, so typing stays responsive while results arrive.
+                    PostAtBackgroundPriority(this, [this, weak, ticket, analysis = std::move(*analysis)] {
+                        if (const auto target = weak.lock()) ApplyDocumentAnalysis(target, analysis, ticket);
+                    });
+                }));
+    };
+    // The pause waits on the UI thread's timers, so a superseded request costs no thread. A
+    // request without it starts on a pool thread at once, while the window goes on.
+    if (start == AnalysisStart::Now)
+        run();
+    else
+        QTimer::singleShot(GetAnalysisDebounceMilliseconds(input.Text), Qt::PreciseTimer, this, run);
 }
 
 void MainWindow::QueueAllDocumentAnalyses() {

@@ -59,7 +59,8 @@ QColor ZavikBasicSyntaxColorizer::GetBrush(SyntaxKind kind) {
 void ZavikBasicSyntaxColorizer::UpdateAnalysis(const EditorAnalysis& analysis) {
     EditorAnalysisNames names = EditorAnalysisNames::FromRoutines(analysis.Routines());
     if (names == m_names) return;
-    const std::vector<QString> changed = GetChangedNames(m_names, names);
+    const std::vector<QString> changedList = GetChangedNames(m_names, names);
+    const std::unordered_set<QString, NameHash, NameEqual> changed(changedList.begin(), changedList.end());
     m_names = std::move(names);
     // Colours only: the text and its revision stay, so no edit handler (and no new
     // analysis) runs. Only the lines that mention a changed name are coloured again, so a
@@ -68,11 +69,7 @@ void ZavikBasicSyntaxColorizer::UpdateAnalysis(const EditorAnalysis& analysis) {
     QTextCursor batch(document());
     batch.beginEditBlock();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        const QString text = block.text();
-        const bool mentions = std::any_of(changed.begin(), changed.end(), [&text](const QString& name) {
-            return text.contains(name, Qt::CaseInsensitive);
-        });
-        if (mentions) rehighlightBlock(block);
+        if (MentionsAnyName(block.text(), changed)) rehighlightBlock(block);
     }
     batch.endEditBlock();
 }

@@ -185,3 +185,23 @@ TEST(LineColorizationCache, OnlyAnAnalysisThatChangesTheNamesClearsIt) {
         {Routine("Area", eRoutineKind::Sub, {"w"}), Routine("Draw", eRoutineKind::Sub, {"speed"})});
     EXPECT_TRUE(cache.UpdateAnalysis(changed));
 }
+
+// Lines to colour anew after an analysis: a whole word names a changed name, in any case and
+// next to any punctuation or type suffix; a name inside a longer word does not count.
+TEST(ChangedNameMentions, AWholeWordOfTheLineIsOneOfTheNames) {
+    const std::unordered_set<QString, ZavikBasic::NameHash, ZavikBasic::NameEqual> names{Q("Update0"), Q("speed")};
+    const struct {
+        const char* line;
+        bool mentions;
+    } cases[] = {
+        {"Update0(e, dt#)", true},
+        {"    x = UPDATE0", true},
+        {"r# = Speed# * 2", true},
+        {"e.speed = 1", true},
+        {"Update01 e", false},
+        {"speedy = my_speed", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MentionsAnyName(QString::fromUtf8(c.line), names), c.mentions) << c.line;
+    EXPECT_FALSE(MentionsAnyName(Q("speed"), {}));
+}
