@@ -214,6 +214,11 @@ bool MentionsAnyName(QStringView text, const std::unordered_set<QString, NameHas
     return false;
 }
 
+bool LineEndsInBlockComment(QStringView text, bool previousLineEndsInBlockComment) {
+    const QStringView trimmed = text.mid(LeadingWhiteSpace(text).size());
+    return previousLineEndsInBlockComment ? !IsBlockCommentCloser(trimmed) : IsBlockCommentOpener(trimmed);
+}
+
 LineColorizationState CreateLineColorizationState(QStringView text, std::int32_t offset,
                                                   bool previousLineEndsInBlockComment,
                                                   const EditorAnalysisNames& names) {

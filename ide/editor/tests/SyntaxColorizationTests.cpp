@@ -127,6 +127,8 @@ TEST(LineColorization, BlockCommentLinesAreWholeComments) {
         const auto state = CreateLineColorizationState(text, 0, c.inside, {});
         EXPECT_EQ(Describe(state, text), c.spans) << c.line;
         EXPECT_EQ(state.EndsInBlockComment, c.endsInside) << c.line;
+        // The state alone, for lines coloured later, agrees with the colouring's.
+        EXPECT_EQ(LineEndsInBlockComment(text, c.inside), c.endsInside) << c.line;
     }
 }
 
