@@ -6,6 +6,7 @@
 #include "BackgroundPriority.h"
 #include "CodeEditor.h"
 #include "DocumentWorkspace.h"
+#include "LaunchAnalysis.h"
 #include "OwnedContinuation.h"
 #include "WindowKeyTable.h"
 #include "WorkerTask.h"
@@ -62,10 +63,19 @@ void MainWindow::QueueDocumentAnalysis(const std::shared_ptr<DocumentTab>& docum
     const AnalysisTicket ticket = document->AnalysisRequests.QueueDebounced();
     const DocumentAnalysisInput input = TakeAnalysisInput(*document);
     const std::weak_ptr<DocumentTab> weak = document;
-    const auto run = [this, weak, ticket, input, analyzer = m_documentAnalyzer] {
+    // The file named at launch may have been analysed while the window was built.
+    std::shared_ptr<LaunchAnalysis> launch;
+    if (start == AnalysisStart::Now && m_launchAnalysis && !m_documentAnalyzer &&
+        m_launchAnalysis->Path() == document->FilePath)
+        launch = std::exchange(m_launchAnalysis, nullptr);
+    const auto run = [this, weak, ticket, input, launch, analyzer = m_documentAnalyzer] {
         if (ticket.Token.IsCancellationRequested()) return;
-        Async::Run([ticket, input, analyzer]() -> std::optional<EditorAnalysis> {
+        Async::Run([ticket, input, launch, analyzer]() -> std::optional<EditorAnalysis> {
             if (ticket.Token.IsCancellationRequested()) return std::nullopt;  // superseded before it started
+            if (launch) {
+                if (auto analysis = launch->TakeFor(input.Text, input.FilePath, input.RootPath, *input.Overrides))
+                    return analysis;
+            }
             return RunAnalyzer(analyzer, input.Text, input.FilePath, input.RootPath, input.Overrides.get());
         }).then(UiThread(), WhileAlive(this, [this, weak, ticket](QFuture<std::optional<EditorAnalysis>> done) {
                     std::optional<EditorAnalysis> analysis;
