@@ -6,6 +6,7 @@
 #include "ide/ui/MainWindow.h"
 #include "ide/ui/ZavikBasicSyntaxColorizer.h"
 #include "UiTestSupport.h"
+#include "ide/assistant/tests/WorkspaceFileBytes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -195,10 +196,7 @@ TEST_F(EditorAnalysisWindowTest, TextsOverSixteenThousandCharactersWaitLonger) {
 TEST_F(EditorAnalysisWindowTest, AnOpenedFileIsAnalysedWithoutThePauseForTyping) {
     QTemporaryDir folder;
     const QString path = folder.filePath(Q("main.zb"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Print 1\n");
-    file.close();
+    ZavikBasic::Ide::Assistant::Testing::WriteBytes(path, "Print 1\n");
     RecordingAnalyzer analyzer;
     Window().SetDocumentAnalyzer(analyzer.Analyzer());
     Window().show();

@@ -1,9 +1,9 @@
 // The analysis of the file named at launch, made before the window: given only for the input
 // it was made from.
 #include "ide/editor/EditorAnalysisRoot.h"
+#include "ide/assistant/tests/WorkspaceFileBytes.h"
 #include "ide/ui/LaunchAnalysis.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -14,10 +14,8 @@ namespace {
 TEST(LaunchAnalysis, IsGivenOnlyForTheInputItWasMadeFrom) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("main.zb"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Function Twice(a)\r\n    Return a * 2\r\nEnd Function\r\nPrint Twice(2)\r\n");
-    file.close();
+    ZavikBasic::Ide::Assistant::Testing::WriteBytes(
+        path, "Function Twice(a)\r\n    Return a * 2\r\nEnd Function\r\nPrint Twice(2)\r\n");
     const QString text = QStringLiteral("Function Twice(a)\n    Return a * 2\nEnd Function\nPrint Twice(2)\n");
     const auto alone = BuildSourceOverrides({{path, text}});
 
