@@ -200,6 +200,27 @@ std::vector<QString> GetChangedNames(const EditorAnalysisNames& before, const Ed
     return {changed.begin(), changed.end()};
 }
 
+bool MentionsAnyName(QStringView text, const std::unordered_set<QString, NameHash, NameEqual>& names) {
+    if (names.empty()) return false;
+    const auto isWordCharacter = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!isWordCharacter(text[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < text.size() && isWordCharacter(text[i])) ++i;
+        if (names.find(text.mid(start, i - start)) != names.end()) return true;
+    }
+    return false;
+}
+
+bool LineEndsInBlockComment(QStringView text, bool previousLineEndsInBlockComment) {
+    const QStringView trimmed = text.mid(LeadingWhiteSpace(text).size());
+    return previousLineEndsInBlockComment ? !IsBlockCommentCloser(trimmed) : IsBlockCommentOpener(trimmed);
+}
+
 LineColorizationState CreateLineColorizationState(QStringView text, std::int32_t offset,
                                                   bool previousLineEndsInBlockComment,
                                                   const EditorAnalysisNames& names) {

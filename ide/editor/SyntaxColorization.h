@@ -54,9 +54,17 @@ struct EditorAnalysisNames {
 // kind changed), without their type suffixes: only lines that mention one need colouring anew.
 std::vector<QString> GetChangedNames(const EditorAnalysisNames& before, const EditorAnalysisNames& after);
 
+// Whether a word of the line (a run of letters, digits and underscores) is one of the names,
+// ignoring case: one pass over the line, however many names there are.
+bool MentionsAnyName(QStringView text, const std::unordered_set<QString, NameHash, NameEqual>& names);
+
 LineColorizationState CreateLineColorizationState(QStringView text, std::int32_t offset,
                                                   bool previousLineEndsInBlockComment,
                                                   const EditorAnalysisNames& names);
+
+// The block-comment state at the end of a line alone (what CreateLineColorizationState
+// reports as EndsInBlockComment), without colouring it.
+bool LineEndsInBlockComment(QStringView text, bool previousLineEndsInBlockComment);
 
 // The first apostrophe outside a string literal, or -1.
 qsizetype FindCommentStart(QStringView text);

@@ -166,6 +166,10 @@ std::pair<qint32, qint32> CodeEditor::VisibleTextRange() const {
     return {document()->findBlockByNumber(rows.front().LineNumber - 1).position(), last.position() + last.length()};
 }
 
+int CodeEditor::FirstShownLineIndex() const { return firstVisibleBlock().blockNumber(); }
+
+int CodeEditor::ShownLineCapacity() const { return int(viewport()->height() / std::max(1.0, DefaultLineHeight())) + 1; }
+
 double CodeEditor::DefaultLineHeight() const { return QFontMetricsF(font()).lineSpacing(); }
 
 double CodeEditor::SpaceWidth() const { return QFontMetricsF(font()).horizontalAdvance(u' '); }

@@ -110,6 +110,9 @@ public:
     std::vector<QRectF> TextRangeRects(qint32 offset, qint32 length) const;
     // Document offsets from the first shown line's start to the last shown line's end.
     std::pair<qint32, qint32> VisibleTextRange() const;
+    // The 0-based index of the first line shown, and how many lines the view holds, cheaply.
+    int FirstShownLineIndex() const;
+    int ShownLineCapacity() const;
     double DefaultLineHeight() const;
     double SpaceWidth() const;
 

@@ -50,6 +50,8 @@ class NativeExecutableBuilder;
 
 namespace ZavikBasic::Ide {
 
+class LaunchAnalysis;
+
 struct UserPreferences;
 enum class CatppuccinThemeFlavor;
 class GridSplitter;
@@ -305,7 +307,11 @@ public:
                                      const Compiler::SourceOverrides* overrides)>;
     void SetDocumentAnalyzer(DocumentAnalyzer analyzer);
     // After the debounce, cancelled by the next request; code documents only.
-    void QueueDocumentAnalysis(const std::shared_ptr<DocumentTab>& document);
+    enum class AnalysisStart { AfterTypingPause, Now };
+    // The analysis of the file named at launch, started before the window was built.
+    void UseLaunchAnalysis(std::shared_ptr<LaunchAnalysis> launch) { m_launchAnalysis = std::move(launch); }
+    void QueueDocumentAnalysis(const std::shared_ptr<DocumentTab>& document,
+                               AnalysisStart start = AnalysisStart::AfterTypingPause);
     void QueueAllDocumentAnalyses();
     QString GetAnalysisRootFilePath(const DocumentTab& document) const;
     Compiler::SourceOverrides BuildSourceOverrides() const;
@@ -418,6 +424,7 @@ private:
     // program is paused.
     std::optional<QString> TryGetPausedVariableDisplay(const QString& expressionPath) const;
     DocumentAnalyzer m_documentAnalyzer;
+    std::shared_ptr<LaunchAnalysis> m_launchAnalysis;  // until the launch file's first analysis
 
     // Running and debugging the program.
     void AttachProcessOutputHandlers(ProgramProcess& process);

@@ -28,7 +28,12 @@ void MainWindow::CreateDocumentWorkspace() {
     host.RefreshDocumentState = [this] { RefreshDocumentState(); };
     host.UpdateProgramCommandState = [this] { UpdateProgramCommandState(); };
     host.ConfigureEditor = [this](CodeEditor* editor) { return ConfigureEditor(editor); };
-    host.DocumentCreated = [this](const std::shared_ptr<DocumentTab>& document) { QueueDocumentAnalysis(document); };
+    // A file just opened is analysed at once, so its colours and lists come without a wait;
+    // a new document starts empty and keeps the pause for typing.
+    host.DocumentCreated = [this](const std::shared_ptr<DocumentTab>& document) {
+        QueueDocumentAnalysis(document,
+                              document->FilePath.isEmpty() ? AnalysisStart::AfterTypingPause : AnalysisStart::Now);
+    };
     host.DocumentTextChanged = [this](const std::shared_ptr<DocumentTab>& document) {
         ClearEditorNavigationHover(document, false, false);
         QueueDocumentAnalysis(document);

@@ -1,5 +1,7 @@
 #include "MainWindowStartUp.h"
 
+#include "LaunchAnalysis.h"
+#include "ide/shell/DocumentNames.h"
 #include "ide/shell/SingleInstanceLaunchCoordinator.h"
 
 #include <QMetaObject>
@@ -8,7 +10,12 @@
 namespace ZavikBasic::Ide {
 
 std::unique_ptr<MainWindow> StartMainWindow() {
+    // One source file named at launch is read and analysed while the window is built.
+    const QStringList named = SingleInstanceLaunchCoordinator::LaunchPaths();
+    std::shared_ptr<LaunchAnalysis> launch =
+        named.size() == 1 && IsCodeDocumentPath(named.front()) ? LaunchAnalysis::Start(named.front()) : nullptr;
     auto window = std::make_unique<MainWindow>();
+    window->UseLaunchAnalysis(std::move(launch));
     window->show();
     QPointer<MainWindow> target(window.get());
     SingleInstanceLaunchCoordinator::StartListening(window.get(), [target](const QStringList& paths) {

@@ -1,8 +1,10 @@
 #include "ZavikBasicSyntaxColorizer.h"
 
 #include "CodeEditor.h"
+#include "BackgroundPriority.h"
 #include "EditorThemeColor.h"
 
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -35,11 +37,91 @@ std::array<KindBrush, 8>& SharedBrushes() {
 
 constexpr int InsideBlockComment = 1;
 
+// Lines this far above or below the view are coloured at once, so that a short scroll
+// finds them ready.
+constexpr int NearViewLines = 200;
+// Waiting lines coloured in one batch: a few milliseconds of the UI thread.
+constexpr int WaitingBatchLines = 400;
+
+// A line whose colours are still to come; the document owns and deletes it.
+class WaitingForColours final : public QTextBlockUserData {};
+
+bool IsWaiting(const QTextBlock& block) { return dynamic_cast<WaitingForColours*>(block.userData()) != nullptr; }
+
 }  // namespace
 
 ZavikBasicSyntaxColorizer::ZavikBasicSyntaxColorizer(CodeEditor* editor)
     : QSyntaxHighlighter(editor->document()), m_editor(editor) {
     RefreshThemeResources();
+    // Lines that come into view are coloured before they are painted.
+    connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ColourWaitingLinesNearView(); });
+    connect(editor, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
+        if (dy == 0) ColourWaitingLinesNearView();  // a resize or a jump shows other lines
+    });
+}
+
+bool ZavikBasicSyntaxColorizer::IsNearView(int blockNumber) const {
+    const int first = m_editor->FirstShownLineIndex();
+    const int shown = m_editor->ShownLineCapacity();
+    return blockNumber >= first - NearViewLines && blockNumber <= first + shown + NearViewLines;
+}
+
+void ZavikBasicSyntaxColorizer::MarkWaiting(QTextBlock block) {
+    if (!IsWaiting(block)) block.setUserData(new WaitingForColours);
+    ScheduleWaitingBatch();
+}
+
+void ZavikBasicSyntaxColorizer::ScheduleWaitingBatch() {
+    if (m_batchScheduled) return;
+    m_batchScheduled = true;
+    // Below input and painting: typing and scrolling stay first.
+    PostAtBackgroundPriority(this, [this] {
+        m_batchScheduled = false;
+        const int start = m_nextWaitingLine;
+        m_nextWaitingLine = ColourWaitingLinesFrom(start, WaitingBatchLines);
+        if (m_nextWaitingLine >= document()->blockCount()) m_nextWaitingLine = 0;
+        if (HasWaitingLines()) ScheduleWaitingBatch();
+    });
+}
+
+int ZavikBasicSyntaxColorizer::ColourWaitingLinesFrom(int blockNumber, int limit) {
+    QTextBlock block = document()->findBlockByNumber(std::max(0, blockNumber));
+    if (!block.isValid()) return document()->blockCount();
+    // One batch, so the document reports one change of colours.
+    QTextCursor batch(document());
+    batch.beginEditBlock();
+    m_colourEveryLine = true;
+    int coloured = 0;
+    for (; block.isValid() && coloured < limit; block = block.next()) {
+        if (!IsWaiting(block)) continue;
+        rehighlightBlock(block);
+        ++coloured;
+    }
+    m_colourEveryLine = false;
+    batch.endEditBlock();
+    return block.isValid() ? block.blockNumber() : document()->blockCount();
+}
+
+void ZavikBasicSyntaxColorizer::ColourWaitingLinesNearView() {
+    const int first = m_editor->FirstShownLineIndex();
+    const int shown = m_editor->ShownLineCapacity();
+    const int from = std::max(0, first - NearViewLines);
+    const int to = first + shown + NearViewLines;
+    bool waiting = false;
+    for (QTextBlock block = document()->findBlockByNumber(from); block.isValid() && block.blockNumber() <= to;
+         block = block.next())
+        waiting = waiting || IsWaiting(block);
+    if (waiting) ColourWaitingLinesFrom(from, to - from + 1);
+}
+
+bool ZavikBasicSyntaxColorizer::HasWaitingLines() const {
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        if (IsWaiting(block)) return true;
+    return false;
+}
+
+void ZavikBasicSyntaxColorizer::ColourWaitingLines() {
+    while (HasWaitingLines()) ColourWaitingLinesFrom(0, document()->blockCount());
 }
 
 void ZavikBasicSyntaxColorizer::RefreshThemeResources() {
@@ -59,7 +141,8 @@ QColor ZavikBasicSyntaxColorizer::GetBrush(SyntaxKind kind) {
 void ZavikBasicSyntaxColorizer::UpdateAnalysis(const EditorAnalysis& analysis) {
     EditorAnalysisNames names = EditorAnalysisNames::FromRoutines(analysis.Routines());
     if (names == m_names) return;
-    const std::vector<QString> changed = GetChangedNames(m_names, names);
+    const std::vector<QString> changedList = GetChangedNames(m_names, names);
+    const std::unordered_set<QString, NameHash, NameEqual> changed(changedList.begin(), changedList.end());
     m_names = std::move(names);
     // Colours only: the text and its revision stay, so no edit handler (and no new
     // analysis) runs. Only the lines that mention a changed name are coloured again, so a
@@ -68,11 +151,12 @@ void ZavikBasicSyntaxColorizer::UpdateAnalysis(const EditorAnalysis& analysis) {
     QTextCursor batch(document());
     batch.beginEditBlock();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        const QString text = block.text();
-        const bool mentions = std::any_of(changed.begin(), changed.end(), [&text](const QString& name) {
-            return text.contains(name, Qt::CaseInsensitive);
-        });
-        if (mentions) rehighlightBlock(block);
+        if (!MentionsAnyName(block.text(), changed)) continue;
+        // A line far from the view keeps its colours until its turn comes.
+        if (IsNearView(block.blockNumber()))
+            rehighlightBlock(block);
+        else
+            MarkWaiting(block);
     }
     batch.endEditBlock();
 }
@@ -87,6 +171,13 @@ QTextCharFormat ZavikBasicSyntaxColorizer::SyntaxFormat(SyntaxKind kind) const {
 
 void ZavikBasicSyntaxColorizer::highlightBlock(const QString& text) {
     const bool insideComment = previousBlockState() == InsideBlockComment;
+    if (!m_colourEveryLine && !IsNearView(currentBlock().blockNumber())) {
+        // Its colours come later; the line below needs its block state now.
+        setCurrentBlockState(LineEndsInBlockComment(text, insideComment) ? InsideBlockComment : 0);
+        MarkWaiting(currentBlock());
+        return;
+    }
+    if (IsWaiting(currentBlock())) setCurrentBlockUserData(nullptr);
     const LineColorizationState state = CreateLineColorizationState(text, 0, insideComment, m_names);
     for (const SyntaxSpan& span : state.Spans)
         setFormat(span.StartOffset, span.EndOffset - span.StartOffset, SyntaxFormat(span.Kind));

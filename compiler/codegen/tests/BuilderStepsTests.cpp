@@ -266,12 +266,26 @@ TEST(CompilerInputTest, HeaderAndProgramAreFramedByLineDirectives) {
 TEST(CompilerInputTest, LinkArgumentsReadStdinThenTheRuntimeThenItsLibraries) {
     EXPECT_EQ(Steps::BuildLinkArguments(QStringLiteral("/tc/lib/libZavikBasicRuntime.a"),
                                         {QStringLiteral("-lSDL2"), QStringLiteral("-lm")}, QStringLiteral("/p/game")),
-              QStringList({QStringLiteral("-target"), QStringLiteral("x86_64-pc-linux-gnu"), QStringLiteral("-O3"),
-                           QStringLiteral("-std=c17"), QStringLiteral("-fno-trigraphs"), QStringLiteral("-fwrapv"),
-                           QStringLiteral("-Wno-gnu-folding-constant"), QStringLiteral("-x"), QStringLiteral("c"),
-                           QStringLiteral("-"), QStringLiteral("-x"), QStringLiteral("none"),
-                           QStringLiteral("/tc/lib/libZavikBasicRuntime.a"), QStringLiteral("-lSDL2"),
-                           QStringLiteral("-lm"), QStringLiteral("-o"), QStringLiteral("/p/game")}));
+              QStringList({QStringLiteral("-target"),
+                           QStringLiteral("x86_64-pc-linux-gnu"),
+                           QStringLiteral("-O3"),
+                           QStringLiteral("-std=c17"),
+                           QStringLiteral("-fno-trigraphs"),
+                           QStringLiteral("-fwrapv"),
+                           QStringLiteral("-Wno-gnu-folding-constant"),
+                           QStringLiteral("-x"),
+                           QStringLiteral("c"),
+                           QStringLiteral("-"),
+                           QStringLiteral("-x"),
+                           QStringLiteral("none"),
+                           QStringLiteral("-fuse-ld=lld"),
+                           QStringLiteral("-Wl,--gc-sections"),
+                           QStringLiteral("-Wl,--as-needed"),
+                           QStringLiteral("/tc/lib/libZavikBasicRuntime.a"),
+                           QStringLiteral("-lSDL2"),
+                           QStringLiteral("-lm"),
+                           QStringLiteral("-o"),
+                           QStringLiteral("/p/game")}));
 }
 
 // Built for Run, the runtime header leaves the debugger's hooks out.

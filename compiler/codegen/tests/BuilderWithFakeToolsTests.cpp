@@ -151,8 +151,9 @@ TEST_F(FakeToolsBuildTest, FirstBuildRebuildsTheRuntimeThenLinksAndStrips) {
               QStringList({QStringLiteral("rcs"), work + QStringLiteral("/libZavikBasicRuntime.a"), object}));
     EXPECT_EQ(calls[2].mid(1).mid(7),
               QStringList({QStringLiteral("-x"), QStringLiteral("c"), QStringLiteral("-"), QStringLiteral("-x"),
-                           QStringLiteral("none"), Library(), QStringLiteral("-lfromworkspace"), QStringLiteral("-lm"),
-                           QStringLiteral("-o"), Executable()}));
+                           QStringLiteral("none"), QStringLiteral("-fuse-ld=lld"), QStringLiteral("-Wl,--gc-sections"),
+                           QStringLiteral("-Wl,--as-needed"), Library(), QStringLiteral("-lfromworkspace"),
+                           QStringLiteral("-lm"), QStringLiteral("-o"), Executable()}));
     EXPECT_EQ(calls[3].mid(1), QStringList({QStringLiteral("--strip-all"), Executable()}));
 
     // The program reached clang on standard input behind the workspace's header.

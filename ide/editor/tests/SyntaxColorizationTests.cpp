@@ -128,6 +128,8 @@ TEST(LineColorization, BlockCommentLinesAreWholeComments) {
         const auto state = CreateLineColorizationState(text, 0, c.inside, {});
         EXPECT_EQ(Describe(state, text), c.spans) << c.line;
         EXPECT_EQ(state.EndsInBlockComment, c.endsInside) << c.line;
+        // The state alone, for lines coloured later, agrees with the colouring's.
+        EXPECT_EQ(LineEndsInBlockComment(text, c.inside), c.endsInside) << c.line;
     }
 }
 
@@ -185,4 +187,24 @@ TEST(LineColorizationCache, OnlyAnAnalysisThatChangesTheNamesClearsIt) {
     const auto changed = EditorAnalysisNames::FromRoutines(
         {Routine("Area", eRoutineKind::Sub, {"w"}), Routine("Draw", eRoutineKind::Sub, {"speed"})});
     EXPECT_TRUE(cache.UpdateAnalysis(changed));
+}
+
+// Lines to colour anew after an analysis: a whole word names a changed name, in any case and
+// next to any punctuation or type suffix; a name inside a longer word does not count.
+TEST(ChangedNameMentions, AWholeWordOfTheLineIsOneOfTheNames) {
+    const std::unordered_set<QString, ZavikBasic::NameHash, ZavikBasic::NameEqual> names{Q("Update0"), Q("speed")};
+    const struct {
+        const char* line;
+        bool mentions;
+    } cases[] = {
+        {"Update0(e, dt#)", true},
+        {"    x = UPDATE0", true},
+        {"r# = Speed# * 2", true},
+        {"e.speed = 1", true},
+        {"Update01 e", false},
+        {"speedy = my_speed", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MentionsAnyName(QString::fromUtf8(c.line), names), c.mentions) << c.line;
+    EXPECT_FALSE(MentionsAnyName(Q("speed"), {}));
 }

@@ -6,6 +6,7 @@
 #include "ide/ui/MainWindow.h"
 #include "ide/ui/ZavikBasicSyntaxColorizer.h"
 #include "UiTestSupport.h"
+#include "ide/assistant/tests/WorkspaceFileBytes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <thread>
 
 using namespace ZavikBasic::Ide;
 using namespace ZavikBasic::Ide::Testing;
@@ -187,6 +189,26 @@ TEST_F(EditorAnalysisWindowTest, TextsOverSixteenThousandCharactersWaitLonger) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return analyzer.Texts().size() == 3; }, Patience));
     EXPECT_EQ(analyzer.Texts().back().size(), 16383);
     EXPECT_GE(analyzer.LastElapsed(), 120);
+}
+
+// Opening is not typing: a file's first analysis starts while its tab is made, without
+// waiting for the UI thread's timers (which this test never lets run once the tab exists).
+TEST_F(EditorAnalysisWindowTest, AnOpenedFileIsAnalysedWithoutThePauseForTyping) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(Q("main.zb"));
+    ZavikBasic::Ide::Assistant::Testing::WriteBytes(path, "Print 1\n");
+    RecordingAnalyzer analyzer;
+    Window().SetDocumentAnalyzer(analyzer.Analyzer());
+    Window().show();
+    Window().OpenFilesAsync({path});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Window().GetCurrentDocument() && Window().GetCurrentDocument()->FilePath == path; }, Patience));
+
+    QElapsedTimer waited;
+    waited.start();
+    while (analyzer.Texts().isEmpty() && waited.elapsed() < Patience)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(analyzer.Texts(), QStringList{Q("Print 1\n")});
 }
 
 TEST_F(EditorAnalysisWindowTest, AStaleAnalysisIsNeverAppliedOverANewerOne) {
