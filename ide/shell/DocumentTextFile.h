@@ -1,35 +1,27 @@
 #pragma once
 // A document's file as text: UTF-8 by default (a byte-order mark selects UTF-16 or
 // UTF-32), written back as UTF-8 without a mark. The editor holds LF only; the document
-// remembers the style of its file's first line ending and writes that style back.
+// remembers each line's ending in the file and writes it back (LineEndings.h).
+
+#include "LineEndings.h"
 
 #include <QByteArray>
 #include <QString>
 
 namespace ZavikBasic::Ide {
 
-enum class LineEndingStyle { Lf, CrLf, Cr };
-
-struct DocumentFileText {
-    QString Text;  // LF line endings
-    LineEndingStyle LineEnding = LineEndingStyle::Lf;
-};
-
-// The first line ending of the text; Lf when it has none.
-LineEndingStyle DetectLineEnding(const QString& text);
-
-// CR LF and lone CR become LF.
-QString ToEditorText(const QString& text);
-
-// The editor's LF endings in the given style.
-QString ToFileText(const QString& editorText, LineEndingStyle style);
+// A file's text as the editor holds it, with the endings of its lines in the file.
+struct DocumentFileText : TextWithLineEndings {};
 
 DocumentFileText DocumentTextFromBytes(const QByteArray& bytes);
 
 // Raises FileNotFoundException or IOException with the reason.
 DocumentFileText ReadDocumentFile(const QString& path);
 
+// The bytes a file holds for the text: UTF-8 without a mark, each line with its ending.
+QByteArray DocumentFileBytes(const TextWithLineEndings& text);
+
 // Replaces the file whole (atomically, keeping its permissions); raises IOException.
-void WriteDocumentFile(const QString& path, const QString& editorText, LineEndingStyle style);
+void WriteDocumentFile(const QString& path, const TextWithLineEndings& text);
 
 }  // namespace ZavikBasic::Ide

@@ -55,7 +55,7 @@ public:
     };
 
     // Writes a document's text to a path; raises on failure (tests simulate failures).
-    using FileWriter = std::function<void(const QString& path, const QString& editorText, LineEndingStyle style)>;
+    using FileWriter = std::function<void(const QString& path, const TextWithLineEndings& text)>;
 
     DocumentWorkspace(QTabWidget* tabs, DocumentDialogProvider* dialogs, Host host, QObject* parent = nullptr);
 
@@ -68,8 +68,9 @@ public:
     void SetDialogProvider(DocumentDialogProvider* dialogs) { m_dialogs = dialogs; }
 
     // --- Creation and lookup ---
-    DocumentPtr CreateDocumentTab(const QString& displayName, const QString& filePath, const QString& text,
-                                  LineEndingStyle lineEnding = LineEndingStyle::Lf);
+    DocumentPtr CreateDocumentTab(const QString& displayName, const QString& filePath, const QString& text);
+    // A document for a file's text, remembering its line endings.
+    DocumentPtr CreateDocumentTab(const QString& displayName, const QString& filePath, const DocumentFileText& file);
     DocumentPtr GetCurrentDocument() const;
     DocumentPtr GetExecutionDocument() const;
     DocumentPtr FindDocumentByPath(const QString& path) const;
@@ -120,7 +121,7 @@ protected:
 
 private:
     void RegisterDocumentTab(QWidget* tab, CodeEditor* editor, const QString& displayName, const QString& filePath,
-                             LineEndingStyle lineEnding);
+                             const DocumentFileText& file);
     void UpdateDirtyState(const DocumentPtr& document);
     void RemoveDocument(const DocumentPtr& document);
     void ApplyPersistedBreakpoints(const DocumentPtr& document);

@@ -64,8 +64,7 @@ QFuture<DocumentWorkspace::DocumentPtr> DocumentWorkspace::OpenDocumentByPathAsy
                       return nullptr;
                   }
                   try {
-                      const DocumentPtr document =
-                          CreateDocumentTab(GetFileName(path), path, read.Value->Text, read.Value->LineEnding);
+                      const DocumentPtr document = CreateDocumentTab(GetFileName(path), path, *read.Value);
                       AppendOutput(QStringLiteral("Opened ") + document->DisplayName + QStringLiteral("."));
                       return document;
                   } catch (...) {
@@ -154,7 +153,7 @@ QFuture<void> DocumentWorkspace::OpenFileCommandAsync() {
                     }
                     try {
                         const QString name = IsBlank(file.Name) ? GetFileName(file.LocalPath) : file.Name;
-                        *last = CreateDocumentTab(name, file.LocalPath, read.Value->Text, read.Value->LineEnding);
+                        *last = CreateDocumentTab(name, file.LocalPath, *read.Value);
                         AppendOutput(QStringLiteral("Opened ") + name + QStringLiteral("."));
                     } catch (...) {
                         ReportOpenFailed(ExceptionMessage(std::current_exception()));
@@ -207,12 +206,14 @@ QFuture<bool> DocumentWorkspace::SaveToPathAsync(const DocumentPtr& document, co
         if (written != text && document->Editor) document->Editor->ReplaceText(written);  // one undo step
 
         const FileWriter writer = m_fileWriter;
-        const LineEndingStyle style = document->LineEnding;
-        return RunOnWorker<bool>([writer, path, written, style] {
-                   writer(path, written, style);
-                   return true;
+        const TextWithLineEndings known = document->FileText;
+        return RunOnWorker<TextWithLineEndings>([writer, path, written, known] {
+                   TextWithLineEndings file = CarryLineEndings(known, written);
+                   writer(path, file);
+                   return file;
                })
-            .then(UiThread(), WhileAlive(this, [this, document, path, written, oldKey](WorkerResult<bool> write) {
+            .then(UiThread(),
+                  WhileAlive(this, [this, document, path, written, oldKey](WorkerResult<TextWithLineEndings> write) {
                       if (!write.Value) {
                           ReportSaveFailed(write.Error);
                           return false;
@@ -221,6 +222,7 @@ QFuture<bool> DocumentWorkspace::SaveToPathAsync(const DocumentPtr& document, co
                           document->FilePath = path;
                           document->DisplayName = GetFileName(path);
                           document->SavedText = written;
+                          document->FileText = *write.Value;
                           // Typing during the write is not on disk: only the written text is clean.
                           if (document->Editor && document->Editor->Text() == written) document->Editor->MarkSaved();
                           document->IsDirty = !document->Editor || document->Editor->IsModified();

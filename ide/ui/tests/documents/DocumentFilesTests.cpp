@@ -26,6 +26,7 @@ TEST_F(DocumentFilesTest, EditedFilesAreSavedWithTheirOwnLineEndingsByteForByte)
     const std::pair<QByteArray, QByteArray> cases[] = {
         {"Print 1\r\nPrint 2\r\n", "Print 1\r\nPrint 2\r\nEnd"},
         {"Print 1\nPrint 2\n", "Print 1\nPrint 2\nEnd"},
+        {"one\r\ntwo\nthree\rfour\n", "one\r\ntwo\nthree\rfour\nEnd"},  // mixed: each line keeps its own
     };
     for (const auto& [original, expected] : cases) {
         const auto document = OpenWith(QStringLiteral("game.zb"), original);
@@ -131,10 +132,10 @@ TEST_F(DocumentFilesTest, AFailedSaveReportsAndLeavesTheDocumentAsItWas) {
 TEST_F(DocumentFilesTest, AWriteThatFailsHalfWayLeavesTheOldFileWholeAndTheDocumentDirty) {
     const QByteArray old = "Print \"old\"\nPrint \"still old\"\n";
     const auto document = OpenWith(QStringLiteral("game.zb"), old);
-    m_workspace->SetFileWriter([](const QString& path, const QString& text, LineEndingStyle) {
+    m_workspace->SetFileWriter([](const QString& path, const TextWithLineEndings& text) {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly)) throw IOException(QStringLiteral("cannot open"));
-        const QByteArray bytes = text.toUtf8();
+        const QByteArray bytes = DocumentFileBytes(text);
         file.write(bytes.left(bytes.size() / 2));
         throw IOException(QStringLiteral("No space left on device"));  // never committed
     });
@@ -151,10 +152,10 @@ TEST_F(DocumentFilesTest, TheWriteRunsOffTheUiThreadAndTheDocumentChangesOnlyAft
         m_workspace->CreateDocumentTab(QStringLiteral("untitled1.zb"), QString(), QStringLiteral("x"));
     QThread* writerThread = nullptr;
     bool renamedBeforeWrite = false;
-    m_workspace->SetFileWriter([&](const QString& path, const QString& text, LineEndingStyle style) {
+    m_workspace->SetFileWriter([&](const QString& path, const TextWithLineEndings& text) {
         writerThread = QThread::currentThread();
         renamedBeforeWrite = document->DisplayName != QStringLiteral("untitled1.zb");
-        WriteDocumentFile(path, text, style);
+        WriteDocumentFile(path, text);
     });
     EXPECT_TRUE(Await(m_workspace->SaveToPathAsync(document, PathOf(QStringLiteral("game.zb")))));
     EXPECT_NE(writerThread, nullptr);
@@ -258,7 +259,7 @@ TEST_F(DocumentFilesTest, OpenCommandOpensPickedFilesInOrderAndCountsTheOpenOnes
     const auto remote = m_workspace->GetCurrentDocument();
     EXPECT_EQ(remote->DisplayName, QStringLiteral("remote.zb"));
     EXPECT_TRUE(remote->IsDirty);  // no path: saved only through Save As
-    EXPECT_EQ(remote->LineEnding, LineEndingStyle::CrLf);
+    EXPECT_EQ(remote->FileText.Endings, std::vector{LineEndingStyle::CrLf});
 
     m_dialogs.OpenAnswers.push_back({});
     Await(m_workspace->OpenFileCommandAsync());
