@@ -43,6 +43,8 @@ struct DocumentTab {
     // The text at the last open or save with each line's ending in the file; the editor
     // itself holds LF.
     TextWithLineEndings FileText;
+    // The file as it was read or last written; a save compares it with the disk first.
+    std::optional<DiskFileStamp> DiskStamp;
 };
 
 }  // namespace ZavikBasic::Ide

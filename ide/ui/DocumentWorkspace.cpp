@@ -102,6 +102,7 @@ void DocumentWorkspace::RegisterDocumentTab(QWidget* tab, CodeEditor* editor, co
     document->LineCount = editor->LineCount();
     document->IsDirty = filePath.isEmpty();
     document->FileText = file;
+    if (!filePath.isEmpty()) document->DiskStamp = file.Stamp;
     m_documents.push_back(document);
 
     if (m_host.HasDebugSession && m_host.HasDebugSession()) editor->SetReadOnly(true);

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -122,6 +123,10 @@ protected:
 private:
     void RegisterDocumentTab(QWidget* tab, CodeEditor* editor, const QString& displayName, const QString& filePath,
                              const DocumentFileText& file);
+    // Writes the text, first asking when another program changed the document's own file
+    // (unless told to overwrite it).
+    QFuture<bool> WriteToPathAsync(const DocumentPtr& document, const QString& path, const QString& written,
+                                   const std::optional<QString>& oldKey, bool overwriteChanged);
     void UpdateDirtyState(const DocumentPtr& document);
     void RemoveDocument(const DocumentPtr& document);
     void ApplyPersistedBreakpoints(const DocumentPtr& document);

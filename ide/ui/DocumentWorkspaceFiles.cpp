@@ -205,24 +205,75 @@ QFuture<bool> DocumentWorkspace::SaveToPathAsync(const DocumentPtr& document, co
         const QString written = trim ? TrimTrailingWhitespaceByLine(text) : text;
         if (written != text && document->Editor) document->Editor->ReplaceText(written);  // one undo step
 
-        const FileWriter writer = m_fileWriter;
-        const TextWithLineEndings known = document->FileText;
-        return RunOnWorker<TextWithLineEndings>([writer, path, written, known] {
-                   TextWithLineEndings file = CarryLineEndings(known, written);
-                   writer(path, file);
-                   return file;
-               })
-            .then(UiThread(),
-                  WhileAlive(this, [this, document, path, written, oldKey](WorkerResult<TextWithLineEndings> write) {
+        return WriteToPathAsync(document, path, written, oldKey, false);
+    } catch (...) {
+        ReportSaveFailed(ExceptionMessage(std::current_exception()));
+        return QtFuture::makeReadyFuture(false);
+    }
+}
+
+namespace {
+
+// What one attempt to write a document did: stopped because another program changed the
+// file, or wrote it (the text with its endings and the file's new stamp).
+struct WriteAttempt {
+    bool ChangedOnDisk = false;
+    TextWithLineEndings File;
+    std::optional<DiskFileStamp> Stamp;
+};
+
+}  // namespace
+
+QFuture<bool> DocumentWorkspace::WriteToPathAsync(const DocumentPtr& document, const QString& path,
+                                                  const QString& written, const std::optional<QString>& oldKey,
+                                                  bool overwriteChanged) {
+    const FileWriter writer = m_fileWriter;
+    const TextWithLineEndings known = document->FileText;
+    // Only the document's own file is compared with what it held; Save As asked already.
+    const bool ownFile = oldKey && Paths::Equal(*oldKey, Paths::GetFullPath(path));
+    const std::optional<DiskFileStamp> stamp =
+        ownFile && !overwriteChanged ? document->DiskStamp : std::optional<DiskFileStamp>();
+    return RunOnWorker<WriteAttempt>([writer, path, written, known, stamp] {
+               WriteAttempt attempt;
+               attempt.File = CarryLineEndings(known, written);
+               const QByteArray bytes = DocumentFileBytes(attempt.File);
+               if (stamp && IsChangedOnDisk(path, *stamp, bytes)) {
+                   attempt.ChangedOnDisk = true;
+                   return attempt;
+               }
+               writer(path, attempt.File);
+               try {
+                   attempt.Stamp = StampFile(path, bytes);
+               } catch (...) {
+                   // Written; the next save then cannot compare and writes as before.
+               }
+               return attempt;
+           })
+        .then(UiThread(),
+              WhileAlive(
+                  this,
+                  [this, document, path, written, oldKey](WorkerResult<WriteAttempt> write) -> QFuture<bool> {
                       if (!write.Value) {
                           ReportSaveFailed(write.Error);
-                          return false;
+                          return QtFuture::makeReadyFuture(false);
+                      }
+                      if (write.Value->ChangedOnDisk) {
+                          const SaveQuestion question{
+                              QStringLiteral("'") + document->DisplayName +
+                                  QStringLiteral("' was changed by another program since it was opened. Overwrite it?"),
+                              QStringLiteral("Overwrite")};
+                          if (!m_dialogs->ConfirmSave(DialogParent(), question)) {
+                              SetStatus(QStringLiteral("Save canceled."));
+                              return QtFuture::makeReadyFuture(false);
+                          }
+                          return WriteToPathAsync(document, path, written, oldKey, true);
                       }
                       try {
                           document->FilePath = path;
                           document->DisplayName = GetFileName(path);
                           document->SavedText = written;
-                          document->FileText = *write.Value;
+                          document->FileText = write.Value->File;
+                          document->DiskStamp = write.Value->Stamp;
                           // Typing during the write is not on disk: only the written text is clean.
                           if (document->Editor && document->Editor->Text() == written) document->Editor->MarkSaved();
                           document->IsDirty = !document->Editor || document->Editor->IsModified();
@@ -240,16 +291,13 @@ QFuture<bool> DocumentWorkspace::SaveToPathAsync(const DocumentPtr& document, co
                           Notify(m_host.RefreshDocumentState);
                           AppendOutput(QStringLiteral("Saved ") + document->DisplayName + QStringLiteral("."));
                           SetStatus(QStringLiteral("Document saved."));
-                          return true;
+                          return QtFuture::makeReadyFuture(true);
                       } catch (...) {
                           ReportSaveFailed(ExceptionMessage(std::current_exception()));
-                          return false;
+                          return QtFuture::makeReadyFuture(false);
                       }
-                  }));
-    } catch (...) {
-        ReportSaveFailed(ExceptionMessage(std::current_exception()));
-        return QtFuture::makeReadyFuture(false);
-    }
+                  }))
+        .unwrap();
 }
 
 QFuture<bool> DocumentWorkspace::SaveCurrentDocumentAsAsync(const DocumentPtr& document) {

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QThread>
 #include <QTest>
+#include <functional>
 
 using namespace ZavikBasic;
 using namespace ZavikBasic::Ide;
@@ -105,16 +106,70 @@ TEST_F(DocumentFilesTest, SavingThroughASymbolicLinkWritesItsTargetAndKeepsTheLi
 
 TEST_F(DocumentFilesTest, UnreadableFilesReportTheReasonAndOpenNothing) {
     QDir().mkdir(PathOf(QStringLiteral("folder.zb")));
-    for (const QString& name : {QStringLiteral("missing.zb"), QStringLiteral("folder.zb")}) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("missing.zb"), QStringLiteral("Open failed: Could not find file '") +
+                                           PathOf(QStringLiteral("missing.zb")) + QStringLiteral("'.")},
+        {QStringLiteral("folder.zb"), QStringLiteral("Open failed: folder.zb is a folder.")},
+    };
+    for (const auto& [name, message] : cases) {
         Output.clear();
         EXPECT_EQ(Await(m_workspace->OpenDocumentByPathAsync(PathOf(name))), nullptr);
-        ASSERT_EQ(Output.size(), 1);
-        EXPECT_TRUE(Output[0].startsWith(QStringLiteral("Open failed: "))) << Output[0].toStdString();
-        EXPECT_TRUE(Output[0].contains(PathOf(name)));
+        EXPECT_EQ(Output, QStringList{message});
         EXPECT_EQ(Status, QStringLiteral("Open failed."));
     }
     EXPECT_EQ(m_tabs->count(), 0);
-    EXPECT_EQ(Output.size(), 1);  // nothing else was said
+}
+
+TEST_F(DocumentFilesTest, AFileChangedByAnotherProgramIsOverwrittenOnlyAfterAsking) {
+    const QString path = PathOf(QStringLiteral("game.zb"));
+    const auto document = OpenWith(QStringLiteral("game.zb"), "Print 1\n");
+    WriteBytes(path, "Print 1\nPrint \"from elsewhere\"\n");
+    TypeAtEnd(document->Editor, QStringLiteral("x"));
+
+    m_dialogs.ConfirmAnswers = {false};
+    EXPECT_FALSE(Await(m_workspace->SaveDocumentAsync(document)));
+    ASSERT_EQ(m_dialogs.ConfirmQuestions.size(), 1u);
+    EXPECT_EQ(m_dialogs.ConfirmQuestions[0].Text,
+              QStringLiteral("'game.zb' was changed by another program since it was opened. Overwrite it?"));
+    EXPECT_EQ(m_dialogs.ConfirmQuestions[0].AcceptText, QStringLiteral("Overwrite"));
+    EXPECT_EQ(ReadBytes(path), QByteArray("Print 1\nPrint \"from elsewhere\"\n"));
+    EXPECT_TRUE(document->IsDirty);
+    EXPECT_EQ(Status, QStringLiteral("Save canceled."));
+
+    m_dialogs.ConfirmAnswers = {true};
+    EXPECT_TRUE(Await(m_workspace->SaveDocumentAsync(document)));
+    EXPECT_EQ(ReadBytes(path), QByteArray("Print 1\nx"));
+    EXPECT_FALSE(document->IsDirty);
+    TypeAtEnd(document->Editor, QStringLiteral("y"));  // its own last save is no change by another program
+    EXPECT_TRUE(Await(m_workspace->SaveDocumentAsync(document)));
+    EXPECT_EQ(m_dialogs.ConfirmQuestions.size(), 2u);
+}
+
+// Only a change of the bytes counts, and one that writing would not lose anyway.
+TEST_F(DocumentFilesTest, OnlyChangedBytesOnDiskMakeTheSaveAsk) {
+    struct Case {
+        const char* Why;
+        std::function<void(const QString&)> Elsewhere;
+        bool Asks;
+    };
+    const Case cases[] = {
+        {"same size, other bytes", [](const QString& p) { WriteBytes(p, "Print 9\n"); }, true},
+        {"touched only", [](const QString& p) { WriteBytes(p, "Print 1\n"); }, false},
+        {"removed", [](const QString& p) { QFile::remove(p); }, false},
+        {"already what is saved", [](const QString& p) { WriteBytes(p, "Print 1\nx"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Why);
+        const auto document = OpenWith(QStringLiteral("game.zb"), "Print 1\n");
+        c.Elsewhere(PathOf(QStringLiteral("game.zb")));
+        TypeAtEnd(document->Editor, QStringLiteral("x"));
+        m_dialogs.ConfirmQuestions.clear();
+        if (c.Asks) m_dialogs.ConfirmAnswers = {true};
+        EXPECT_TRUE(Await(m_workspace->SaveDocumentAsync(document)));
+        EXPECT_EQ(m_dialogs.ConfirmQuestions.size(), c.Asks ? 1u : 0u);
+        EXPECT_EQ(ReadBytes(PathOf(QStringLiteral("game.zb"))), QByteArray("Print 1\nx"));
+        EXPECT_TRUE(Await(m_workspace->CloseDocumentAsync(document)));
+    }
 }
 
 TEST_F(DocumentFilesTest, AFailedSaveReportsAndLeavesTheDocumentAsItWas) {

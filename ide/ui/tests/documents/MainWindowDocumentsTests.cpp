@@ -94,6 +94,25 @@ TEST_F(MainWindowDocumentsTest, QuitAsksAboutUnsavedDocumentsFirst) {
     EXPECT_EQ(m_dialogs->SaveChangesQuestions.size(), 2);
 }
 
+// The close question's Save goes through the same check as every save.
+TEST_F(MainWindowDocumentsTest, SavingFromTheCloseQuestionAsksAboutAFileChangedOnDisk) {
+    const QString path = m_dir.filePath(QStringLiteral("game.zb"));
+    WriteBytes(path, "Print 1\n");
+    Await(m_window->OpenFilesAsync({path}));
+    const auto document = m_window->GetCurrentDocument();
+    document->Editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(document->Editor, QStringLiteral("Print 2"));
+    WriteBytes(path, "Print \"from elsewhere\"\n");
+    m_dialogs->SaveChangesAnswers = {SaveChangesDialogResult::Save};
+    m_dialogs->ConfirmAnswers = {false};
+    m_window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_dialogs->ConfirmQuestions.size() == 1; }, 20000));
+    QTest::qWait(50);
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_TRUE(document->IsDirty);
+    EXPECT_EQ(ReadBytes(path), QByteArray("Print \"from elsewhere\"\n"));
+}
+
 TEST_F(MainWindowDocumentsTest, OpenAndSaveAsWithoutFileDialogsSayWhy) {
     m_dialogs->Available = false;
     m_window->OpenFile_Click();

@@ -72,8 +72,14 @@ public:
     SaveChangesDialogResult ShowSaveChangesDialog(QWidget*, const QString&) override {
         return SaveChangesDialogResult::Discard;
     }
+    bool ConfirmSave(QWidget*, const SaveQuestion& question) override {
+        Confirmations << question.Text;
+        return ConfirmAnswer;
+    }
     std::deque<std::optional<PickedFile>> SaveAnswers;
     int SaveQuestions = 0;
+    QStringList Confirmations;
+    bool ConfirmAnswer = false;
 };
 
 bool ProcessIsGone(qint64 pid) {
