@@ -15,9 +15,16 @@ namespace ZavikBasic::Ide {
 // A file's text as the editor holds it, with the endings of its lines in the file.
 struct DocumentFileText : TextWithLineEndings {
     std::optional<DiskFileStamp> Stamp;  // of the file it was read from
+    // Bytes that were no valid UTF-8 and became U+FFFD; saving would replace them.
+    qsizetype ReplacedBytes = 0;
 };
 
-DocumentFileText DocumentTextFromBytes(const QByteArray& bytes);
+// Raises IOException "NAME is not a text file." for bytes that are not text: a NUL in the
+// first 8 KiB without a UTF-16 or UTF-32 byte-order mark (an executable, an image).
+DocumentFileText DocumentTextFromBytes(const QByteArray& bytes, const QString& name = QStringLiteral("The file"));
+
+// The bytes of the text that are not part of a valid UTF-8 sequence.
+qsizetype CountInvalidUtf8Bytes(QByteArrayView bytes);
 
 // Raises FileNotFoundException or IOException with the reason ("NAME is a folder.").
 DocumentFileText ReadDocumentFile(const QString& path);

@@ -45,6 +45,8 @@ struct DocumentTab {
     TextWithLineEndings FileText;
     // The file as it was read or last written; a save compares it with the disk first.
     std::optional<DiskFileStamp> DiskStamp;
+    // Bytes of the file that were not valid UTF-8; its first save asks before replacing them.
+    qsizetype ReplacedBytes = 0;
 };
 
 }  // namespace ZavikBasic::Ide

@@ -103,6 +103,7 @@ void DocumentWorkspace::RegisterDocumentTab(QWidget* tab, CodeEditor* editor, co
     document->IsDirty = filePath.isEmpty();
     document->FileText = file;
     if (!filePath.isEmpty()) document->DiskStamp = file.Stamp;
+    document->ReplacedBytes = file.ReplacedBytes;
     m_documents.push_back(document);
 
     if (m_host.HasDebugSession && m_host.HasDebugSession()) editor->SetReadOnly(true);

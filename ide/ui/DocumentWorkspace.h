@@ -132,6 +132,10 @@ private:
     void ApplyPersistedBreakpoints(const DocumentPtr& document);
     void RefreshAfterOpen(const DocumentPtr& last);
     void ReportOpenFailed(const QString& message);
+    // "Opened NAME.", and what reading it could not keep.
+    void ReportOpened(const DocumentPtr& document);
+    // The questions before a save: false when the user cancelled it.
+    bool ConfirmLossySave(const DocumentPtr& document, const QString& path);
     void ReportSaveFailed(const QString& message);
     QWidget* DialogParent() const;
 

@@ -40,6 +40,13 @@ void DocumentWorkspace::ReportOpenFailed(const QString& message) {
     SetStatus(QStringLiteral("Open failed."));
 }
 
+void DocumentWorkspace::ReportOpened(const DocumentPtr& document) {
+    AppendOutput(QStringLiteral("Opened ") + document->DisplayName + QStringLiteral("."));
+    if (document->ReplacedBytes > 0)
+        AppendOutput(document->DisplayName + QStringLiteral(" is not valid UTF-8; saving it would replace ") +
+                     QString::number(document->ReplacedBytes) + QStringLiteral(" bytes."));
+}
+
 void DocumentWorkspace::ReportSaveFailed(const QString& message) {
     AppendOutput(QStringLiteral("Save failed: ") + message);
     SetStatus(QStringLiteral("Save failed."));
@@ -65,7 +72,7 @@ QFuture<DocumentWorkspace::DocumentPtr> DocumentWorkspace::OpenDocumentByPathAsy
                   }
                   try {
                       const DocumentPtr document = CreateDocumentTab(GetFileName(path), path, *read.Value);
-                      AppendOutput(QStringLiteral("Opened ") + document->DisplayName + QStringLiteral("."));
+                      ReportOpened(document);
                       return document;
                   } catch (...) {
                       ReportOpenFailed(ExceptionMessage(std::current_exception()));
@@ -117,9 +124,10 @@ QFuture<WorkerResult<DocumentFileText>> DocumentWorkspace::ReadAllTextAsync(cons
         return RunOnWorker<DocumentFileText>([path] { return ReadDocumentFile(path); });
     }
     const auto readAll = file.ReadAll;
-    return RunOnWorker<DocumentFileText>([readAll] {
+    const QString name = file.Name;
+    return RunOnWorker<DocumentFileText>([readAll, name] {
         if (!readAll) throw IOException(QStringLiteral("The selected location cannot be read."));
-        return DocumentTextFromBytes(readAll());
+        return DocumentTextFromBytes(readAll(), name);
     });
 }
 
@@ -154,7 +162,7 @@ QFuture<void> DocumentWorkspace::OpenFileCommandAsync() {
                     try {
                         const QString name = IsBlank(file.Name) ? GetFileName(file.LocalPath) : file.Name;
                         *last = CreateDocumentTab(name, file.LocalPath, *read.Value);
-                        AppendOutput(QStringLiteral("Opened ") + name + QStringLiteral("."));
+                        ReportOpened(*last);
                     } catch (...) {
                         ReportOpenFailed(ExceptionMessage(std::current_exception()));
                     }
@@ -199,6 +207,10 @@ QFuture<bool> DocumentWorkspace::SaveToPathAsync(const DocumentPtr& document, co
     try {
         const std::optional<QString> oldKey =
             IsBlank(document->FilePath) ? std::nullopt : std::optional(Paths::GetFullPath(document->FilePath));
+        if (!ConfirmLossySave(document, path)) {
+            SetStatus(QStringLiteral("Save canceled."));
+            return QtFuture::makeReadyFuture(false);
+        }
         const QString text = document->Editor ? document->Editor->Text() : QString();
         const bool trim = m_host.TrimTrailingSpacesOnSave ? m_host.TrimTrailingSpacesOnSave()
                                                           : MainWindow::GetConfiguredTrimTrailingSpacesOnSave();
@@ -210,6 +222,18 @@ QFuture<bool> DocumentWorkspace::SaveToPathAsync(const DocumentPtr& document, co
         ReportSaveFailed(ExceptionMessage(std::current_exception()));
         return QtFuture::makeReadyFuture(false);
     }
+}
+
+bool DocumentWorkspace::ConfirmLossySave(const DocumentPtr& document, const QString& path) {
+    // Only the file it was read from loses bytes; another file never held them.
+    if (document->ReplacedBytes == 0 || IsBlank(document->FilePath) ||
+        !Paths::Equal(Paths::GetFullPath(document->FilePath), Paths::GetFullPath(path)))
+        return true;
+    const SaveQuestion question{document->DisplayName +
+                                    QStringLiteral(" is not valid UTF-8; saving it would replace ") +
+                                    QString::number(document->ReplacedBytes) + QStringLiteral(" bytes. Save anyway?"),
+                                QStringLiteral("Save anyway")};
+    return m_dialogs->ConfirmSave(DialogParent(), question);
 }
 
 namespace {
@@ -274,6 +298,7 @@ QFuture<bool> DocumentWorkspace::WriteToPathAsync(const DocumentPtr& document, c
                           document->SavedText = written;
                           document->FileText = write.Value->File;
                           document->DiskStamp = write.Value->Stamp;
+                          document->ReplacedBytes = 0;  // what it holds now is UTF-8
                           // Typing during the write is not on disk: only the written text is clean.
                           if (document->Editor && document->Editor->Text() == written) document->Editor->MarkSaved();
                           document->IsDirty = !document->Editor || document->Editor->IsModified();

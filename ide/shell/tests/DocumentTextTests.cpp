@@ -82,6 +82,44 @@ TEST(DocumentTextFileTest, EditsKeepEachLinesEnding) {
     EXPECT_EQ(trimmed, QStringLiteral("a\nb\n\nc"));
 }
 
+// Text that is not UTF-8 is read with U+FFFD, counting the bytes a save would replace;
+// bytes that are not text at all are refused.
+TEST(DocumentTextFileTest, InvalidUtf8IsCountedAndBinaryBytesAreRefused) {
+    struct Case {
+        QByteArray Bytes;
+        qsizetype Replaced;  // -1: refused as not text
+    };
+    const Case cases[] = {
+        {"a\xFF"
+         "b\xC3\n",
+         2},
+        {"\xED\xA0\x80 surrogate, \xF4\x90\x80\x80 too large, \xC0\xAF overlong", 9},
+        {QStringLiteral("Grüße 😀\r\n").toUtf8(), 0},
+        {"\xEF\xBB\xBFmarked", 0},
+        {QByteArray("\x7F"
+                    "ELF\x02\x01\x01\x00\x00",
+                    9),
+         -1},
+        {QByteArray(8192, 'a') + QByteArray(1, '\0'), 0},  // a NUL past the first 8 KiB
+        {QByteArray("\xFF\xFEh\x00i\x00", 6), 0},          // UTF-16 holds NULs
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Bytes.left(40).toHex().toStdString());
+        if (c.Replaced < 0) {
+            try {
+                DocumentTextFromBytes(c.Bytes, QStringLiteral("a.out"));
+                ADD_FAILURE() << "not refused";
+            } catch (const IOException& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("a.out is not a text file."));
+            }
+            continue;
+        }
+        const DocumentFileText text = DocumentTextFromBytes(c.Bytes);
+        EXPECT_EQ(text.ReplacedBytes, c.Replaced);
+        EXPECT_EQ(text.Text.count(QChar(0xFFFD)) > 0, c.Replaced > 0);
+    }
+}
+
 TEST(DocumentTextFileTest, Utf16WithMarkIsReadAndWrittenBackAsUtf8WithoutMark) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("wide.zb"));

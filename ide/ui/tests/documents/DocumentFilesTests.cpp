@@ -172,6 +172,43 @@ TEST_F(DocumentFilesTest, OnlyChangedBytesOnDiskMakeTheSaveAsk) {
     }
 }
 
+TEST_F(DocumentFilesTest, AFileThatIsNotUtf8SaysSoAndItsFirstSaveAsks) {
+    const QString path = PathOf(QStringLiteral("latin1.zb"));
+    const QByteArray latin1 =
+        "Print \"Gr\xFC\xDF"
+        "e\"\n";
+    const auto document = OpenWith(QStringLiteral("latin1.zb"), latin1);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(Output, (QStringList{QStringLiteral("Opened latin1.zb."),
+                                   QStringLiteral("latin1.zb is not valid UTF-8; saving it would replace 2 bytes.")}));
+    TypeAtEnd(document->Editor, QStringLiteral("End"));
+
+    m_dialogs.ConfirmAnswers = {false, true};
+    EXPECT_FALSE(Await(m_workspace->SaveDocumentAsync(document)));
+    EXPECT_EQ(ReadBytes(path), latin1);
+    EXPECT_TRUE(document->IsDirty);
+    ASSERT_EQ(m_dialogs.ConfirmQuestions.size(), 1u);
+    EXPECT_EQ(m_dialogs.ConfirmQuestions[0].Text,
+              QStringLiteral("latin1.zb is not valid UTF-8; saving it would replace 2 bytes. Save anyway?"));
+    EXPECT_EQ(m_dialogs.ConfirmQuestions[0].AcceptText, QStringLiteral("Save anyway"));
+    EXPECT_TRUE(Await(m_workspace->SaveDocumentAsync(document)));
+    EXPECT_EQ(ReadBytes(path), QStringLiteral("Print \"Gr\uFFFD\uFFFDe\"\nEnd").toUtf8());
+    TypeAtEnd(document->Editor, QStringLiteral("x"));
+    EXPECT_TRUE(Await(m_workspace->SaveDocumentAsync(document)));  // asked once only
+    EXPECT_EQ(m_dialogs.ConfirmQuestions.size(), 2u);
+}
+
+TEST_F(DocumentFilesTest, ABinaryFileIsRefusedAtOpen) {
+    QByteArray elf(
+        "\x7F"
+        "ELF\x02\x01\x01\x00",
+        8);
+    elf += QByteArray(4000, '\0');
+    EXPECT_EQ(OpenWith(QStringLiteral("game"), elf), nullptr);
+    EXPECT_EQ(Output, QStringList{QStringLiteral("Open failed: game is not a text file.")});
+    EXPECT_EQ(m_tabs->count(), 0);
+}
+
 TEST_F(DocumentFilesTest, AFailedSaveReportsAndLeavesTheDocumentAsItWas) {
     const auto document = OpenWith(QStringLiteral("game.zb"), "Print 1\n");
     TypeAtEnd(document->Editor, QStringLiteral("x"));
