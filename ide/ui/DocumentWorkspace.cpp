@@ -157,6 +157,12 @@ DocumentWorkspace::DocumentPtr DocumentWorkspace::FindDocumentByPath(const QStri
     return nullptr;
 }
 
+DocumentWorkspace::DocumentPtr DocumentWorkspace::FindDocumentByFile(const DiskFileStamp& file) const {
+    for (const DocumentPtr& document : m_documents)
+        if (document->DiskStamp && document->DiskStamp->IsSameFile(file)) return document;
+    return nullptr;
+}
+
 DocumentWorkspace::DocumentPtr DocumentWorkspace::FindDocumentByTab(const QWidget* tab) const {
     if (!tab) return nullptr;
     for (const DocumentPtr& document : m_documents)

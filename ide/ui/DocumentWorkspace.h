@@ -75,6 +75,9 @@ public:
     DocumentPtr GetCurrentDocument() const;
     DocumentPtr GetExecutionDocument() const;
     DocumentPtr FindDocumentByPath(const QString& path) const;
+    // The open document of the same file, reached by any name (links resolved, or the
+    // same device and inode).
+    DocumentPtr FindDocumentByFile(const DiskFileStamp& file) const;
     DocumentPtr FindDocumentByTab(const QWidget* tab) const;
     DocumentPtr FindDocumentByEditor(const CodeEditor* editor) const;
     QString GetNextUntitledDocumentName() const;
@@ -132,6 +135,8 @@ private:
     void ApplyPersistedBreakpoints(const DocumentPtr& document);
     void RefreshAfterOpen(const DocumentPtr& last);
     void ReportOpenFailed(const QString& message);
+    // The open document of a file just read under another name, if any.
+    DocumentPtr FindOpenFile(const DocumentFileText& read) const;
     // "Opened NAME.", and what reading it could not keep.
     void ReportOpened(const DocumentPtr& document);
     // The questions before a save: false when the user cancelled it.

@@ -40,6 +40,10 @@ void DocumentWorkspace::ReportOpenFailed(const QString& message) {
     SetStatus(QStringLiteral("Open failed."));
 }
 
+DocumentWorkspace::DocumentPtr DocumentWorkspace::FindOpenFile(const DocumentFileText& read) const {
+    return read.Stamp ? FindDocumentByFile(*read.Stamp) : nullptr;
+}
+
 void DocumentWorkspace::ReportOpened(const DocumentPtr& document) {
     AppendOutput(QStringLiteral("Opened ") + document->DisplayName + QStringLiteral("."));
     if (document->ReplacedBytes > 0)
@@ -70,6 +74,7 @@ QFuture<DocumentWorkspace::DocumentPtr> DocumentWorkspace::OpenDocumentByPathAsy
                       ReportOpenFailed(read.Error);
                       return nullptr;
                   }
+                  if (const DocumentPtr same = FindOpenFile(*read.Value)) return same;
                   try {
                       const DocumentPtr document = CreateDocumentTab(GetFileName(path), path, *read.Value);
                       ReportOpened(document);
@@ -157,6 +162,10 @@ QFuture<void> DocumentWorkspace::OpenFileCommandAsync() {
                 UiThread(), WhileAlive(this, [this, file, last](WorkerResult<DocumentFileText> read) {
                     if (!read.Value) {
                         ReportOpenFailed(read.Error);
+                        return;
+                    }
+                    if (const DocumentPtr same = FindOpenFile(*read.Value)) {
+                        *last = same;
                         return;
                     }
                     try {

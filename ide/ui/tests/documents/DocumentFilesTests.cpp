@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTest>
 #include <functional>
+#include <unistd.h>
 
 using namespace ZavikBasic;
 using namespace ZavikBasic::Ide;
@@ -316,6 +317,32 @@ TEST_F(DocumentFilesTest, OpeningAnOpenFileSelectsItWithoutReadingIt) {
     EXPECT_EQ(a->Editor->Text(), QStringLiteral("A\n"));
     EXPECT_TRUE(Output.isEmpty());
     EXPECT_EQ(Status, QStringLiteral("File opened."));
+    EXPECT_EQ(m_workspace->Documents().size(), 2u);
+}
+
+// A link to an open file, symbolic or hard, is the same document: a second tab would
+// let one save undo the other.
+TEST_F(DocumentFilesTest, TheSameFileByAnotherNameSelectsItsTab) {
+    const auto real = OpenWith(QStringLiteral("real.zb"), "Print 1\n");
+    ASSERT_TRUE(QFile::link(PathOf(QStringLiteral("real.zb")), PathOf(QStringLiteral("symbolic.zb"))));
+    ASSERT_TRUE(QDir().mkdir(PathOf(QStringLiteral("sub"))));
+    ASSERT_TRUE(QFile::link(m_dir.path(), PathOf(QStringLiteral("sub/folder"))));
+    ASSERT_EQ(::link(QFile::encodeName(PathOf(QStringLiteral("real.zb"))).constData(),
+                     QFile::encodeName(PathOf(QStringLiteral("hard.zb"))).constData()),
+              0);
+    const auto other = OpenWith(QStringLiteral("other.zb"), "Print 2\n");
+    for (const QString& name :
+         {QStringLiteral("symbolic.zb"), QStringLiteral("hard.zb"), QStringLiteral("sub/folder/real.zb")}) {
+        SCOPED_TRACE(name.toStdString());
+        m_tabs->setCurrentWidget(other->Tab);
+        Output.clear();
+        Await(m_workspace->OpenFilesAsync({PathOf(name)}));
+        EXPECT_EQ(m_workspace->GetCurrentDocument(), real);
+        EXPECT_TRUE(Output.isEmpty());
+    }
+    m_dialogs.OpenAnswers.push_back({PickedFile{QStringLiteral("hard.zb"), PathOf(QStringLiteral("hard.zb")), {}}});
+    Await(m_workspace->OpenFileCommandAsync());
+    EXPECT_EQ(m_workspace->GetCurrentDocument(), real);
     EXPECT_EQ(m_workspace->Documents().size(), 2u);
 }
 
