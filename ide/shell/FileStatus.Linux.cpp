@@ -27,6 +27,7 @@ std::optional<FileStatus> StatusOfFile(const QString& path) {
     status.LinkCount = quint64(info.st_nlink);
     status.Owner = quint32(info.st_uid);
     status.Group = quint32(info.st_gid);
+    status.Mode = quint32(info.st_mode & 07777);
     return status;
 }
 

@@ -17,6 +17,7 @@ struct FileStatus {
     quint64 LinkCount = 0;
     quint32 Owner = 0;
     quint32 Group = 0;
+    quint32 Mode = 0;  // the permission bits
 };
 
 // Follows symbolic links. None when nothing exists at the path (or a link points

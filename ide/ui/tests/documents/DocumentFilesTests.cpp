@@ -344,6 +344,12 @@ TEST_F(DocumentFilesTest, TheSameFileByAnotherNameSelectsItsTab) {
     Await(m_workspace->OpenFileCommandAsync());
     EXPECT_EQ(m_workspace->GetCurrentDocument(), real);
     EXPECT_EQ(m_workspace->Documents().size(), 2u);
+
+    TypeAtEnd(real->Editor, QStringLiteral("x"));  // the hard link still shares the saved text
+    EXPECT_TRUE(Await(m_workspace->SaveDocumentAsync(real)));
+    EXPECT_EQ(ReadBytes(PathOf(QStringLiteral("hard.zb"))), QByteArray("Print 1\nx"));
+    Await(m_workspace->OpenFilesAsync({PathOf(QStringLiteral("hard.zb"))}));
+    EXPECT_EQ(m_workspace->Documents().size(), 2u);
 }
 
 TEST_F(DocumentFilesTest, PathsDifferingInCaseAreDifferentDocuments) {
