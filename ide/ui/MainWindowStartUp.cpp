@@ -1,6 +1,7 @@
 #include "MainWindowStartUp.h"
 
 #include "ide/shell/SingleInstanceLaunchCoordinator.h"
+#include "ide/shell/UserPreferencesStore.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -9,6 +10,7 @@ namespace ZavikBasic::Ide {
 
 std::unique_ptr<MainWindow> StartMainWindow() {
     auto window = std::make_unique<MainWindow>();
+    if (const QString problem = UserPreferencesStore::LoadProblem(); !problem.isEmpty()) window->AppendOutput(problem);
     window->show();
     QPointer<MainWindow> target(window.get());
     SingleInstanceLaunchCoordinator::StartListening(window.get(), [target](const QStringList& paths) {
