@@ -1,5 +1,6 @@
 #include "MainWindowStartUp.h"
 
+#include "ide/shell/ProcessSignals.h"
 #include "ide/shell/SingleInstanceLaunchCoordinator.h"
 #include "ide/shell/UserPreferencesStore.h"
 
@@ -12,6 +13,7 @@ std::unique_ptr<MainWindow> StartMainWindow() {
     auto window = std::make_unique<MainWindow>();
     if (const QString problem = UserPreferencesStore::LoadProblem(); !problem.isEmpty()) window->AppendOutput(problem);
     window->show();
+    CloseOnTerminationSignals(window.get());
     QPointer<MainWindow> target(window.get());
     SingleInstanceLaunchCoordinator::StartListening(window.get(), [target](const QStringList& paths) {
         if (target) target->OpenFilesAsync(paths);
@@ -26,6 +28,11 @@ std::unique_ptr<MainWindow> StartMainWindow() {
             Qt::QueuedConnection);
     }
     return window;
+}
+
+void CloseOnTerminationSignals(MainWindow* window) {
+    QObject::connect(&TerminationSignals::Instance(), &TerminationSignals::TerminationRequested, window,
+                     [window] { window->close(); });
 }
 
 }  // namespace ZavikBasic::Ide
