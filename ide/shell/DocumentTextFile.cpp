@@ -1,12 +1,10 @@
 #include "DocumentTextFile.h"
 
 #include "AtomicFile.h"
-#include "FileStatus.h"
 
 #include "common/Errors.h"
 #include "common/SourceText.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace ZavikBasic::Ide {
@@ -73,18 +71,10 @@ DocumentFileText DocumentTextFromBytes(const QByteArray& bytes, const QString& n
 }
 
 DocumentFileText ReadDocumentFile(const QString& path) {
-    const std::optional<FileStatus> status = StatusOfFile(path);
-    if (!status) throw FileNotFoundException(path);
-    const QString name = QFileInfo(path).fileName();
-    if (status->IsFolder) throw IOException(name + QStringLiteral(" is a folder."));
-    // A device, pipe or socket could block or never end.
-    if (!status->IsRegular) throw IOException(QStringLiteral("'") + path + QStringLiteral("' is not a regular file."));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw IOException(QStringLiteral("Could not read file '") + path + QStringLiteral("': ") + file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw IOException(QStringLiteral("Could not read file '") + path + QStringLiteral("': ") + file.errorString());
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (info.isDir()) throw IOException(name + QStringLiteral(" is a folder."));
+    const QByteArray bytes = ReadSourceBytes(path);
     DocumentFileText text = DocumentTextFromBytes(bytes, name);
     text.Stamp = StampFile(path, bytes);
     return text;
