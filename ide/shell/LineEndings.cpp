@@ -62,39 +62,50 @@ std::vector<std::pair<qsizetype, qsizetype>> MatchUnchangedLines(const QStringLi
 
 TextWithLineEndings SplitLineEndings(const QString& text) {
     TextWithLineEndings result;
+    if (!text.contains(u'\r')) {  // the common case: the text is the editor's already
+        result.Text = text;
+        result.Endings.assign(std::size_t(text.count(u'\n')), LineEndingStyle::Lf);
+        return result;
+    }
     result.Text.reserve(text.size());
+    qsizetype runStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
+        if (c != u'\n' && c != u'\r') continue;
+        result.Text += QStringView(text).sliced(runStart, i - runStart);
+        result.Text += u'\n';
         if (c == u'\n') {
             result.Endings.push_back(LineEndingStyle::Lf);
-        } else if (c == u'\r') {
+        } else {
             const bool pair = i + 1 < text.size() && text[i + 1] == u'\n';
             result.Endings.push_back(pair ? LineEndingStyle::CrLf : LineEndingStyle::Cr);
             if (pair) ++i;
-        } else {
-            result.Text += c;
-            continue;
         }
-        result.Text += u'\n';
+        runStart = i + 1;
     }
+    result.Text += QStringView(text).sliced(runStart);
     return result;
 }
 
 QString JoinLineEndings(const TextWithLineEndings& text) {
+    const bool allLf = std::all_of(text.Endings.begin(), text.Endings.end(),
+                                   [](LineEndingStyle style) { return style == LineEndingStyle::Lf; });
+    if (allLf) return text.Text;  // lines past the known endings take the first, LF too
     QString result;
     result.reserve(text.Text.size() + qsizetype(text.Endings.size()));
     std::size_t line = 0;
-    for (const QChar c : text.Text) {
-        if (c != u'\n') {
-            result += c;
-            continue;
-        }
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < text.Text.size(); ++i) {
+        if (text.Text[i] != u'\n') continue;
+        result += QStringView(text.Text).sliced(runStart, i - runStart);
         const LineEndingStyle style = line < text.Endings.size() ? text.Endings[line] : text.FirstEnding();
         ++line;
-        result += style == LineEndingStyle::Lf     ? QStringLiteral("\n")
-                  : style == LineEndingStyle::CrLf ? QStringLiteral("\r\n")
-                                                   : QStringLiteral("\r");
+        result += style == LineEndingStyle::Lf     ? QStringView(u"\n")
+                  : style == LineEndingStyle::CrLf ? QStringView(u"\r\n")
+                                                   : QStringView(u"\r");
+        runStart = i + 1;
     }
+    result += QStringView(text.Text).sliced(runStart);
     return result;
 }
 
