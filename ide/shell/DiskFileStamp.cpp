@@ -2,7 +2,7 @@
 
 #include "FileStatus.h"
 
-#include <QCryptographicHash>
+#include <QHashFunctions>
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,7 +14,8 @@ namespace {
 // telling (coarse file-system clocks): its bytes are compared then.
 constexpr qint64 UnsureWindowNs = 2'000'000'000;
 
-QByteArray HashOf(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+// Fast rather than cryptographic: it tells the IDE's own text from another program's.
+std::size_t HashOf(const QByteArray& bytes) { return qHashBits(bytes.constData(), std::size_t(bytes.size()), 0); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 
 namespace ZavikBasic::Ide {
 
@@ -14,8 +15,8 @@ struct DiskFileStamp {
     quint64 Inode = 0;
     qint64 Size = 0;
     qint64 ModifiedNs = 0;
-    qint64 TakenNs = 0;  // when the stamp was taken
-    QByteArray Hash;     // of the bytes read or written
+    qint64 TakenNs = 0;    // when the stamp was taken
+    std::size_t Hash = 0;  // of the bytes read or written
 
     // The same file, whatever name it was reached by.
     bool IsSameFile(const DiskFileStamp& other) const;

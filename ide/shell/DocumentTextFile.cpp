@@ -64,7 +64,7 @@ DocumentFileText DocumentTextFromBytes(const QByteArray& bytes, const QString& n
     if (!wide && QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), BinaryProbeSize)).contains('\0'))
         throw IOException(name + QStringLiteral(" is not a text file."));
     DocumentFileText text = FromFileText(DecodeSourceBytes(bytes));
-    if (!wide)
+    if (!wide && text.Text.contains(QChar::ReplacementCharacter))  // else every byte was valid
         text.ReplacedBytes = CountInvalidUtf8Bytes(bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3)
                                                                                     : QByteArrayView(bytes));
     return text;
