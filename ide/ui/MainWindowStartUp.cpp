@@ -2,7 +2,9 @@
 
 #include "LaunchAnalysis.h"
 #include "ide/shell/DocumentNames.h"
+#include "ide/shell/ProcessSignals.h"
 #include "ide/shell/SingleInstanceLaunchCoordinator.h"
+#include "ide/shell/UserPreferencesStore.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -16,7 +18,9 @@ std::unique_ptr<MainWindow> StartMainWindow() {
         named.size() == 1 && IsCodeDocumentPath(named.front()) ? LaunchAnalysis::Start(named.front()) : nullptr;
     auto window = std::make_unique<MainWindow>();
     window->UseLaunchAnalysis(std::move(launch));
+    if (const QString problem = UserPreferencesStore::LoadProblem(); !problem.isEmpty()) window->AppendOutput(problem);
     window->show();
+    CloseOnTerminationSignals(window.get());
     QPointer<MainWindow> target(window.get());
     SingleInstanceLaunchCoordinator::StartListening(window.get(), [target](const QStringList& paths) {
         if (target) target->OpenFilesAsync(paths);
@@ -31,6 +35,11 @@ std::unique_ptr<MainWindow> StartMainWindow() {
             Qt::QueuedConnection);
     }
     return window;
+}
+
+void CloseOnTerminationSignals(MainWindow* window) {
+    QObject::connect(&TerminationSignals::Instance(), &TerminationSignals::TerminationRequested, window,
+                     [window] { window->close(); });
 }
 
 }  // namespace ZavikBasic::Ide

@@ -72,8 +72,14 @@ public:
     SaveChangesDialogResult ShowSaveChangesDialog(QWidget*, const QString&) override {
         return SaveChangesDialogResult::Discard;
     }
+    bool ConfirmSave(QWidget*, const SaveQuestion& question) override {
+        Confirmations << question.Text;
+        return ConfirmAnswer;
+    }
     std::deque<std::optional<PickedFile>> SaveAnswers;
     int SaveQuestions = 0;
+    QStringList Confirmations;
+    bool ConfirmAnswer = false;
 };
 
 bool ProcessIsGone(qint64 pid) {
@@ -416,6 +422,32 @@ TEST_F(ProgramWindowTest, WithoutADocumentOrASavedFileNothingIsBuilt) {
     EXPECT_EQ(Output(), QStringLiteral("Debug canceled."));
     EXPECT_EQ(m_dialogs->SaveQuestions, 1);
     EXPECT_FALSE(m_window->IsBuilding());
+}
+
+// The save before a build asks like any save when another program changed the file: a
+// Cancel keeps the file and builds nothing.
+TEST_F(ProgramWindowTest, RunAndDebugAskBeforeOverwritingAFileChangedOnDisk) {
+    const QString path = Write(QStringLiteral("hello.zb"), "DebugPrint \"mine\"\n");
+    const auto document = Open(path);
+    ASSERT_TRUE(document);
+    document->Editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(document->Editor, QStringLiteral("End"));
+    Write(QStringLiteral("hello.zb"), "DebugPrint \"theirs\"\n");
+    for (const auto& [run, command] : {std::pair{true, QStringLiteral("Run")}, {false, QStringLiteral("Debug")}}) {
+        if (run)
+            m_window->RunProgram_Click();
+        else
+            m_window->DebugProgram_Click();
+        ASSERT_TRUE(Wait([&] { return Status() == command + QStringLiteral(" canceled."); })) << Output().toStdString();
+    }
+    EXPECT_EQ(
+        m_dialogs->Confirmations,
+        QStringList(2, QStringLiteral("'hello.zb' was changed by another program since it was opened. Overwrite it?")));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("DebugPrint \"theirs\"\n"));
+    EXPECT_FALSE(m_window->IsBuilding());
+    EXPECT_TRUE(document->IsDirty);
 }
 
 TEST_F(ProgramWindowTest, BreakpointsFollowEditsAndSaveAsAndAreSentByFullPath) {
