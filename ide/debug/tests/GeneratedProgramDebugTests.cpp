@@ -395,8 +395,8 @@ TEST_F(GeneratedProgram, ShowsNestedValuesAndStepsOutOfOneOfTwoCallsOnALine) {
     const QString source = Path(QStringLiteral("values.zb"));
     Start(executable, {DebugBreakpoint{source, 26}});
 
-    // A call statement stands at column 1 of its line whatever its indentation.
-    ExpectStop(ZavikBasicDebugStopReason::Breakpoint, source, 26, 1, 1);
+    // An indented call statement stops where the call is written.
+    ExpectStop(ZavikBasicDebugStopReason::Breakpoint, source, 26, 13, 1);
     ExpectDisplays({{"inner", "inner% = 9"},
                     {"speed", "speed! = 2.5"},
                     // kids%, last and empty, lies where a value could end the record.
@@ -424,6 +424,29 @@ TEST_F(GeneratedProgram, ShowsNestedValuesAndStepsOutOfOneOfTwoCallsOnALine) {
     EXPECT_EQ(Display(QStringLiteral("total")), QStringLiteral("total% = 16"));
     ContinueToTheEnd(0);
     EXPECT_EQ(child->Output(), "nine\n16\n");
+}
+
+// Step Out lands on the caller's next statement at its own column, also when that is an
+// indented call statement.
+TEST_F(GeneratedProgram, StepOutOfAnIndentedCallStopsAtTheNextStatementsColumn) {
+    const QString executable = Build({{QStringLiteral("out.zb"),
+                                       "Sub Show(n%)\n"              // 1
+                                       "    DebugPrint Str(n%)\n"    // 2
+                                       "End Sub\n"                   // 3
+                                       "For k% = 1 To 1\n"           // 4
+                                       "    Show k%\n"               // 5
+                                       "    DebugPrint \"after\"\n"  // 6
+                                       "Next\n"}});                  // 7
+    ASSERT_FALSE(executable.isEmpty());
+    const QString source = Path(QStringLiteral("out.zb"));
+    Start(executable, {DebugBreakpoint{source, 5}});
+    ExpectStop(ZavikBasicDebugStopReason::Breakpoint, source, 5, 5, 1);
+    Send(ZavikBasicDebugCommandKind::StepInto);
+    ExpectStop(ZavikBasicDebugStopReason::Step, source, 2, 5, 2);
+    Send(ZavikBasicDebugCommandKind::StepOut);
+    ExpectStop(ZavikBasicDebugStopReason::Step, source, 6, 5, 1);
+    ContinueToTheEnd(0);
+    EXPECT_EQ(child->Output(), "1\nafter\n");
 }
 
 TEST_F(GeneratedProgram, ARuntimeErrorStopsAtItsLineBeforeTheProgramEnds) {
