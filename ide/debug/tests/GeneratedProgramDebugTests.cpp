@@ -462,13 +462,17 @@ TEST_F(GeneratedProgram, ARuntimeErrorStopsAtItsLineBeforeTheProgramEnds) {
     const QString source = Path(QStringLiteral("error.zb"));
     Start(executable, {});
     ExpectStop(ZavikBasicDebugStopReason::Error, source, 4, 9, 2);
+    // The reason is written before the stop, so the IDE can show it above the stop.
+    const std::string reason = ":4:9: runtime error: index 3 is out of range";
+    EXPECT_NE(child->Errors().find(reason), std::string::npos) << child->Errors();
     EXPECT_EQ(Display(QStringLiteral("i")), QStringLiteral("i% = 3"));
     EXPECT_EQ(Display(QStringLiteral("upTo")), QStringLiteral("upTo% = 7"));
-    // Still paused: the error is reported after the IDE lets the program go on.
+    // Still paused: the program ends after the IDE lets it go on, with the reason once.
     EXPECT_EQ(child->Wait(200ms), -1);
     ContinueToTheEnd(1);
-    EXPECT_NE(child->Errors().find(":4:9: runtime error: index 3 is out of range"), std::string::npos)
-        << child->Errors();
+    const std::string errors = child->Errors();
+    EXPECT_NE(errors.find(reason), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(reason), errors.rfind(reason)) << errors;
 }
 
 // Stepping into a routine of an imported file, with an object, a Null object, a Boolean
@@ -535,6 +539,8 @@ TEST_F(GeneratedProgram, StepsIntoAnImportedRoutineAndStopsAtALaterError) {
 
     Send(ZavikBasicDebugCommandKind::Continue);
     ExpectStop(ZavikBasicDebugStopReason::Error, main, 15, 1, 1);
+    EXPECT_NE(child->Errors().find("main.zb:15:1: runtime error: index 5 is out of range"), std::string::npos)
+        << child->Errors();
     EXPECT_EQ(Display(QStringLiteral("n")), QStringLiteral("n% = 5"));
     ContinueToTheEnd(1);
     EXPECT_EQ(child->Output(), "item 3item none\n");
