@@ -60,6 +60,7 @@ class DocumentWorkspace;
 class HelpFolder;
 struct HelpPageControlOptions;
 class NativeDebugSession;
+class OutputPaneFeed;
 class ProgramProcess;
 class MainWindowAssistant;
 
@@ -446,6 +447,7 @@ private:
     QLabel* m_helpDockTitleTextBlock = nullptr;
     QWidget* m_helpDockContentHost = nullptr;
     QPlainTextEdit* m_outputTextBox = nullptr;
+    std::unique_ptr<OutputPaneFeed> m_outputFeed;  // writes to m_outputTextBox
     QListWidget* m_funcsListBox = nullptr;
     QListWidget* m_varsListBox = nullptr;
     QListWidget* m_typesListBox = nullptr;

@@ -4,6 +4,7 @@
 
 #include "CodeEditor.h"
 #include "DocumentWorkspace.h"
+#include "OutputPaneFeed.h"
 #include "OwnedContinuation.h"
 #include "WorkerTask.h"
 #include "compiler/codegen/NativeExecutableBuilder.h"
@@ -50,7 +51,7 @@ struct BuildOutcome {
 std::shared_ptr<ProgramProcess> MakeProcess(const QString& executablePath) {
     return std::shared_ptr<ProgramProcess>(new ProgramProcess(executablePath), [](ProgramProcess* process) {
         process->SetExitHandler(nullptr);
-        process->DetachOutputHandlers();
+        process->DetachOutput();
         if (!process->HasExited()) process->KillTreeAsync();
         process->deleteLater();
     });
@@ -79,7 +80,7 @@ QFuture<void> MainWindow::RunProgramAsync(bool debug) {
 
     m_isBuilding = true;
     UpdateProgramCommandState();
-    m_outputTextBox->clear();
+    m_outputFeed->Clear();
     ScrollOutputToBottom();
 
     // Whatever happens the command ends here. Debug reports its own errors; Run's go to
@@ -264,21 +265,11 @@ void MainWindow::LaunchProgram(const QString& executablePath, bool debug) {
 }
 
 void MainWindow::AttachProcessOutputHandlers(ProgramProcess& process) {
-    // Lines of one read arrive together and join the pane as one entry; blank ones are dropped.
-    const auto handler = [this](bool error) {
-        return [this, error](const QStringList& lines) {
-            QStringList shown;
-            for (const QString& line : lines) {
-                if (IsBlank(line)) continue;
-                shown << (error ? QStringLiteral("stderr: ") + line : line);
-            }
-            if (!shown.isEmpty()) AppendOutput(shown.join(QLatin1Char('\n')));
-        };
-    };
-    process.AttachOutputHandlers(handler(false), handler(true));
+    // Lines are split, cut and queued off this thread; the pane takes them once a frame.
+    process.AttachOutput(m_outputFeed->Queue(), [this] { m_outputFeed->ProgramOutputAvailable(); });
 }
 
-void MainWindow::DetachProcessOutputHandlers(ProgramProcess& process) { process.DetachOutputHandlers(); }
+void MainWindow::DetachProcessOutputHandlers(ProgramProcess& process) { process.DetachOutput(); }
 
 void MainWindow::RunningProcess_Exited(const std::shared_ptr<ProgramProcess>& process) {
     RunUiGuardedAsync(std::function<QFuture<void>()>([this, process]() -> QFuture<void> {

@@ -6,6 +6,7 @@
 
 #include "compiler/codegen/tests/BuilderTestSupport.h"
 #include "ide/debug/NativeDebugSession.h"
+#include "ide/debug/ProgramOutput.h"
 #include "ide/debug/ProgramProcess.h"
 #include "ide/ui/CodeEditor.h"
 #include "ide/ui/DocumentDialogProvider.h"
@@ -240,6 +241,32 @@ TEST_F(ProgramWindowTest, ARuntimeErrorShowsItsMessageAndPositionAsAnErrorLine) 
     });
     EXPECT_NE(error, lines.end()) << Output().toStdString();
     EXPECT_EQ(lines.last(), QStringLiteral("crash exited."));
+}
+
+// More lines than the pane keeps, then one very long line: the pane holds a note, the
+// newest lines and the long line cut, then the exit.
+TEST_F(ProgramWindowTest, AFloodOfOutputLeavesABoundedPaneWithTheLongLineCut) {
+    const QString path = Write(QStringLiteral("flood.zb"),
+                               "For i% = 1 To 25000\n"
+                               "    DebugPrint \"line \" + Str(i%)\n"
+                               "Next\n"
+                               "For j% = 1 To 3000\n"
+                               "    s$ = s$ + \"0123456789\"\n"
+                               "Next\n"
+                               "DebugPrint s$\n");
+    ASSERT_TRUE(Open(path));
+    m_window->RunProgram_Click();
+    ASSERT_TRUE(Wait([&] { return Status() == QStringLiteral("Program exited."); })) << Status().toStdString();
+    const QStringList lines = OutputLines();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_LE(lines.size(), ProgramOutputLimits::MaxLines + 1);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("… (")) &&
+                lines.first().endsWith(QStringLiteral(" earlier lines dropped)")))
+        << lines.first().toStdString();
+    EXPECT_EQ(lines[lines.size() - 3], QStringLiteral("line 25000"));
+    EXPECT_EQ(lines[lines.size() - 2],
+              QStringLiteral("0123456789").repeated(1000) + QStringLiteral("… (20000 more characters)"));
+    EXPECT_EQ(lines.last(), QStringLiteral("flood exited."));
 }
 
 TEST_F(ProgramWindowTest, ABuildErrorInAnImportedFileOpensItAtTheErrorsPlace) {
