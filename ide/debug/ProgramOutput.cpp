@@ -97,6 +97,11 @@ bool ProgramOutputQueue::AddProgramLines(const QStringList& lines, bool error) {
     return wasEmpty && added;
 }
 
+void ProgramOutputQueue::AddEntry(QString entry) {
+    std::lock_guard lock(m_lock);
+    Push(std::move(entry));
+}
+
 void ProgramOutputQueue::Push(QString line) {
     m_characters += line.size();
     m_lines.push_back(std::move(line));
@@ -127,6 +132,11 @@ ProgramOutputQueue::Batch ProgramOutputQueue::Take(qsizetype maxLines, qsizetype
 bool ProgramOutputQueue::IsEmpty() const {
     std::lock_guard lock(m_lock);
     return m_lines.empty() && m_dropped == 0;
+}
+
+qsizetype ProgramOutputQueue::WaitingLines() const {
+    std::lock_guard lock(m_lock);
+    return static_cast<qsizetype>(m_lines.size());
 }
 
 void ProgramOutputQueue::Clear() {

@@ -73,9 +73,13 @@ public:
     // True when the queue was empty before: the window then needs telling.
     bool AddProgramLines(const QStringList& lines, bool error);
 
+    // An entry of the window's own, shown after the lines that wait before it.
+    void AddEntry(QString entry);
+
     // The oldest waiting lines, at most the given counts (at least one line when any waits).
     Batch Take(qsizetype maxLines, qsizetype maxCharacters);
     bool IsEmpty() const;
+    qsizetype WaitingLines() const;
     void Clear();
 
 private:

@@ -18,6 +18,12 @@ void OutputPaneFeed::ProgramOutputAvailable() {
 }
 
 void OutputPaneFeed::Append(const QString& entry) {
+    if (m_queue->WaitingLines() > MaxLinesPerFrame) {
+        // A flood waits: the entry takes its turn behind it rather than holding up the window.
+        m_queue->AddEntry(entry);
+        ProgramOutputAvailable();
+        return;
+    }
     Flush();
     m_history.Append(*m_pane->document(), entry);
     if (m_appended) m_appended();

@@ -1,7 +1,8 @@
 #pragma once
 // Feeds the output pane: the running program's lines from their queue at most once a frame
-// and in bounded batches, the window's own entries at once (after the program's lines that
-// came before them), all within the pane's bounded history.
+// and in bounded batches, the window's own entries after the program's lines that came
+// before them (at once, unless more than a frame's batch waits), all within the pane's
+// bounded history.
 
 #include "OutputPaneText.h"
 #include "ide/debug/ProgramOutput.h"
@@ -20,8 +21,8 @@ class OutputPaneFeed {
 public:
     static constexpr std::chrono::milliseconds FrameInterval{16};
     // What one frame adds to the pane at most; the rest waits for the next frames.
-    static constexpr qsizetype MaxLinesPerFrame = 2000;
-    static constexpr qsizetype MaxCharactersPerFrame = 200000;
+    static constexpr qsizetype MaxLinesPerFrame = 1000;
+    static constexpr qsizetype MaxCharactersPerFrame = 100000;
 
     // `appended` runs after text was added (the window scrolls the pane to its end).
     OutputPaneFeed(QPlainTextEdit* pane, std::function<void()> appended);

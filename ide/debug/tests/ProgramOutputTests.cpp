@@ -67,8 +67,10 @@ TEST(ProgramOutputQueueTest, DropsBlankLinesAndMarksErrorLines) {
     EXPECT_TRUE(queue.IsEmpty());
     EXPECT_TRUE(queue.AddProgramLines({QStringLiteral("a"), QString()}, false));  // was empty: tell
     EXPECT_FALSE(queue.AddProgramLines({QStringLiteral("oops")}, true));          // already told
+    queue.AddEntry(QStringLiteral("the window's\n\nown entry"));                  // kept as it is
     const auto batch = queue.Take(10, 1000);
-    EXPECT_EQ(batch.Lines, (QStringList{QStringLiteral("a"), QStringLiteral("stderr: oops")}));
+    EXPECT_EQ(batch.Lines, (QStringList{QStringLiteral("a"), QStringLiteral("stderr: oops"),
+                                        QStringLiteral("the window's\n\nown entry")}));
     EXPECT_EQ(batch.DroppedLines, 0);
     EXPECT_TRUE(queue.IsEmpty());
 }

@@ -72,11 +72,18 @@ TEST_F(OutputPaneFeedTest, ProgramLinesComeAtTheNextFramesInBatchesAndEntriesAft
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane.blockCount() == total; }, 2000));
     EXPECT_EQ(appended, 2);
 
-    // An entry of the window waits for the program's lines that came first.
+    // An entry of the window comes after the program's lines that came first: at once
+    // behind a few, in its turn behind a flood.
     feed.Queue()->AddProgramLines({QStringLiteral("last words")}, true);
     feed.ProgramOutputAvailable();
     feed.Append(QStringLiteral("a exited."));
     EXPECT_TRUE(pane.toPlainText().endsWith(QStringLiteral("\nstderr: last words\na exited.")));
+    feed.Queue()->AddProgramLines(Numbers(1, total), false);
+    feed.ProgramOutputAvailable();
+    feed.Append(QStringLiteral("b exited."));
+    EXPECT_TRUE(pane.toPlainText().endsWith(QStringLiteral("\na exited.")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return pane.toPlainText().endsWith(QStringLiteral("\n%1\nb exited.").arg(total)); }, 2000));
 }
 
 TEST_F(OutputPaneFeedTest, AFloodKeepsThePaneWithinItsHistory) {

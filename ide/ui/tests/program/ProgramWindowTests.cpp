@@ -256,7 +256,8 @@ TEST_F(ProgramWindowTest, AFloodOfOutputLeavesABoundedPaneWithTheLongLineCut) {
                                "DebugPrint s$\n");
     ASSERT_TRUE(Open(path));
     m_window->RunProgram_Click();
-    ASSERT_TRUE(Wait([&] { return Status() == QStringLiteral("Program exited."); })) << Status().toStdString();
+    // The exit line takes its turn behind the lines that wait for the pane.
+    WaitForLine(QStringLiteral("flood exited."));
     const QStringList lines = OutputLines();
     ASSERT_GE(lines.size(), 3);
     EXPECT_LE(lines.size(), ProgramOutputLimits::MaxLines + 1);
