@@ -51,6 +51,14 @@ public:
         m_process = nullptr;
     }
 
+    // On the reader thread: takes what waits in the pipes without waiting for more.
+    void CatchUp() {
+        if (!m_process || m_process->state() != QProcess::Running) return;
+        m_process->waitForReadyRead(0);
+        ReadStream(false, false);
+        ReadStream(true, false);
+    }
+
 private:
     void ReadStream(bool error, bool atEnd) {
         m_process->setReadChannel(error ? QProcess::StandardError : QProcess::StandardOutput);
@@ -113,6 +121,12 @@ void ProgramProcess::AttachOutput(std::shared_ptr<ProgramOutputQueue> queue, std
 void ProgramProcess::DetachOutput() {
     m_reader->SetQueue(nullptr);
     m_available = nullptr;
+}
+
+void ProgramProcess::CatchUpOutput() {
+    if (m_processId <= 0 || m_hasExited) return;
+    QMetaObject::invokeMethod(
+        m_reader, [reader = m_reader] { reader->CatchUp(); }, Qt::BlockingQueuedConnection);
 }
 
 void ProgramProcess::Start(const QProcessEnvironment& environment) {

@@ -33,6 +33,9 @@ public:
     // lines arrive while the queue is empty. Lines read while detached are dropped.
     void AttachOutput(std::shared_ptr<ProgramOutputQueue> queue, std::function<void()> available);
     void DetachOutput();
+    // Queues at once what the program has written so far, so that it comes before what the
+    // window shows next (a stop after an error's reason). Waits for the reader briefly.
+    void CatchUpOutput();
     // Called once, after the last output lines are queued, when the program has exited.
     void SetExitHandler(std::function<void()> exited) { m_exited = std::move(exited); }
 

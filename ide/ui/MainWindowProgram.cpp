@@ -224,19 +224,7 @@ void MainWindow::LaunchProgram(const QString& executablePath, bool debug) {
             ClearDebugState();
             auto session = std::make_shared<NativeDebugSession>(CreateDebugPipeName());
             m_debugSession = session;
-            // Raised on the session's threads; handled on this window's thread, and only
-            // while the session is still the window's.
-            NativeDebugSession* raw = session.get();
-            connect(raw, &NativeDebugSession::Ready, this, [this, raw] {
-                if (m_debugSession.get() == raw) RunUiGuardedAsync([this] { DebugSession_Ready(); });
-            });
-            connect(raw, &NativeDebugSession::Stopped, this, [this, raw](const DebugStopInfo& stop) {
-                if (m_debugSession.get() != raw) return;
-                RunUiGuardedAsync(std::function<QFuture<void>()>([this, stop] { return DebugSession_Stopped(stop); }));
-            });
-            connect(raw, &NativeDebugSession::Closed, this, [this, raw] {
-                if (m_debugSession.get() == raw) RunUiGuardedAsync([this] { DebugSession_Closed(); });
-            });
+            ConnectDebugSession(session.get());
             environment.insert(QStringLiteral("ZAVIKBASIC_DEBUG_PIPE"), session->PipeName());
             connectionWait = session->WaitForConnectionAsync();
             UpdateEditorReadOnlyState();
