@@ -1,20 +1,25 @@
-// A program flooding the output pane of the main window, offscreen.
+// A program flooding the main window, offscreen, with output or with debugger stops.
 //
-//   ide_output_flood_bench [line|lines|both] [runs]
+//   ide_output_flood_bench [line|lines|both|stops] [runs]
 //
 // line:  the program prints one 10 MB line;
-// lines: the program prints 100 MB of short lines.
+// lines: the program prints 100 MB of short lines;
+// stops: a program under the debugger sends 5,000 stops at once (the time to the last one
+//        shown, and how many "Paused at" lines the pane got).
 // Prints per run the time from the launch to "Program exited." and to the exit line in the
 // pane, the longest time the UI
 // thread was busy (the longest gap between ticks of a 1 ms timer on it), the lines the
 // pane holds, and the process's resident memory after the run and at its peak. A UI thread
 // busy for longer than 60 s ends the benchmark with that finding.
+#include "ide/debug/DebugSocket.h"
+#include "ide/debug/NativeDebugSession.h"
 #include "ide/ui/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLocalSocket>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,6 +105,79 @@ QString Script(const QTemporaryDir& folder, const char* name, const QByteArray& 
     return path;
 }
 
+void AppendInt32(QByteArray& bytes, qint32 value) {
+    for (int i = 0; i < 4; ++i) bytes.append(char((quint32(value) >> (8 * i)) & 0xFF));
+}
+
+// Ready, then 5,000 breakpoint stops at lines 1 to 5,000 of the file, without variables.
+QByteArray StopFlood(const QString& file) {
+    QByteArray bytes(1, char(0x40));
+    const QByteArray path = file.toUtf8();
+    for (int line = 1; line <= 5000; ++line) {
+        bytes.append(char(0x41));
+        bytes.append(char(1));
+        AppendInt32(bytes, line);
+        AppendInt32(bytes, 1);
+        AppendInt32(bytes, 1);
+        AppendInt32(bytes, qint32(path.size()));
+        bytes.append(path);
+        AppendInt32(bytes, 0);
+    }
+    return bytes;
+}
+
+// Plays the program's end of the debug pipe on a thread of its own.
+void SendFromProgram(const QString& pipeName, const QByteArray& bytes) {
+    std::thread([path = DebugSocket::ResolvePath(pipeName), bytes] {
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        if (!socket.waitForConnected(5000)) return;
+        socket.write(bytes);
+        while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(5000)) {}
+        socket.waitForDisconnected(60000);  // keeps the pipe open until the program is stopped
+    }).detach();
+}
+
+int StopFloods(MainWindow& window, BusyWatch& watch, const QTemporaryDir& folder, int runs) {
+    const QString source = folder.filePath(QStringLiteral("flood.zb"));
+    QFile file(source);
+    file.open(QIODevice::WriteOnly);
+    file.write("DebugPrint 1\n");
+    file.close();
+    const QString sleeper = Script(folder, "sleeper", "sleep 600\n");
+    auto* status = window.findChild<QLabel*>(QStringLiteral("StatusTextBlock"));
+    auto* pane = window.findChild<QPlainTextEdit*>(QStringLiteral("OutputTextBox"));
+    const QString last = QStringLiteral("Paused at flood.zb(5000,1) [Breakpoint].");
+    std::vector<double> longest;
+    for (int run = 0; run < runs; ++run) {
+        pane->clear();
+        window.LaunchProgram(sleeper, true);
+        if (!window.DebugSession()) return 1;
+        QTest::qWait(100);
+        watch.Reset();
+        QElapsedTimer timer;
+        timer.start();
+        SendFromProgram(window.DebugSession()->PipeName(), StopFlood(source));
+        QTest::qWaitFor(
+            [&] { return status->text() == QStringLiteral("Debugger paused.") && pane->toPlainText().contains(last); },
+            600000);
+        const double shown = timer.nsecsElapsed() / 1e6;
+        longest.push_back(watch.LongestMs());
+        const qsizetype paused = pane->toPlainText().count(QStringLiteral("Paused at "));
+        std::printf("5,000 stops, run %d: to the last stop shown %.0f ms, longest UI busy %.1f ms, %lld stops shown\n",
+                    run + 1, shown, longest.back(), static_cast<long long>(paused));
+        std::fflush(stdout);
+        window.StopProgram_Click();
+        // The session's disposal gives the pipe that the fake program keeps open a second.
+        QTest::qWaitFor([&] { return status->text() == QStringLiteral("Program stopped."); }, 60000);
+        QTest::qWait(int(NativeDebugSession::DisposeGracePeriod.count()) + 500);
+    }
+    std::sort(longest.begin(), longest.end());
+    std::printf("5,000 stops: median longest UI busy %.1f ms, worst %.1f ms\n", longest[longest.size() / 2],
+                longest.back());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,6 +214,8 @@ int main(int argc, char** argv) {
         QTest::qWait(25);
     }
     std::printf("idle window, a line appended every 25 ms: longest UI busy %.1f ms\n", watch.LongestMs());
+
+    if (mode == "stops") return StopFloods(window, watch, folder, runs);
 
     for (const Flood& flood : floods) {
         std::vector<double> longest;
