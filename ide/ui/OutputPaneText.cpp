@@ -29,11 +29,13 @@ void DropOldest(QTextDocument& document, qsizetype count, std::int64_t lostElsew
     const bool empty = !note && document.isEmpty();
     const std::int64_t total = (note ? note->Lines : 0) + lostElsewhere + (all ? (empty ? 0 : content) : count);
 
-    QTextCursor cursor(&document);
+    // Clearing the document is far quicker than removing all its lines one by one.
     if (all) {
-        cursor.setPosition(note ? first.position() + first.length() - 1 : 0);
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    } else {
+        document.clear();
+        note = nullptr;
+    }
+    QTextCursor cursor(&document);
+    if (!all) {
         cursor.setPosition(start.position());
         cursor.setPosition(document.findBlockByNumber(start.blockNumber() + int(count)).position(),
                            QTextCursor::KeepAnchor);
