@@ -8,8 +8,8 @@
  * For the debugger part:
  *   - ZavikBasicRuntime_DebugStatement calls zbrt_NotePosition(fileName, line, column).
  *   - While a debug session is open, it points zbrtState.errorHook at a function that
- *     reports a stop with reason Error; zbrt_Fail calls it before printing the error line
- *     and exiting. The hook may be called from a signal handler (crash signals), so it
+ *     reports a stop with reason Error; zbrt_Fail calls it after printing the error line
+ *     and before exiting. The hook may be called from a signal handler (crash signals), so it
  *     should not allocate or take locks that the interrupted code may hold.
  *   - Threads of its own must not keep the only reference to collector memory: only the
  *     main thread's stack and the program's data are scanned by the collector.
@@ -117,14 +117,15 @@ static _Noreturn void zbrt_FailAtV(const char* fileName, int lineNumber, int col
         lineNumber = ZavikBasicRuntime_position.lineNumber;
         columnNumber = ZavikBasicRuntime_position.columnNumber;
     }
+    /* The reason is written before the debugger's stop, so that the IDE shows why it stopped. */
+    fflush(stdout);
+    zbrt_WriteErrorLine(message, fileName, lineNumber, columnNumber);
     zbrtErrorHook hook = zbrtState.errorHook;
     if (hook != NULL)
     {
         zbrtState.errorHook = NULL;
         hook(message, fileName, lineNumber, columnNumber);
     }
-    fflush(stdout);
-    zbrt_WriteErrorLine(message, fileName, lineNumber, columnNumber);
     exit(ZBRT_ERROR_EXIT_CODE);
 }
 

@@ -10,6 +10,7 @@
 #include "NavigationRefreshThrottle.h"
 #include "SaveChangesDialog.h"
 #include "ide/debug/DebugProtocol.h"
+#include "ide/debug/LatestDebugStop.h"
 #include "ide/editor/EditorAnalysis.h"
 #include "ide/editor/EditorAnalysisRoot.h"
 #include "ide/editor/EditorNavigationResolver.h"
@@ -24,6 +25,7 @@
 #include <QUrl>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +64,7 @@ class DocumentWorkspace;
 class HelpFolder;
 struct HelpPageControlOptions;
 class NativeDebugSession;
+class OutputPaneFeed;
 class ProgramProcess;
 class MainWindowAssistant;
 
@@ -435,6 +438,15 @@ private:
     void DebugSession_Ready();
     QFuture<void> DebugSession_Stopped(const DebugStopInfo& stop);
     void DebugSession_Closed();
+    QFuture<void> DebugSession_Disconnected(const QString& reason);
+    void ConnectDebugSession(NativeDebugSession* session);
+    void OfferDebugStop(const DebugStopInfo& stop);
+    void ScheduleDebugStop();
+    void ShowLatestDebugStop();
+    LatestDebugStop m_latestDebugStop;
+    QTimer* m_debugStopFrame = nullptr;  // the next frame for a stop that waits
+    std::chrono::steady_clock::time_point m_debugStopShownAt;
+    bool m_showingDebugStop = false;
     void SendDebugCommand(Compiler::ZavikBasicDebugCommandKind kind, const QString& status);
     void PushBreakpointsWithoutWaiting();
     const Compiler::NativeExecutableBuilder* m_executableBuilder = nullptr;
@@ -453,6 +465,7 @@ private:
     QLabel* m_helpDockTitleTextBlock = nullptr;
     QWidget* m_helpDockContentHost = nullptr;
     QPlainTextEdit* m_outputTextBox = nullptr;
+    std::unique_ptr<OutputPaneFeed> m_outputFeed;  // writes to m_outputTextBox
     QListWidget* m_funcsListBox = nullptr;
     QListWidget* m_varsListBox = nullptr;
     QListWidget* m_typesListBox = nullptr;

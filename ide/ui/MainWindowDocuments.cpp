@@ -4,6 +4,7 @@
 
 #include "CodeEditor.h"
 #include "DocumentWorkspace.h"
+#include "OutputPaneFeed.h"
 #include "OwnedContinuation.h"
 
 #include <QCloseEvent>

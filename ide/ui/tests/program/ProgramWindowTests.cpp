@@ -6,7 +6,9 @@
 
 #include "compiler/codegen/tests/BuilderTestSupport.h"
 #include "ide/debug/NativeDebugSession.h"
+#include "ide/debug/ProgramOutput.h"
 #include "ide/debug/ProgramProcess.h"
+#include "ide/debug/tests/DebugTestSupport.h"
 #include "ide/ui/CodeEditor.h"
 #include "ide/ui/DocumentDialogProvider.h"
 #include "ide/ui/DocumentWorkspace.h"
@@ -248,6 +250,33 @@ TEST_F(ProgramWindowTest, ARuntimeErrorShowsItsMessageAndPositionAsAnErrorLine) 
     EXPECT_EQ(lines.last(), QStringLiteral("crash exited."));
 }
 
+// More lines than the pane keeps, then one very long line: the pane holds a note, the
+// newest lines and the long line cut, then the exit.
+TEST_F(ProgramWindowTest, AFloodOfOutputLeavesABoundedPaneWithTheLongLineCut) {
+    const QString path = Write(QStringLiteral("flood.zb"),
+                               "For i% = 1 To 25000\n"
+                               "    DebugPrint \"line \" + Str(i%)\n"
+                               "Next\n"
+                               "For j% = 1 To 3000\n"
+                               "    s$ = s$ + \"0123456789\"\n"
+                               "Next\n"
+                               "DebugPrint s$\n");
+    ASSERT_TRUE(Open(path));
+    m_window->RunProgram_Click();
+    // The exit line takes its turn behind the lines that wait for the pane.
+    WaitForLine(QStringLiteral("flood exited."));
+    const QStringList lines = OutputLines();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_LE(lines.size(), ProgramOutputLimits::MaxLines + 1);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("… (")) &&
+                lines.first().endsWith(QStringLiteral(" earlier lines dropped)")))
+        << lines.first().toStdString();
+    EXPECT_EQ(lines[lines.size() - 3], QStringLiteral("line 25000"));
+    EXPECT_EQ(lines[lines.size() - 2],
+              QStringLiteral("0123456789").repeated(1000) + QStringLiteral("… (20000 more characters)"));
+    EXPECT_EQ(lines.last(), QStringLiteral("flood exited."));
+}
+
 TEST_F(ProgramWindowTest, ABuildErrorInAnImportedFileOpensItAtTheErrorsPlace) {
     const QString lib = Write(QStringLiteral("lib.zb"),
                               "Function Half%(n%)\n"
@@ -342,6 +371,67 @@ TEST_F(ProgramWindowTest, DebugStopsStepsAcrossRoutinesAndFilesShowsValuesAndCon
     EXPECT_FALSE(m_window->DebugSession());
     EXPECT_FALSE(IsEnabled("ContinueMenuItem"));
     EXPECT_EQ(HoverText(main, 4, 2), QString());
+}
+
+// The runtime writes an error's reason before it reports the stop: the pane shows it above
+// the stop's line at once, not only when the program has ended.
+TEST_F(ProgramWindowTest, AnErrorStopShowsItsReasonAboveThePausedLine) {
+    const QString path = Write(QStringLiteral("oops.zb"),
+                               "Dim items%(2)\n"         // 1
+                               "DebugPrint \"start\"\n"  // 2
+                               "For i% = 0 To 3\n"       // 3
+                               "    items%[i%] = i%\n"   // 4
+                               "Next\n");                // 5
+    ASSERT_TRUE(Open(path));
+    m_window->DebugProgram_Click();
+    WaitForLine(QStringLiteral("Paused at oops.zb(4,5) [Error]."));
+    const QStringList lines = LinesFromLaunch();
+    const qsizetype paused = lines.indexOf(QStringLiteral("Paused at oops.zb(4,5) [Error]."));
+    ASSERT_GE(paused, 2) << Output().toStdString();
+    EXPECT_EQ(lines[paused - 2], QStringLiteral("start"));
+    EXPECT_TRUE(lines[paused - 1].startsWith(QStringLiteral("stderr: ")) &&
+                lines[paused - 1].contains(QStringLiteral("oops.zb:4:5: runtime error: index 2 is out of range")))
+        << Output().toStdString();
+}
+
+// A program that reports thousands of stops: the window shows the latest at most once a
+// frame, not each; one that then sends what is no message breaks the pipe: the window says
+// so and goes on as for a program running without a debugger.
+TEST_F(ProgramWindowTest, AStopFloodShowsTheLatestStopAndABrokenPipeIsReported) {
+    const QString source = Write(QStringLiteral("flood.zb"), "DebugPrint 1\n");
+    ASSERT_TRUE(Open(source));
+    const QString program = Write(QStringLiteral("sleeper"), "#!/bin/sh\nsleep 60\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_window->LaunchProgram(program, true);
+    ASSERT_TRUE(m_window->DebugSession() && m_window->RunningProcess());
+    Testing::RawPeer peer(m_window->DebugSession()->PipeName());
+    peer.Send(QByteArray(1, char(0x40)));
+    WaitForLine(QStringLiteral("Debugger ready."));
+
+    QByteArray flood;
+    for (int line = 1; line <= 5000; ++line) flood += Testing::StopMessage(1, line, 1, 1, source.toUtf8());
+    peer.Send(flood);
+    WaitForLine(QStringLiteral("Paused at flood.zb(5000,1) [Breakpoint]."));
+    const auto pausedLines = [&] { return OutputLines().filter(QStringLiteral("Paused at ")).size(); };
+    const qsizetype shown = pausedLines();
+    EXPECT_LT(shown, 100) << "stops shown one by one";
+    ASSERT_TRUE(Wait([&] { return Status() == QStringLiteral("Debugger paused."); }));
+    // The same stop again, with no command since, is nothing new.
+    peer.Send(Testing::StopMessage(1, 5000, 1, 1, source.toUtf8()));
+    QTest::qWait(100);
+    EXPECT_EQ(pausedLines(), shown);
+
+    peer.Send(QByteArray(1, char(0x13)));
+    WaitForLine(QStringLiteral("Debugger disconnected: the program sent an unknown message (0x13)."));
+    // The session is disposed of, as when the program ends.
+    ASSERT_TRUE(Wait([&] { return !m_window->DebugSession() && AllEditorsReadOnly(false); }));
+    EXPECT_EQ(Status(), QStringLiteral("Debugger disconnected."));
+    EXPECT_TRUE(m_window->RunningProcess());
+    EXPECT_FALSE(IsEnabled("ContinueMenuItem"));
+    EXPECT_FALSE(IsEnabled("StepOverButton"));
+    EXPECT_TRUE(IsEnabled("StopProgramMenuItem"));
+    EXPECT_FALSE(IsEnabled("RunProgramMenuItem"));
+    EXPECT_TRUE(ExecutionLines().isEmpty());
 }
 
 TEST_F(ProgramWindowTest, StopEndsARunningAndAPausedProgramAndLeavesNoProcess) {
