@@ -81,7 +81,9 @@ void CodeEditor::ApplyEdit(qint32 offset, qint32 length, const QString& text, qi
     const qint32 size = document()->characterCount() - 1;
     const qint32 from = std::clamp(offset, 0, size);
     const qint32 to = std::clamp(offset + std::max(length, 0), from, size);
-    QTextCursor cursor(document());
+    // The edit block starts at the caret: undoing the edit puts the caret back there.
+    QTextCursor cursor = textCursor();
+    cursor.clearSelection();
     cursor.beginEditBlock();
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);

@@ -294,3 +294,54 @@ TEST_F(EditorKeysTest, HintsShowTheOverloadsWithTheCurrentParameterInBold) {
 }
 
 }  // namespace
+
+// Undo and redo of the edit commands put the caret back at the edit, with that line in
+// view, as they do for typing; the user had gone to the top meanwhile.
+TEST_F(EditorKeysTest, UndoAndRedoOfEditCommandsReturnToTheEdit) {
+    QString text;
+    for (int i = 1; i <= 80; ++i) text += Q("Print %1\n").arg(i);
+    text += Q("If x Then\nPrint y\nEnd If\n");
+    const auto caretInView = [](CodeEditor* editor) {
+        return editor->viewport()->rect().contains(editor->cursorRect().center());
+    };
+    const auto goToTop = [](CodeEditor* editor) {
+        editor->SetCaretOffset(0);
+        editor->ensureCursorVisible();
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CodeEditor*)> edit;
+    };
+    const Case cases[] = {
+        {"line move", [](CodeEditor* e) { QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier); }},
+        {"line paste",
+         [](CodeEditor* e) {
+             QTest::keyClick(e, Qt::Key_C, Qt::ControlModifier);
+             QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"format", [this](CodeEditor*) { m_window->FormatCode_Click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CodeEditor* editor = Open("")->Editor;
+        editor->SetText(text);
+        editor->SetCaretLocation(82, 3);
+        c.edit(editor);
+        const QString edited = editor->Text();
+        ASSERT_NE(edited, text);
+
+        goToTop(editor);
+        m_window->Undo_Click();
+        EXPECT_EQ(editor->Text(), text);
+        EXPECT_EQ(editor->CaretLine(), 82);  // where the caret was when the edit was made
+        EXPECT_EQ(editor->CaretColumn(), 3);
+        EXPECT_TRUE(caretInView(editor));
+
+        goToTop(editor);
+        editor->redo();
+        EXPECT_EQ(editor->Text(), edited);
+        EXPECT_GE(editor->CaretLine(), 82);  // at the end of the lines the edit changed
+        EXPECT_LE(editor->CaretLine(), 84);
+        EXPECT_TRUE(caretInView(editor));
+    }
+}
