@@ -280,8 +280,10 @@ void CodeEditor::SetCaretOffset(qint32 offset) {
     setTextCursor(cursor);
 }
 
+bool CodeEditor::canInsertFromMimeData(const QMimeData* source) const { return AcceptsEdits() && source->hasText(); }
+
 void CodeEditor::insertFromMimeData(const QMimeData* source) {
-    if (isReadOnly() || !source->hasText()) return;
+    if (!canInsertFromMimeData(source)) return;
     textCursor().insertText(ToEditorText(source->text()));
     ensureCursorVisible();
 }

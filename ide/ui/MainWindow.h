@@ -260,6 +260,7 @@ public:
     QFuture<bool> SaveDocumentsForRunAsync(const std::shared_ptr<DocumentTab>& document);
     void LaunchProgram(const QString& executablePath, bool debug);
     QFuture<void> StopProgramAsync(std::shared_ptr<ProgramProcess> process);  // by value: it may be the member
+    // Also disables the Edit commands that change text (Undo, Cut, Paste, Format Code).
     void UpdateEditorReadOnlyState();
     QFuture<void> DisposeDebugSessionAsync();
     void ClearDebugState();
@@ -471,6 +472,7 @@ private:
     QAction* m_nativeStepOverItem = nullptr;
     QAction* m_nativeStepOutItem = nullptr;
     QAction* m_nativeStopItem = nullptr;
+    std::vector<QAction*> m_nativeEditingItems;  // the Edit items that change text
     std::optional<QString> m_lastWholeLineCopy;
 
     NavigationRefreshThrottle m_navigationThrottle;

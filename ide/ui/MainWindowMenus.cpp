@@ -99,13 +99,14 @@ void MainWindow::ConfigureMacSystemMenu() {
         gesture(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier));
 
     QMenu* edit = AddNativeMenu(bar, "&Edit");
-    add(edit, "&Undo", handler(&MainWindow::Undo_Click), gesture(Qt::Key_Z, Qt::ControlModifier));
-    add(edit, "Cu&t", handler(&MainWindow::Cut_Click), gesture(Qt::Key_X, Qt::ControlModifier));
+    QAction* undo = add(edit, "&Undo", handler(&MainWindow::Undo_Click), gesture(Qt::Key_Z, Qt::ControlModifier));
+    QAction* cut = add(edit, "Cu&t", handler(&MainWindow::Cut_Click), gesture(Qt::Key_X, Qt::ControlModifier));
     add(edit, "&Copy", handler(&MainWindow::Copy_Click), gesture(Qt::Key_C, Qt::ControlModifier));
-    add(edit, "&Paste", handler(&MainWindow::Paste_Click), gesture(Qt::Key_V, Qt::ControlModifier));
+    QAction* paste = add(edit, "&Paste", handler(&MainWindow::Paste_Click), gesture(Qt::Key_V, Qt::ControlModifier));
     edit->addSeparator();
-    add(edit, "&Format Code", handler(&MainWindow::FormatCode_Click),
-        gesture(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier));
+    QAction* format = add(edit, "&Format Code", handler(&MainWindow::FormatCode_Click),
+                          gesture(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier));
+    m_nativeEditingItems = {undo, cut, paste, format};
 
     QMenu* program = AddNativeMenu(bar, "&Program");
     m_nativeCheckSyntaxItem = add(program, "&Check Syntax", handler(&MainWindow::CheckSyntax_Click));
