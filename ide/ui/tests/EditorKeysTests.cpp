@@ -345,3 +345,27 @@ TEST_F(EditorKeysTest, UndoAndRedoOfEditCommandsReturnToTheEdit) {
         EXPECT_TRUE(caretInView(editor));
     }
 }
+
+// A double-click selects a whole name, its type suffix included, wherever in it the click
+// lands; other words keep the editor's own selection.
+TEST_F(EditorKeysTest, DoubleClickSelectsANameWithItsSuffix) {
+    const struct {
+        const char* text;
+        int column;  // 1-based, of the clicked character
+        const char* selected;
+    } cases[] = {
+        {"score% = 1", 2, "score%"}, {"score% = 1", 6, "score%"}, {"x = name$ + \"a\"", 6, "name$"},
+        {"f! = 2", 1, "f!"},         {"d# = 2", 1, "d#"},         {"a$b = 1", 1, "a$b"},
+        {"Print 12", 2, "Print"},    {"x = (y)", 6, "y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CodeEditor* editor = Open(c.text)->Editor;
+        QTextCursor at(editor->document());
+        at.setPosition(c.column - 1);
+        const QRect caret = editor->cursorRect(at);
+        const QPoint point(caret.left() + editor->fontMetrics().horizontalAdvance(u'm') / 2, caret.center().y());
+        QTest::mouseDClick(editor->viewport(), Qt::LeftButton, {}, point);
+        EXPECT_EQ(editor->textCursor().selectedText(), Q(c.selected));
+    }
+}
