@@ -99,7 +99,9 @@ void MainWindow::Preferences_Click() {
         updated.ShowRoutineSeparators = checked("ShowRoutineSeparatorsCheckBox");
         updated.AutoIndent = checked("AutoIndentCheckBox");
         updated.AutoCloseControlBlocks = checked("AutoCloseControlBlocksCheckBox");
-        updated.EditorFontFamily = dialog.EditorFontFamily();
+        // A blank family is the default: stored as none, read as "Menlo".
+        const QString family = dialog.EditorFontFamily();
+        updated.EditorFontFamily = family.trimmed().isEmpty() ? std::nullopt : std::optional(family);
         updated.EditorFontSize = dialog.EditorFontSize();
         updated.UseTabs = dialog.findChild<QRadioButton*>(QStringLiteral("UseTabsRadioButton"))->isChecked();
         updated.IndentSize = dialog.IndentSize();
