@@ -369,3 +369,56 @@ TEST_F(EditorKeysTest, DoubleClickSelectsANameWithItsSuffix) {
         EXPECT_EQ(editor->textCursor().selectedText(), Q(c.selected));
     }
 }
+
+// The list opens under the caret whenever the window has room below it, also over the
+// messages pane under the editor, and above the caret only when it does not fit below.
+// Its description row has a band of its own.
+TEST_F(EditorKeysTest, CompletionOpensUnderTheCaretWhenTheWindowHasRoom) {
+    const auto document = Open("");
+    CodeEditor* editor = document->Editor;
+    const auto open = [&](int line) {
+        editor->SetCaretLocation(line, 7);
+        editor->ensureCursorVisible();
+        QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+        CompletionPopup* popup = document->CompletionWindow;
+        const QRect caret(editor->viewport()->mapToGlobal(editor->cursorRect().topLeft()), editor->cursorRect().size());
+        return std::pair{popup, caret};
+    };
+    const auto popupRect = [](const QWidget* popup) { return QRect(popup->mapToGlobal(QPoint()), popup->size()); };
+    const QRect window(m_window->mapToGlobal(QPoint()), m_window->size());
+
+    // A line at the foot of the editor: below there is room in the window, not in the editor.
+    editor->SetText(Q("x = sc\n").repeated(60));
+    const std::vector<VisualRow> rows = editor->VisibleRows();
+    ASSERT_GT(rows.size(), 3u);
+    auto [popup, caret] = open(rows[rows.size() - 3].LineNumber);
+    ASSERT_NE(popup, nullptr);
+    const QRect editorRect(editor->mapToGlobal(QPoint()), editor->size());
+    ASSERT_GT(caret.bottom() + popup->height(), editorRect.bottom());
+    ASSERT_LE(caret.bottom() + popup->height() + 4, window.bottom());
+    EXPECT_GT(popupRect(popup).top(), caret.bottom());
+    EXPECT_TRUE(window.contains(popupRect(popup)));
+
+    // The description row is drawn apart from the entries.
+    const auto* list = popup->findChild<QListWidget*>(Q("CompletionList"));
+    const auto* description = popup->findChild<QLabel*>(Q("CompletionDescription"));
+    ASSERT_TRUE(list && description);
+    const QColor entries = PaintedColorAt(popup, list->geometry().bottomRight() - QPoint(4, 4));
+    const QColor footer = PaintedColorAt(popup, description->geometry().bottomRight() - QPoint(4, 4));
+    EXPECT_NE(entries, footer);
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    // At the foot of the editor a full list does not fit above the window's bottom: it goes
+    // above the caret.
+    editor->SetText(Q("x = \n").repeated(60));
+    editor->SetCaretOffset(0);
+    editor->ensureCursorVisible();
+    QCoreApplication::processEvents();
+    editor->SetCaretLocation(editor->VisibleRows().back().LineNumber - 1, 5);
+    QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+    popup = document->CompletionWindow;
+    ASSERT_NE(popup, nullptr);
+    caret = QRect(editor->viewport()->mapToGlobal(editor->cursorRect().topLeft()), editor->cursorRect().size());
+    ASSERT_GT(caret.bottom() + popup->height(), window.bottom());
+    EXPECT_LT(popupRect(popup).bottom(), caret.top());
+}
