@@ -392,6 +392,7 @@ private:
     void InitializeAssistant();
     void ApplyMainMenuShortcutGestures();
     void ConfigureMacSystemMenu();
+    void ReturnFocusToEditorAfterMenu();
     void UpdateProgramCommandState();
 
     void Editor_TextEdited(CodeEditor* editor, const EditorTextChange& change);

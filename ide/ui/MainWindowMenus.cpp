@@ -2,6 +2,7 @@
 // texts of the in-window menu, the window key handler and tab cycling.
 #include "MainWindow.h"
 
+#include "CodeEditor.h"
 #include "MaterialIcon.h"
 #include "WindowKeyTable.h"
 #include "ide/shell/CatppuccinThemeFlavor.h"
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QTabWidget>
 #include <stdexcept>
 
@@ -146,6 +148,20 @@ void MainWindow::ConfigureMacSystemMenu() {
             item->setEnabled(inWindow->isEnabled());
     }
     m_mainMenuBar->setVisible(false);
+
+    // A menu closed without a command (Escape) leaves the menu bar holding the keys, or
+    // nothing at all after a start: they go back to the current document's editor.
+    for (QMenu* menu : bar->findChildren<QMenu*>()) {
+        connect(menu, &QMenu::aboutToHide, this,
+                [this] { QTimer::singleShot(0, this, [this] { ReturnFocusToEditorAfterMenu(); }); });
+    }
+}
+
+void MainWindow::ReturnFocusToEditorAfterMenu() {
+    const QWidget* focus = focusWidget();
+    if (focus && focus != this && focus != menuBar() && focus->isVisible()) return;  // a command took it
+    if (const auto document = GetCurrentDocument(); document && document->Editor)
+        document->Editor->setFocus(Qt::OtherFocusReason);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
