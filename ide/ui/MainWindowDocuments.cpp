@@ -28,7 +28,14 @@ void MainWindow::CreateDocumentWorkspace() {
     host.RefreshDocumentState = [this] { RefreshDocumentState(); };
     host.UpdateProgramCommandState = [this] { UpdateProgramCommandState(); };
     host.ConfigureEditor = [this](CodeEditor* editor) { return ConfigureEditor(editor); };
-    host.DocumentCreated = [this](const std::shared_ptr<DocumentTab>& document) { QueueDocumentAnalysis(document); };
+    host.DocumentCreated = [this](const std::shared_ptr<DocumentTab>& document) {
+        // An opened file may be one that other documents import and that did not exist when
+        // they were analysed.
+        if (document->FilePath.trimmed().isEmpty())
+            QueueDocumentAnalysis(document);
+        else
+            QueueAllDocumentAnalyses();
+    };
     host.DocumentTextChanged = [this](const std::shared_ptr<DocumentTab>& document) {
         ClearEditorNavigationHover(document, false, false);
         QueueDocumentAnalysis(document);
