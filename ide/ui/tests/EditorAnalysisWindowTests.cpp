@@ -92,6 +92,14 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
+// Writes a file of the folder; its full path.
+QString WriteFile(const QTemporaryDir& folder, const char* name, const char* text) {
+    QFile file(folder.filePath(QString::fromUtf8(name)));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return QDir::cleanPath(file.fileName());
+}
+
 QString AnalysedText(const DocumentTab& document) {
     return document.Analysis.Diagnostics->empty() ? QString() : document.Analysis.Diagnostics->front().Message;
 }
@@ -354,10 +362,7 @@ TEST_F(EditorAnalysisWindowTest, ModifierClickJumpsToTheDeclarationInAnotherFile
 // "not found" until the next edit.
 TEST_F(EditorAnalysisWindowTest, AnalysesFollowASaveThatGivesAPathOrCreatesAnImportedFile) {
     QTemporaryDir folder;
-    QFile lib(folder.filePath(Q("mathutil.zb")));
-    ASSERT_TRUE(lib.open(QIODevice::WriteOnly));
-    lib.write("Function Half%(n%)\n    Return n% / 2\nEnd Function\n");
-    lib.close();
+    WriteFile(folder, "mathutil.zb", "Function Half%(n%)\n    Return n% / 2\nEnd Function\n");
     const auto notFound = [](const DocumentTab& document) {
         for (const EditorDiagnostic& diagnostic : *document.Analysis.Diagnostics)
             if (diagnostic.Message.contains(Q("was not found"))) return true;
@@ -393,11 +398,8 @@ TEST_F(EditorAnalysisWindowTest, AnalysesFollowASaveThatGivesAPathOrCreatesAnImp
     const auto late = NewDocument(Q("Import \"late.zb\"\nDim z%\nz% = Thrice%(8)\n"));
     save(late, folder.filePath(Q("uses-late.zb")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return notFound(*late); }, Patience));
-    QFile made(folder.filePath(Q("late.zb")));
-    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
-    made.write("Function Thrice%(n%)\n    Return n% * 3\nEnd Function\n");
-    made.close();
-    QFuture<void> opened = Window().OpenFilesAsync({made.fileName()});
+    const QString made = WriteFile(folder, "late.zb", "Function Thrice%(n%)\n    Return n% * 3\nEnd Function\n");
+    QFuture<void> opened = Window().OpenFilesAsync({made});
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.isFinished(); }, Patience));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !notFound(*late) && hasRoutine(*late, "Thrice%"); }, Patience));
 }

@@ -330,19 +330,19 @@ TEST_F(EditorKeysTest, UndoAndRedoOfEditCommandsReturnToTheEdit) {
         const QString edited = editor->Text();
         ASSERT_NE(edited, text);
 
-        goToTop(editor);
-        m_window->Undo_Click();
-        EXPECT_EQ(editor->Text(), text);
-        EXPECT_EQ(editor->CaretLine(), 82);  // where the caret was when the edit was made
+        // Undo returns to where the caret was when the edit was made, redo to the end of
+        // the lines the edit changed.
+        const auto returns = [&](const std::function<void()>& step, const QString& wanted, int first, int last) {
+            goToTop(editor);
+            step();
+            EXPECT_EQ(editor->Text(), wanted);
+            EXPECT_GE(editor->CaretLine(), first);
+            EXPECT_LE(editor->CaretLine(), last);
+            EXPECT_TRUE(caretInView(editor));
+        };
+        returns([this] { m_window->Undo_Click(); }, text, 82, 82);
         EXPECT_EQ(editor->CaretColumn(), 3);
-        EXPECT_TRUE(caretInView(editor));
-
-        goToTop(editor);
-        editor->redo();
-        EXPECT_EQ(editor->Text(), edited);
-        EXPECT_GE(editor->CaretLine(), 82);  // at the end of the lines the edit changed
-        EXPECT_LE(editor->CaretLine(), 84);
-        EXPECT_TRUE(caretInView(editor));
+        returns([editor] { editor->redo(); }, edited, 82, 84);
     }
 }
 

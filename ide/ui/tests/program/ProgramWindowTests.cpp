@@ -189,6 +189,19 @@ protected:
         return text;
     }
 
+    // Opens the program, sets the breakpoints, debugs it and waits for the first stop.
+    std::shared_ptr<DocumentTab> DebugUntil(const QString& path, std::initializer_list<qint32> breakpoints,
+                                            const QString& pausedLine,
+                                            const std::function<void(CodeEditor*)>& before = {}) {
+        const auto document = Open(path);
+        if (!document) return nullptr;
+        if (before) before(document->Editor);
+        for (const qint32 line : breakpoints) m_window->EditorIndicatorBar_BreakpointToggled(document->Editor, line);
+        m_window->DebugProgram_Click();
+        WaitForLine(pausedLine);
+        return document;
+    }
+
     // Sends a step or continue and waits for the stop line it leads to.
     void StepTo(void (MainWindow::*command)(), const QString& pausedLine) {
         (m_window.get()->*command)();
@@ -469,15 +482,13 @@ TEST_F(ProgramWindowTest, WhilePausedNoEditPathChangesTheText) {
                                "dim x%\n"               // 6: casing would edit
                                "DebugPrint \"done\"\n"  // 7
     );
-    const auto document = Open(path);
+    const auto document =
+        DebugUntil(path, {2, 7}, QStringLiteral("Paused at paused.zb(2,1) [Breakpoint]."), [](CodeEditor* editor) {
+            editor->SetCaretOffset(qint32(editor->Text().size()));
+            QTest::keyClicks(editor, QStringLiteral("' note"));  // something to undo; the run saves it
+        });
     ASSERT_TRUE(document);
     CodeEditor* editor = document->Editor;
-    editor->SetCaretOffset(qint32(editor->Text().size()));
-    QTest::keyClicks(editor, QStringLiteral("' note"));  // something to undo; the run saves it
-    m_window->EditorIndicatorBar_BreakpointToggled(editor, 2);
-    m_window->EditorIndicatorBar_BreakpointToggled(editor, 7);
-    m_window->DebugProgram_Click();
-    WaitForLine(QStringLiteral("Paused at paused.zb(2,1) [Breakpoint]."));
     const QString text = editor->Text();
     ASSERT_FALSE(document->IsDirty);
 
@@ -586,12 +597,8 @@ TEST_F(ProgramWindowTest, ALineMoveSendsTheMovedBreakpointsToTheProgram) {
                                "c% = 3\n"    // 3
                                "d% = 4\n"    // 4
                                "e% = 5\n");  // 5
-    const auto document = Open(path);
+    const auto document = DebugUntil(path, {1, 3}, QStringLiteral("Paused at moved.zb(1,1) [Breakpoint]."));
     ASSERT_TRUE(document);
-    m_window->EditorIndicatorBar_BreakpointToggled(document->Editor, 1);
-    m_window->EditorIndicatorBar_BreakpointToggled(document->Editor, 3);
-    m_window->DebugProgram_Click();
-    WaitForLine(QStringLiteral("Paused at moved.zb(1,1) [Breakpoint]."));
 
     document->Editor->SetReadOnly(false);
     document->Editor->SetCaretLocation(3, 1);
