@@ -370,6 +370,9 @@ private:
     // Click handlers run under the failure guard, so no error escapes the event loop.
     void RunHandler(Handler handler);
     void CreateDocumentWorkspace();
+    // Once the opening has finished, the documents open before it are analysed again.
+    QFuture<void> AnalyseAgainAfterOpening(QFuture<void> opening,
+                                           const std::vector<std::shared_ptr<DocumentTab>>& before);
     void RemoveHelpPage(QWidget* tab);
     // The page control of a viewer, with the placement buttons and handlers of that viewer.
     HelpPageDefinition LoadHelpPage(const QString& uri, HelpViewerHistory& viewer,
