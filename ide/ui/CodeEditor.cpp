@@ -1,5 +1,7 @@
 #include "CodeEditor.h"
 
+#include "ide/editor/EditorText.h"
+#include "ide/editor/MemberExpressionText.h"
 #include "ide/shell/DocumentTextFile.h"
 
 #include <QFontInfo>
@@ -85,6 +87,22 @@ bool CodeEditor::viewportEvent(QEvent* event) {
         for (const auto& handler : m_pointerExitedHandlers) handler();
     }
     return QPlainTextEdit::viewportEvent(event);
+}
+
+void CodeEditor::mouseDoubleClickEvent(QMouseEvent* event) {
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    // A word is a whole name: its type suffix belongs to it (score% is one word, not two).
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection()) return;
+    const QTextBlock block = document()->findBlock(cursor.selectionStart());
+    const QString line = block.text();
+    const qsizetype start = cursor.selectionStart() - block.position();
+    if (start >= line.size() || !IsEditorIdentifierCharacter(line[start])) return;
+    const auto name = TryGetIdentifierBoundsAtOrBefore(line, start);
+    if (!name) return;
+    cursor.setPosition(block.position() + int(name->Start));
+    cursor.setPosition(block.position() + int(name->End), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
 }
 
 void CodeEditor::SetCurrentLineColors(const QColor& background, const QColor& border) {
@@ -284,8 +302,10 @@ void CodeEditor::SetCaretOffset(qint32 offset) {
     setTextCursor(cursor);
 }
 
+bool CodeEditor::canInsertFromMimeData(const QMimeData* source) const { return AcceptsEdits() && source->hasText(); }
+
 void CodeEditor::insertFromMimeData(const QMimeData* source) {
-    if (isReadOnly() || !source->hasText()) return;
+    if (!canInsertFromMimeData(source)) return;
     textCursor().insertText(ToEditorText(source->text()));
     ensureCursorVisible();
 }

@@ -197,7 +197,10 @@ QString DocumentWorkspace::GetDisplayDocumentName(const DocumentTab& document) {
 }
 
 void DocumentWorkspace::SelectDocument(const DocumentPtr& document) {
-    if (document && document->Tab) m_tabs->setCurrentWidget(document->Tab);
+    if (!document || !document->Tab) return;
+    m_tabs->setCurrentWidget(document->Tab);
+    // The keys go to the document just opened or chosen.
+    if (document->Editor) document->Editor->setFocus();
 }
 
 // --- Closing ---

@@ -114,6 +114,7 @@ public:
     QMenu* BuildDocumentTabContextMenu(const DocumentPtr& document, QWidget* parent);
     void ToggleMainDocument(const DocumentPtr& document);
     void MoveDocumentTab(const DocumentPtr& dragged, const DocumentPtr& target);
+    // Makes the document's tab current and gives its editor the keyboard focus.
     void SelectDocument(const DocumentPtr& document);
 
     // Remembers the document's breakpoints under its file for the rest of the session.

@@ -321,6 +321,9 @@ QFuture<bool> DocumentWorkspace::WriteToPathAsync(const DocumentPtr& document, c
                               }
                           }
                           PersistDocumentBreakpoints(document);
+                          // A new path changes what the document's imports resolve to, and a
+                          // new file may be what other documents import, also through others.
+                          if (!oldKey || !Paths::Equal(*oldKey, newKey)) Notify(m_host.QueueAllDocumentAnalyses);
                           if (document->Tab) UpdateDocumentTabHeader(document);
                           Notify(m_host.RefreshDocumentState);
                           AppendOutput(QStringLiteral("Saved ") + document->DisplayName + QStringLiteral("."));

@@ -265,6 +265,7 @@ public:
     QFuture<bool> SaveDocumentsForRunAsync(const std::shared_ptr<DocumentTab>& document);
     void LaunchProgram(const QString& executablePath, bool debug);
     QFuture<void> StopProgramAsync(std::shared_ptr<ProgramProcess> process);  // by value: it may be the member
+    // Also disables the Edit commands that change text (Undo, Cut, Paste, Format Code).
     void UpdateEditorReadOnlyState();
     QFuture<void> DisposeDebugSessionAsync();
     void ClearDebugState();
@@ -378,6 +379,9 @@ private:
     // Click handlers run under the failure guard, so no error escapes the event loop.
     void RunHandler(Handler handler);
     void CreateDocumentWorkspace();
+    // Once the opening has finished, the documents open before it are analysed again.
+    QFuture<void> AnalyseAgainAfterOpening(QFuture<void> opening,
+                                           const std::vector<std::shared_ptr<DocumentTab>>& before);
     void RemoveHelpPage(QWidget* tab);
     // The page control of a viewer, with the placement buttons and handlers of that viewer.
     HelpPageDefinition LoadHelpPage(const QString& uri, HelpViewerHistory& viewer,
@@ -400,6 +404,7 @@ private:
     void InitializeAssistant();
     void ApplyMainMenuShortcutGestures();
     void ConfigureMacSystemMenu();
+    void ReturnFocusToEditorAfterMenu();
     void UpdateProgramCommandState();
 
     void Editor_TextEdited(CodeEditor* editor, const EditorTextChange& change);
@@ -491,6 +496,7 @@ private:
     QAction* m_nativeStepOverItem = nullptr;
     QAction* m_nativeStepOutItem = nullptr;
     QAction* m_nativeStopItem = nullptr;
+    std::vector<QAction*> m_nativeEditingItems;  // the Edit items that change text
     std::optional<QString> m_lastWholeLineCopy;
 
     NavigationRefreshThrottle m_navigationThrottle;

@@ -373,6 +373,10 @@ void MainWindow::UpdateEditorReadOnlyState() {
     const bool readOnly = m_debugSession != nullptr;
     for (const auto& document : m_documentWorkspace->Documents())
         if (document->Editor) document->Editor->SetReadOnly(readOnly);
+    // Copy stays: it changes no text.
+    for (const char* name : {"UndoMenuItem", "CutMenuItem", "PasteMenuItem", "FormatCodeMenuItem"})
+        if (auto* item = findChild<QAction*>(QString::fromLatin1(name))) item->setEnabled(!readOnly);
+    for (QAction* item : m_nativeEditingItems) item->setEnabled(!readOnly);
 }
 
 }  // namespace ZavikBasic::Ide

@@ -2,6 +2,7 @@
 // the links of a page, in a real main window (offscreen).
 #include "common/Errors.h"
 #include "ide/ui/HelpPageControl.h"
+#include "ide/ui/MaterialIcon.h"
 #include "ide/ui/MainWindow.h"
 #include "UiTestSupport.h"
 #include "ide/shell/CatppuccinThemeFlavor.h"
@@ -358,4 +359,19 @@ TEST_F(HelpViewerTest, ClosingAHelpTabReportsIt) {
     EXPECT_TRUE(window->HelpTabs().empty());
     EXPECT_TRUE(Output().endsWith(Q("Closed Welcome.")));
     EXPECT_EQ(Status(), Q("Tab closed."));
+}
+
+// The welcome tab and every other help tab show the help mark before their title.
+TEST_F(HelpViewerTest, EveryHelpTabHeaderHasTheHelpIcon) {
+    window->OpenHelpPage(Q("help://second"));
+    ASSERT_EQ(window->HelpTabs().size(), 2u);
+    for (const auto& tab : window->HelpTabs()) {
+        SCOPED_TRACE(tab->Title.toStdString());
+        QWidget* header = Tabs()->tabBar()->tabButton(Tabs()->indexOf(tab->TabItem), QTabBar::LeftSide);
+        ASSERT_NE(header, nullptr);
+        const auto* icon = static_cast<MaterialIcon*>(header->findChild<QWidget*>(Q("HelpTabIcon")));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->Kind(), Q("HelpCircleOutline"));
+        EXPECT_LT(icon->x(), header->findChild<QLabel*>(Q("HelpTabTitle"))->x());
+    }
 }

@@ -10,6 +10,7 @@
 #include "ide/debug/ProgramProcess.h"
 #include "ide/debug/tests/DebugTestSupport.h"
 #include "ide/ui/CodeEditor.h"
+#include "ide/ui/CompletionPopup.h"
 #include "ide/ui/DocumentDialogProvider.h"
 #include "ide/ui/DocumentWorkspace.h"
 #include "ide/ui/EditorDebugLineRenderer.h"
@@ -17,10 +18,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLockFile>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -191,6 +195,19 @@ protected:
         QString text;
         m_window->TryGetPausedValueToolTip(document->Editor, point, text);
         return text;
+    }
+
+    // Opens the program, sets the breakpoints, debugs it and waits for the first stop.
+    std::shared_ptr<DocumentTab> DebugUntil(const QString& path, std::initializer_list<qint32> breakpoints,
+                                            const QString& pausedLine,
+                                            const std::function<void(CodeEditor*)>& before = {}) {
+        const auto document = Open(path);
+        if (!document) return nullptr;
+        if (before) before(document->Editor);
+        for (const qint32 line : breakpoints) m_window->EditorIndicatorBar_BreakpointToggled(document->Editor, line);
+        m_window->DebugProgram_Click();
+        WaitForLine(pausedLine);
+        return document;
     }
 
     // Sends a step or continue and waits for the stop line it leads to.
@@ -571,6 +588,146 @@ TEST_F(ProgramWindowTest, BreakpointsFollowEditsAndSaveAsAndAreSentByFullPath) {
     const auto reopened = Open(path);
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->Breakpoints, (std::set<qint32>{5}));
+}
+
+// While a debug session lives no path edits the text: not typing, the line keys, the line
+// clipboard, the Edit commands, the typing aids, completion, undo or a drop. The text, its
+// saved state, the breakpoints and the paused line stay; the text-changing Edit commands
+// are disabled until the session ends.
+TEST_F(ProgramWindowTest, WhilePausedNoEditPathChangesTheText) {
+    const QString path = Write(QStringLiteral("paused.zb"),
+                               "Dim total%\n"           // 1
+                               "total% = 4\n"           // 2
+                               "If total% > 1 Then\n"   // 3
+                               "total% = 5\n"           // 4: not indented, so Format Code would edit
+                               "End If\n"               // 5
+                               "dim x%\n"               // 6: casing would edit
+                               "DebugPrint \"done\"\n"  // 7
+    );
+    const auto document =
+        DebugUntil(path, {2, 7}, QStringLiteral("Paused at paused.zb(2,1) [Breakpoint]."), [](CodeEditor* editor) {
+            editor->SetCaretOffset(qint32(editor->Text().size()));
+            QTest::keyClicks(editor, QStringLiteral("' note"));  // something to undo; the run saves it
+        });
+    ASSERT_TRUE(document);
+    CodeEditor* editor = document->Editor;
+    const QString text = editor->Text();
+    ASSERT_FALSE(document->IsDirty);
+
+    const auto lineStart = [&](int line) { return editor->document()->findBlockByNumber(line - 1).position(); };
+    const auto drop = [&] {
+        QMimeData data;
+        data.setText(QStringLiteral("dropped"));
+        const QPointF at = editor->cursorRect().center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->viewport(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->viewport(), &dropped);
+    };
+    struct EditPath {
+        const char* name;
+        int caretLine;
+        std::function<void()> edit;
+    };
+    const EditPath paths[] = {
+        {"typing", 2,
+         [&] {
+             QTest::keyClicks(editor, QStringLiteral("x"));
+             QTest::keyClick(editor, Qt::Key_Return);
+         }},
+        {"Alt+Down", 2, [&] { QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier); }},
+        {"Alt+Up", 4, [&] { QTest::keyClick(editor, Qt::Key_Up, Qt::AltModifier); }},
+        {"whole-line paste", 2,
+         [&] {
+             QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+             QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+             m_window->Paste_Click();
+         }},
+        {"paste", 2,
+         [&] {
+             QApplication::clipboard()->setText(QStringLiteral("pasted"));
+             m_window->Paste_Click();
+         }},
+        {"cut", 2,
+         [&] {
+             editor->selectAll();
+             m_window->Cut_Click();
+             QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+         }},
+        {"Format Code", 4, [&] { m_window->FormatCode_Click(); }},
+        {"completion", 6,
+         [&] {
+             QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+             EXPECT_EQ(document->CompletionWindow, nullptr);
+             auto* popup = new CompletionPopup(editor, lineStart(6), {CompletionItem{QStringLiteral("Dim")}});
+             popup->Commit();
+         }},
+        {"casing", 6,
+         [&] {
+             editor->SetCaretOffset(lineStart(6) + 4);  // after "dim "
+             m_window->Editor_TextEntered(editor, QStringLiteral(" "));
+         }},
+        {"auto-indent", 4, [&] { m_window->Editor_TextEntered(editor, QStringLiteral("\n")); }},
+        {"undo", 7,
+         [&] {
+             m_window->Undo_Click();
+             QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+             editor->Undo();
+         }},
+        {"redo", 7, [&] { editor->Redo(); }},
+        {"drop", 7, drop},
+    };
+    for (const EditPath& edit : paths) {
+        SCOPED_TRACE(edit.name);
+        editor->SetCaretLocation(edit.caretLine, 1);
+        edit.edit();
+        EXPECT_EQ(editor->Text(), text);
+        EXPECT_FALSE(document->IsDirty);
+        EXPECT_EQ(document->Breakpoints, (std::set<qint32>{2, 7}));
+        EXPECT_EQ(document->ActiveExecutionLine, 2);
+    }
+
+    // The Edit commands that change text are disabled, in the window's menu bar too.
+    QStringList disabled;
+    for (QAction* menu : m_window->menuBar()->actions()) {
+        if (menu->text() != QStringLiteral("&Edit")) continue;
+        for (QAction* item : menu->menu()->actions())
+            if (!item->isSeparator() && !item->isEnabled()) disabled << item->text();
+    }
+    EXPECT_EQ(disabled, (QStringList{QStringLiteral("&Undo"), QStringLiteral("Cu&t"), QStringLiteral("&Paste"),
+                                     QStringLiteral("&Format Code")}));
+    for (const char* name : {"UndoMenuItem", "CutMenuItem", "PasteMenuItem", "FormatCodeMenuItem"})
+        EXPECT_FALSE(IsEnabled(name)) << name;
+    EXPECT_TRUE(IsEnabled("CopyMenuItem"));
+
+    // When the program has ended, the same commands edit again.
+    StepTo(&MainWindow::Continue_Click, QStringLiteral("Paused at paused.zb(7,1) [Breakpoint]."));
+    m_window->Continue_Click();
+    ASSERT_TRUE(Wait([&] { return Status() == QStringLiteral("Program exited."); })) << Output().toStdString();
+    ASSERT_TRUE(Wait([&] { return editor->AcceptsEdits(); }));
+    EXPECT_TRUE(IsEnabled("FormatCodeMenuItem"));
+    m_window->FormatCode_Click();
+    EXPECT_TRUE(editor->Text().contains(QStringLiteral("    total% = 5\n")));
+}
+
+// A line move carries its breakpoints to the program as a toggle does. Moves are refused
+// while debugging, so the test lets the editor take edits to see what the program is sent.
+TEST_F(ProgramWindowTest, ALineMoveSendsTheMovedBreakpointsToTheProgram) {
+    const QString path = Write(QStringLiteral("moved.zb"),
+                               "a% = 1\n"    // 1
+                               "b% = 2\n"    // 2
+                               "c% = 3\n"    // 3
+                               "d% = 4\n"    // 4
+                               "e% = 5\n");  // 5
+    const auto document = DebugUntil(path, {1, 3}, QStringLiteral("Paused at moved.zb(1,1) [Breakpoint]."));
+    ASSERT_TRUE(document);
+
+    document->Editor->SetReadOnly(false);
+    document->Editor->SetCaretLocation(3, 1);
+    QTest::keyClick(document->Editor, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(document->Breakpoints, (std::set<qint32>{1, 4}));
+    StepTo(&MainWindow::Continue_Click, QStringLiteral("Paused at moved.zb(4,1) [Breakpoint]."));
+    EXPECT_FALSE(OutputLines().contains(QStringLiteral("Paused at moved.zb(3,1) [Breakpoint].")));
 }
 
 }  // namespace
