@@ -109,14 +109,24 @@ void BuildForLinux(const QString& cSource, const QString& executableFile, TextWr
     }
     Report(output, QStringLiteral("Using toolchain '") + toolchainRoot + QStringLiteral("'."));
 
-    CreateFolder(Paths::GetDirectoryName(executableFile));
-    DeleteFileIfPresent(executableFile);
-
     const QStringList arguments =
         BuildLinkArguments(libraryPath, LoadRuntimeLinkLibraries(workspaceRoot), executableFile, mode);
+    const QByteArray compilerInput = PrepareCompilationSource(cSource, *headerText).toUtf8();
+    const QString fingerprint =
+        CalculateExecutableFingerprint(compilerInput, arguments, {clangPath, stripPath}, libraryPath);
+    if (ExecutableIsUpToDate(executableFile, fingerprint)) {
+        Report(output, QStringLiteral("Reusing '") + executableFile +
+                           QStringLiteral("': its program, build mode and runtime library are unchanged."));
+        return;
+    }
+
+    CreateFolder(Paths::GetDirectoryName(executableFile));
+    // Removed before the executable: no fingerprint ever stands beside another build's file.
+    DeleteFileIfPresent(ExecutableFingerprintPath(executableFile));
+    DeleteFileIfPresent(executableFile);
+
     Report(output, QStringLiteral("Linking '") + executableFile + QStringLiteral("'."));
-    const NativeBuildPlatform::ToolRun run =
-        NativeBuildPlatform::RunTool(clangPath, arguments, PrepareCompilationSource(cSource, *headerText).toUtf8());
+    const NativeBuildPlatform::ToolRun run = NativeBuildPlatform::RunTool(clangPath, arguments, compilerInput);
     if (!run.Started) {
         throw NativeBuildException(QStringLiteral("Failed to start clang toolset process.") +
                                    (run.StartError.isEmpty() ? QString() : QLatin1Char('\n') + run.StartError));
@@ -127,6 +137,7 @@ void BuildForLinux(const QString& cSource, const QString& executableFile, TextWr
     }
     WriteProcessOutput(output, run.Output, run.Error);
     TryStripBinary(stripPath, executableFile, output);
+    WriteExecutableFingerprint(executableFile, fingerprint);
 }
 
 QStringList EnumerateSearchRoots(const NativeBuildEnvironment& environment) {

@@ -75,6 +75,16 @@ void BuildRuntimeLibraryForLinux(const QString& clangPath, const QString& archiv
 QString RuntimeLibraryNotFoundMessage(const QString& libraryPath, const QStringList& searchRoots,
                                       const std::optional<QString>& workspaceRoot);
 
+// The executable's fingerprint, kept beside it: what it was built from (the compiler's
+// input and arguments, the tools, the runtime library's bytes), then the digest of the
+// executable that build left. A build whose fingerprint matches, while the executable is
+// still the one built, reuses it.
+QString ExecutableFingerprintPath(const QString& executableFile);
+QString CalculateExecutableFingerprint(const QByteArray& compilerInput, const QStringList& arguments,
+                                       const QStringList& toolPaths, const QString& runtimeLibraryPath);
+bool ExecutableIsUpToDate(const QString& executableFile, const QString& fingerprint);
+void WriteExecutableFingerprint(const QString& executableFile, const QString& fingerprint);
+
 // Tools and files.
 void RunTool(const QString& toolPath, const QStringList& arguments, const QString& outputPath, TextWriter* output);
 void EnsureFileExists(const QString& path, const QString& message);
