@@ -52,9 +52,13 @@ QStringList ParseToolArguments(const QString& text);
 // The compiler's input and arguments.
 QString PrepareCompilationSource(const QString& cSource, const QString& headerText);
 QString RemoveRuntimeHeaderInclude(const QString& cSource);
-void AddLinuxClangCompilationArguments(QStringList& arguments);
+// The common arguments, with the optimisation level given (the runtime library's is -O3).
+void AddLinuxClangCompilationArguments(QStringList& arguments, const QString& optimisation = QStringLiteral("-O3"));
+// The level of a program of programLines lines of C built in the given mode.
+QString OptimisationLevel(BuildMode mode, qsizetype programLines);
 QStringList BuildLinkArguments(const QString& runtimeLibraryPath, const QStringList& linkLibraries,
-                               const QString& executableFile, BuildMode mode = BuildMode::Debug);
+                               const QString& executableFile, BuildMode mode = BuildMode::Debug,
+                               qsizetype programLines = 0);
 
 // The runtime library.
 bool RuntimeLibraryCanBeRebuilt(const QString& headerPath, const QString& runtimeSourcePath);
