@@ -38,20 +38,12 @@ void Build(benchmark::State& state, Compiler::BuildMode mode) {
 }
 
 // The small program first: it brings the runtime library up to date when it is stale.
-BENCHMARK_CAPTURE(Build, Debug, Compiler::BuildMode::Debug)
-    ->Arg(200)
-    ->Arg(20000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(Build, Run, Compiler::BuildMode::Run)
-    ->Arg(200)
-    ->Arg(20000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(200)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+    benchmark->ReportAggregatesOnly(true);
+}
+BENCHMARK_CAPTURE(Build, Debug, Compiler::BuildMode::Debug)->Apply(Sizes);
+BENCHMARK_CAPTURE(Build, Run, Compiler::BuildMode::Run)->Apply(Sizes);
 
 }  // namespace
 
