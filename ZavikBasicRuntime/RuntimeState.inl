@@ -24,9 +24,10 @@
 
 typedef void (*zbrtErrorHook)(const char* message, const char* fileName, int lineNumber, int columnNumber);
 
-/* The last statement's position (file null before the first), written by generated code
- * and by ZavikBasicRuntime_DebugStatement. */
-ZavikBasicRuntimePosition ZavikBasicRuntime_position;
+/* The last statement's position (file null before the first): generated code points at its
+ * statements' records, ZavikBasicRuntime_DebugStatement at the one noted here. */
+static ZavikBasicRuntimePosition zbrtNotedPosition;
+const ZavikBasicRuntimePosition* ZavikBasicRuntime_statementPosition = &zbrtNotedPosition;
 /* Set until ZavikBasicRuntime_Initialize finds no debugger: statements, frames and
  * variables reach the debugger's hooks while it is set. */
 int ZavikBasicRuntime_debugHooks = 1;
@@ -46,9 +47,10 @@ enum { ZBRT_ERROR_EXIT_CODE = 1 };
 
 __attribute__((unused)) static void zbrt_NotePosition(const char* fileName, int lineNumber, int columnNumber)
 {
-    ZavikBasicRuntime_position.fileName = fileName;
-    ZavikBasicRuntime_position.lineNumber = lineNumber;
-    ZavikBasicRuntime_position.columnNumber = columnNumber;
+    zbrtNotedPosition.fileName = fileName;
+    zbrtNotedPosition.lineNumber = lineNumber;
+    zbrtNotedPosition.columnNumber = columnNumber;
+    ZavikBasicRuntime_statementPosition = &zbrtNotedPosition;
 }
 
 /* Writes "file:line:column: runtime error: message" (or "runtime error: message" without a

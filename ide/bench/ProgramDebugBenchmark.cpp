@@ -6,8 +6,13 @@
 //   - launch to first stop: from the launch of the already-built program under the debugger
 //     to the window showing the breakpoint's execution line;
 //   - step: from the F10 key press to the window showing the new execution line;
+//   - Debug command to first stop of a 200-line program (the benchmark program generator's),
+//     as a user waits for it: from the command, through saving and building, to the window
+//     showing the breakpoint's execution line; once with the program changed before each
+//     command, once unchanged;
 // and, for two Run commands on the unchanged program, the time of each and whether the
 // runtime library was rebuilt (its file and fingerprint before and after).
+#include "ProgramGenerator.h"
 #include "compiler/codegen/NativeExecutableBuilder.h"
 #include "compiler/codegen/TextWriter.h"
 #include "compiler/codegen/ZavikBasicBuildPipeline.h"
@@ -25,6 +30,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,6 +50,35 @@ QByteArray FileDigest(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return "missing";
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex().left(16);
+}
+
+// Debug commands on a 200-line program, each to its first stop, then Stop; changed says
+// whether its last line is edited before each command. Returns the times in milliseconds,
+// or nothing when a command never reached the stop.
+std::optional<std::vector<double>> DebugCommandsToFirstStop(MainWindow& window, const QString& source, int runs,
+                                                            bool changed) {
+    const auto document = window.FindDocumentByPath(source);
+    // The first statement of top-level code: everything before it declares.
+    const QStringList lines = document->Editor->Text().split(QLatin1Char('\n'));
+    const qint32 stopLine = qint32(lines.indexOf(QStringLiteral("count0 = 0"))) + 1;
+    if (!document->Breakpoints.count(stopLine)) window.EditorIndicatorBar_BreakpointToggled(document->Editor, stopLine);
+    static int edits = 0;
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        if (changed) {
+            QTextCursor cursor(document->Editor->document());
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(QStringLiteral("DebugPrint \"edit %1\"\n").arg(++edits));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        window.DebugProgram_Click();
+        if (!QTest::qWaitFor([&] { return document->ActiveExecutionLine == stopLine; }, 120000)) return std::nullopt;
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        window.StopProgram_Click();
+        QTest::qWaitFor([&] { return !window.RunningProcess() && !window.DebugSession(); }, 20000);
+    }
+    return times;
 }
 
 }  // namespace
@@ -137,6 +172,26 @@ int main(int argc, char** argv) {
         std::printf("Run %d of the unchanged program: %.0f ms, runtime library %s\n", run + 1, ms,
                     rebuilt ? "REBUILT" : "not rebuilt");
         QTest::qWait(50);
+    }
+
+    // Debug commands, the build included, on a program of 200 lines.
+    const QString program = folder.filePath(QStringLiteral("program200.zb"));
+    {
+        QFile file(program);
+        file.open(QIODevice::WriteOnly);
+        file.write(Bench::GenerateProgram(200).toUtf8());
+    }
+    QFuture<void> programOpened = window.OpenFilesAsync({program});
+    QTest::qWaitFor([&] { return programOpened.isFinished(); });
+    for (const bool changed : {true, false}) {
+        const auto times = DebugCommandsToFirstStop(window, program, runs, changed);
+        if (!times) {
+            std::fprintf(stderr, "a Debug command of the 200-line program never stopped\n");
+            return 1;
+        }
+        std::printf("median Debug command to first stop, 200-line program, %s: %.1f ms (min %.1f, max %.1f)\n",
+                    changed ? "changed" : "unchanged", Median(*times), *std::min_element(times->begin(), times->end()),
+                    *std::max_element(times->begin(), times->end()));
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "BuilderTestSupport.h"
 
+#include <QRegularExpression>
+
 #include "common/Errors.h"
 
 #include <gtest/gtest.h>
@@ -268,7 +270,7 @@ TEST(CompilerInputTest, LinkArgumentsReadStdinThenTheRuntimeThenItsLibraries) {
                                         {QStringLiteral("-lSDL2"), QStringLiteral("-lm")}, QStringLiteral("/p/game")),
               QStringList({QStringLiteral("-target"),
                            QStringLiteral("x86_64-pc-linux-gnu"),
-                           QStringLiteral("-O3"),
+                           QStringLiteral("-O1"),
                            QStringLiteral("-std=c17"),
                            QStringLiteral("-fno-trigraphs"),
                            QStringLiteral("-fwrapv"),
@@ -286,6 +288,26 @@ TEST(CompilerInputTest, LinkArgumentsReadStdinThenTheRuntimeThenItsLibraries) {
                            QStringLiteral("-lm"),
                            QStringLiteral("-o"),
                            QStringLiteral("/p/game")}));
+}
+
+// Run builds are optimised fully; Debug builds lightly while that is quick, beyond that not
+// at all, so that a large program's Debug build takes seconds, not minutes.
+TEST(CompilerInputTest, OptimisationFollowsTheModeAndForDebugTheProgramsSize) {
+    const struct {
+        BuildMode mode;
+        qsizetype lines;
+        const char* level;
+    } cases[] = {
+        {BuildMode::Run, 10, "-O3"},     {BuildMode::Run, 100000, "-O3"}, {BuildMode::Debug, 10, "-O1"},
+        {BuildMode::Debug, 5000, "-O1"}, {BuildMode::Debug, 5001, "-O0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const QStringList arguments =
+            Steps::BuildLinkArguments(QStringLiteral("/l.a"), {}, QStringLiteral("/p/game"), c.mode, c.lines);
+        EXPECT_EQ(arguments.filter(QRegularExpression(QStringLiteral("^-O"))),
+                  QStringList({QString::fromUtf8(c.level)}));
+    }
 }
 
 // Built for Run, the runtime header leaves the debugger's hooks out.
