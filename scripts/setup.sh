@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   # compilers, build and test tools
   build-essential cmake ninja-build pkg-config git
-  clang-14 llvm-14 lld-14 libclang-rt-14-dev
+  clang-14 llvm-14 lld-14 libclang-rt-14-dev clang-format-14
   libgtest-dev libgmock-dev libbenchmark-dev
   # IDE
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qtkeychain-qt6-dev

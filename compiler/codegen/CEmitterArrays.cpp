@@ -64,8 +64,8 @@ bool CEmitter::State::TryGetIndexedArrayRoot(const BoundExpressionPtr& expressio
         root.ElementTypeName = field.UserDefinedTypeName;
         leadingIndices = 0;
         if (IsResizableArrayField(field)) {
-            const QString length = TextOf([&] { EmitRequiredObjectExpression(member->Target); }) + QStringLiteral("->") +
-                                   GetResizableArrayLengthVariableName(FieldName(field));
+            const QString length = TextOf([&] { EmitRequiredObjectExpression(member->Target); }) +
+                                   QStringLiteral("->") + GetResizableArrayLengthVariableName(FieldName(field));
             root.LengthExpressions.push_back(length);
             root.StorageAddress = QLatin1Char('&') + root.Expression;
             root.LengthAddress = QLatin1Char('&') + length;

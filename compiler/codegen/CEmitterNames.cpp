@@ -153,8 +153,9 @@ QStringView CEmitter::State::SanitizeIdentifier(const QString& name, SanitizeBuf
     }
     for (QChar c : name) {
         const char16_t u = c.unicode();
-        const bool kept = u < 0x80 ? isAsciiWordCharacter(u)
-                                   : IsIdentifierLetter(c) || (Tokenizer::IsDecimalDigit(u) && IsCIdentifierCharacter(u));
+        const bool kept = u < 0x80
+                              ? isAsciiWordCharacter(u)
+                              : IsIdentifierLetter(c) || (Tokenizer::IsDecimalDigit(u) && IsCIdentifierCharacter(u));
         out[size++] = kept ? c : QLatin1Char('_');
     }
     return QStringView(buffer.data(), size);
@@ -382,7 +383,8 @@ const QString& CEmitter::State::TreeFieldName(const FieldSymbol& field) {
 
 const QString& CEmitter::State::TreeRoutineName(const RoutineSymbol& routine) {
     auto found = m_treeRoutineNames.find(&routine);
-    if (found == m_treeRoutineNames.end()) found = m_treeRoutineNames.emplace(&routine, RoutineName(routine.Name)).first;
+    if (found == m_treeRoutineNames.end())
+        found = m_treeRoutineNames.emplace(&routine, RoutineName(routine.Name)).first;
     return found->second;
 }
 

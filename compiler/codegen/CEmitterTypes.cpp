@@ -168,9 +168,8 @@ QString CEmitter::State::CoercedExpressionText(const BoundExpressionPtr& express
 }
 
 // Converts the text of expression that the buffer holds from start on.
-void CEmitter::State::CoerceEmittedExpression(const BoundExpression& expression, qsizetype start,
-                                              eSemanticType target, const std::optional<QString>& targetTypeName,
-                                              bool asOperand) {
+void CEmitter::State::CoerceEmittedExpression(const BoundExpression& expression, qsizetype start, eSemanticType target,
+                                              const std::optional<QString>& targetTypeName, bool asOperand) {
     if ((target == eSemanticType::Enum || target == eSemanticType::Integer) && IsRuntimeConstantExpression(expression))
         return;
     if (!RequiresCoercion(expression, target, targetTypeName)) {

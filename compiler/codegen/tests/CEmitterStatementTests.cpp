@@ -325,13 +325,12 @@ TEST(CEmitterHoistTest, ALocalUsedBeforeItsDimIsDeclaredFirst) {
 
 // The use sits inside an earlier loop of the block, in top-level code without any Goto.
 TEST(CEmitterHoistTest, AUseNestedInAnEarlierStatementOfTheBlockHoistsTheDeclaration) {
-    const QString c =
-        EmitSource("If True Then\n    While y% < 1\n        y% = y% + 1\n    Wend\n    Dim y%\nEnd If\n");
-    EXPECT_THAT(c, ContainsText(Lines({"    {", "        long long y_ = 0;",
-                                       "        ZavikBasicRuntime_WatchInteger(\"y%\", &y_);",
-                                       "        ZavikBasicRuntime_Statement(\"<editor>\", 2, 5);",
-                                       "        while (y_ < 1)"})));
-    EXPECT_THAT(c, ContainsText(Lines({"        y_ = 0;", "        ZavikBasicRuntime_Statement(\"<editor>\", 5, 5);"})));
+    const QString c = EmitSource("If True Then\n    While y% < 1\n        y% = y% + 1\n    Wend\n    Dim y%\nEnd If\n");
+    EXPECT_THAT(c, ContainsText(Lines(
+                       {"    {", "        long long y_ = 0;", "        ZavikBasicRuntime_WatchInteger(\"y%\", &y_);",
+                        "        ZavikBasicRuntime_Statement(\"<editor>\", 2, 5);", "        while (y_ < 1)"})));
+    EXPECT_THAT(c,
+                ContainsText(Lines({"        y_ = 0;", "        ZavikBasicRuntime_Statement(\"<editor>\", 5, 5);"})));
 }
 
 TEST(CEmitterHoistTest, DeclarationsWithoutHazardsStayWhereTheyAre) {

@@ -10,8 +10,8 @@ namespace ZavikBasic::Compiler {
 namespace {
 
 TEST(CodeBufferTest, NumbersAreWrittenAsQStringWritesThem) {
-    const long long values[] = {0, 7, -7, 1234567890123LL, std::numeric_limits<long long>::max(),
-                                std::numeric_limits<long long>::min()};
+    const long long values[] = {
+        0, 7, -7, 1234567890123LL, std::numeric_limits<long long>::max(), std::numeric_limits<long long>::min()};
     for (long long value : values) {
         CodeBuffer buffer;
         buffer << value;
