@@ -21,8 +21,10 @@ void App::OnFrameworkInitializationCompleted() {
         ApplyThemeFlavor(GetDefaultThemeFlavor(), false);
     } catch (...) {
         // An unwritable preferences file: the colours are in force, so the IDE still
-        // opens its window; the failure is kept in the crash log.
-        WriteExceptionLog(UiThreadExceptionSource, std::current_exception());
+        // opens its window; the failure is kept in the crash log. A file that Load refused
+        // is left alone on purpose and the window says why, so its refused save is no crash.
+        if (UserPreferencesStore::LoadProblem().isEmpty())
+            WriteExceptionLog(UiThreadExceptionSource, std::current_exception());
     }
     if (m_mainWindowStartUp) m_mainWindowStartUp();
 }

@@ -7,6 +7,7 @@
 #include "UiTestSupport.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <set>
+#include <sys/stat.h>
 
 using namespace ZavikBasic::Ide;
 using namespace ZavikBasic::Ide::Testing;
@@ -107,6 +109,19 @@ TEST_F(ThemeTest, StartUpAppliesTheSavedFlavourSilentlyBeforeTheWindowIsMade) {
               GetPalette(CatppuccinThemeFlavor::Frappe).Base);
     EXPECT_EQ(raised.count(), 0);
     app.SetMainWindowStartUp(nullptr);
+}
+
+// A preferences file that start-up refused to read (here a pipe) is left alone: the window
+// reports it, and the start-up theme save that it refuses is no crash.
+TEST_F(ThemeTest, StartUpWithARefusedPreferencesFileWritesNoCrashRecord) {
+    App& app = TestApp();
+    ASSERT_TRUE(QDir().mkpath(ShellPaths::ZavikBasicDataFolder()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(PreferencesFile()).constData(), 0600), 0);
+    app.OnFrameworkInitializationCompleted();
+    EXPECT_FALSE(UserPreferencesStore::LoadProblem().isEmpty());
+    EXPECT_EQ(app.CurrentThemeFlavor(), CatppuccinThemeFlavor::Classic);
+    EXPECT_FALSE(QFileInfo::exists(ShellPaths::CrashLogFilePath()));
+    EXPECT_FALSE(QFileInfo(PreferencesFile()).isFile());  // still the pipe
 }
 
 TEST_F(ThemeTest, AThemeItemWhoseSaveFailsIsReportedAndTheWindowGoesOn) {
