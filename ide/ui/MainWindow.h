@@ -460,6 +460,9 @@ private:
     std::shared_ptr<NativeDebugSession> m_debugSession;
     std::vector<std::shared_ptr<NativeDebugSession>> m_disposingDebugSessions;
     std::shared_ptr<ProgramProcess> m_runningProcess;
+    // Programs being stopped are the window's until their Stop has finished: the work that
+    // waits for their end holds none of them, so none is ever released with that work.
+    std::vector<std::shared_ptr<ProgramProcess>> m_stoppingProcesses;
 
     // Found by name after the layout is built.
     QMenuBar* m_mainMenuBar = nullptr;

@@ -18,6 +18,7 @@
 #include "ide/shell/UserPreferences.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QProcessEnvironment>
 #include <QPromise>
@@ -47,13 +48,15 @@ struct BuildOutcome {
 };
 
 // The process is released on the event loop, never inside one of its own handlers; one
-// still running is killed with its group first.
+// still running is killed with its group first. Once the application is closing no event
+// loop will run again, and Qt may be discarding its queued events (under their lock): the
+// process then stays, to end with this one, rather than be queued for a deletion.
 std::shared_ptr<ProgramProcess> MakeProcess(const QString& executablePath) {
     return std::shared_ptr<ProgramProcess>(new ProgramProcess(executablePath), [](ProgramProcess* process) {
         process->SetExitHandler(nullptr);
         process->DetachOutput();
         if (!process->HasExited()) process->KillTreeAsync();
-        process->deleteLater();
+        if (!QCoreApplication::closingDown()) process->deleteLater();
     });
 }
 
@@ -281,10 +284,16 @@ QFuture<void> MainWindow::StopProgramAsync(std::shared_ptr<ProgramProcess> proce
     if (!process || m_runningProcess != process) return QtFuture::makeReadyFuture();
     m_runningProcess.reset();
     process->SetExitHandler(nullptr);
+    // The continuations below run only while the window lives, and so while it keeps the
+    // process: they use it by address.
+    m_stoppingProcesses.push_back(process);
+    ProgramProcess* const stopping = process.get();
+    process.reset();
     auto done = std::make_shared<QPromise<void>>();
     done->start();
-    const auto finally = [this, process, done] {
-        DetachProcessOutputHandlers(*process);
+    const auto finally = [this, stopping, done] {
+        DetachProcessOutputHandlers(*stopping);
+        std::erase_if(m_stoppingProcesses, [stopping](const auto& kept) { return kept.get() == stopping; });
         ClearDebugState();
         UpdateProgramCommandState();
         done->finish();
@@ -294,10 +303,10 @@ QFuture<void> MainWindow::StopProgramAsync(std::shared_ptr<ProgramProcess> proce
         SetStatus(QStringLiteral("Stop failed."));
     };
     try {
-        process->KillTreeAsync().then(
-            UiThread(), WhileAlive(this, [this, process, finally, failed](QFuture<void>) {
+        stopping->KillTreeAsync().then(
+            UiThread(), WhileAlive(this, [this, stopping, finally, failed](QFuture<void>) {
                 try {
-                    AppendOutput(QStringLiteral("Stopped ") + process->ExecutableName() + QStringLiteral("."));
+                    AppendOutput(QStringLiteral("Stopped ") + stopping->ExecutableName() + QStringLiteral("."));
                     SetStatus(QStringLiteral("Program stopped."));
                     DisposeDebugSessionAsync().then(UiThread(),
                                                     WhileAlive(this, [finally, failed](QFuture<void> disposed) {

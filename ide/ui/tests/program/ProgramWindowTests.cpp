@@ -29,8 +29,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QThread>
 
 #include <csignal>
+#include <cstdio>
+#include <unistd.h>
 #include <deque>
 
 using namespace ZavikBasic;
@@ -493,6 +496,49 @@ TEST_F(ProgramWindowTest, StopEndsARunningAndAPausedProgramAndLeavesNoProcess) {
     EXPECT_EQ(ExecutionLines(), QStringList());
     EXPECT_TRUE(IsEnabled("DebugProgramMenuItem"));
     EXPECT_FALSE(Output().contains(QStringLiteral(" exited."))) << Output().toStdString();
+}
+
+// Closing the IDE in the middle of a Stop: the window goes, then the application, while the
+// program's end is still on its way. Each case runs in a child process of its own (the
+// application goes with it); a hang there ends the child by its alarm and fails the case.
+using ProgramWindowDeathTest = ProgramWindowTest;
+
+TEST_F(ProgramWindowDeathTest, QuittingWhileAStopIsPendingEndsPromptlyAndLeavesNoProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QByteArray loop =
+        "n% = 0\n"
+        "DebugPrint \"looping\"\n"
+        "While True\n"
+        "    n% = n% + 1\n"
+        "    DebugPrint Str(n%)\n"
+        "Wend\n";
+    // Exit codes of the child: 0 ended and no process left, 2 the program survived, 3 the
+    // program never ran.
+    const auto quitDuringStop = [&](bool debug) {
+        const auto document = Open(Write(QStringLiteral("loop.zb"), loop));
+        if (!document) std::_Exit(3);
+        if (debug) m_window->EditorIndicatorBar_BreakpointToggled(document->Editor, 4);
+        debug ? m_window->DebugProgram_Click() : m_window->RunProgram_Click();
+        // Run: the flood soon pushes the program's first line out of the pane.
+        if (!Wait([&] { return Status() == QString::fromLatin1(debug ? "Debugger paused." : "Program running."); })) {
+            std::fprintf(stderr, "%s\n", qPrintable(Output()));
+            std::_Exit(3);
+        }
+        QTest::qWait(100);
+        const qint64 pid = m_window->RunningProcess()->ProcessId();
+        ::alarm(20);
+        m_window->StopProgram_Click();
+        // Debug: the program has ended and its session is still being disposed.
+        if (debug) Wait([&] { return Status() == QStringLiteral("Program stopped."); });
+        m_window.reset();
+        delete QApplication::instance();
+        for (int i = 0; i < 500 && !ProcessIsGone(pid); ++i) QThread::msleep(10);
+        std::_Exit(ProcessIsGone(pid) ? 0 : 2);
+    };
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "Debug" : "Run");
+        EXPECT_EXIT(quitDuringStop(debug), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST_F(ProgramWindowTest, AWindowedProgramRunsUntilStopped) {
