@@ -55,6 +55,9 @@ QToolButton[class~="toolbar-button"] { background: transparent; border: 1px soli
 QToolButton[class~="toolbar-button"]:hover { background: {TabHoverBackgroundBrush}; border-color: transparent; }
 QToolButton[class~="toolbar-button"]:pressed { background: {TabActiveBackgroundBrush}; border-color: transparent; }
 QToolButton[class~="toolbar-button"][class~="icon-only"] { padding: 4px 6px; }
+/* A tool button lays its icon and text out from the left: these paddings centre the labels of the fixed-width Debug and Stop segments. */
+QToolButton#DebugProgramButton { padding: 4px 10px 4px 8px; }
+QToolButton#StopProgramButton { padding: 4px 10px 4px 14px; }
 QFrame[class~="toolbar-segment-bar"] { background: {ControlBackgroundBrush}; border: 1px solid {ButtonShadowBrush}; border-radius: 5px; }
 QToolButton[class~="bar-segment"] { background: {ControlBackgroundBrush}; border: 1px solid transparent; border-radius: 0px; margin: 0px; }
 QToolButton[class~="bar-segment"][class~="first"] { border-top-left-radius: 4px; border-bottom-left-radius: 4px; }

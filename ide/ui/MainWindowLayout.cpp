@@ -13,8 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -72,7 +70,7 @@ public:
 
 protected:
     void actionEvent(QActionEvent* event) override {
-        QToolButton::actionEvent(event);  // takes the action's state, icon included
+        QToolButton::actionEvent(event);  // takes the action's state, its (empty) icon included
         setIcon(m_icon);
     }
 

@@ -3,7 +3,6 @@
 #include "MainWindow.h"
 
 #include "CodeEditor.h"
-#include "MaterialIcon.h"
 #include "WindowKeyTable.h"
 
 #include <QApplication>

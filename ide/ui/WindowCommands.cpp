@@ -1,7 +1,5 @@
 #include "WindowCommands.h"
 
-#include "MaterialIcon.h"
-
 #include <QAction>
 #include <QKeySequence>
 #include <stdexcept>
@@ -62,9 +60,8 @@ WindowCommandActions::WindowCommandActions(QObject* owner) {
         auto* action = new QAction(QString::fromUtf8(definition.Text), owner);
         action->setObjectName(QString::fromLatin1(definition.Name));
         if (*definition.Shortcut) action->setShortcut(QKeySequence(ShortcutOf(definition.Command)));
-        // The menus show no icons; the toolbar tints its own from the icon kind.
-        action->setIcon(ThemeBrushIcon(QString::fromLatin1(definition.Icon), QStringLiteral("WindowForegroundBrush")));
-        action->setIconVisibleInMenu(false);
+        // No icon on the action: a menu with one item that has an icon makes room for icons
+        // on every row. The toolbar draws the command's icon kind in its own tint.
         if (*definition.ToolTip) action->setToolTip(QString::fromLatin1(definition.ToolTip));
         m_actions[std::size_t(definition.Command)] = action;
     }

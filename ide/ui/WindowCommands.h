@@ -48,7 +48,7 @@ struct WindowCommandDefinition {
     const char* Name;      // the action's object name
     const char* Text;      // the menu text, with its mnemonic
     const char* Shortcut;  // portable text ("Ctrl+S"; Ctrl is the primary modifier); "" for none
-    const char* Icon;      // a Material icon kind
+    const char* Icon;      // a Material icon kind, drawn by the toolbar
     const char* ToolTip;   // the toolbar's tool tip; "" when the command has no button
 };
 
