@@ -68,7 +68,6 @@ class NativeDebugSession;
 class OutputPaneFeed;
 class ProgramProcess;
 class MainWindowAssistant;
-class WindowCommandActions;
 
 class MainWindow : public QMainWindow {
 public:

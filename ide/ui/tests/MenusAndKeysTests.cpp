@@ -302,3 +302,29 @@ TEST_F(MenusAndKeysTest, TheKeyboardFocusGoesToTheCurrentEditor) {
         EXPECT_TRUE(QTest::qWaitFor(focused, 1000));
     }
 }
+
+// A window key runs the command whose key it is, seen before the editor: Ctrl+S saves
+// the current document instead of typing into it.
+TEST_F(MenusAndKeysTest, TheSaveKeyRunsTheSaveCommand) {
+    MainWindow window;
+    window.show();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("saved.zb"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Print 1\n");
+    file.close();
+    QFuture<void> opened = window.OpenFilesAsync({path});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.isFinished(); }));
+    const auto document = window.GetCurrentDocument();
+    ASSERT_TRUE(document && document->Editor);
+    document->Editor->setPlainText(QStringLiteral("Print 2\n"));
+
+    QTest::keyClick(document->Editor, Qt::Key_S, Qt::ControlModifier);
+    const auto saved = [&] {
+        QFile reread(path);
+        return reread.open(QIODevice::ReadOnly) && reread.readAll() == "Print 2\n";
+    };
+    EXPECT_TRUE(QTest::qWaitFor(saved, 2000));
+    EXPECT_EQ(document->Editor->toPlainText(), QStringLiteral("Print 2\n"));  // no "s" typed
+}
