@@ -55,9 +55,9 @@ QWidget* Stack(int spacing, QWidget* parent = nullptr) {
 }  // namespace
 
 AssistantMarkdownColors AssistantMarkdownColors::FromTheme() {
-    const QColor background = GetThemeBrush(
-        QStringLiteral("EditorBackgroundBrush"),
-        GetThemeBrush(QStringLiteral("TextAreaBackgroundBrush"), QColor(0xFF, 0xFF, 0xFF)));
+    const QColor background =
+        GetThemeBrush(QStringLiteral("EditorBackgroundBrush"),
+                      GetThemeBrush(QStringLiteral("TextAreaBackgroundBrush"), QColor(0xFF, 0xFF, 0xFF)));
     return {GetThemeBrush(QStringLiteral("WindowForegroundBrush"), QColor(0, 0, 0)),
             GetThemeBrush(QStringLiteral("SelectionBorderBrush"), QColor(0x80, 0x80, 0x80)), background};
 }

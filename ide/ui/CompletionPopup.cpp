@@ -75,8 +75,7 @@ CompletionPopup::CompletionPopup(CodeEditor* editor, qsizetype startOffset, std:
 
 void CompletionPopup::ApplyTheme() {
     const QColor background = GetThemeBrush(QStringLiteral("ButtonFaceBrush"), QColor(0xE6, 0xE9, 0xEF));
-    const QColor foreground =
-        GetThemeBrush(QStringLiteral("WindowForegroundBrush"), QColor(0x4C, 0x4F, 0x69));
+    const QColor foreground = GetThemeBrush(QStringLiteral("WindowForegroundBrush"), QColor(0x4C, 0x4F, 0x69));
     const QColor border = GetThemeBrush(QStringLiteral("ButtonShadowBrush"), QColor(0xAC, 0xB0, 0xBE));
     const QColor selected =
         GetThemeBrush(QStringLiteral("CompletionSelectedBackgroundBrush"), QColor(0x1E, 0x66, 0xF5));

@@ -71,8 +71,7 @@ DocumentWorkspace::DocumentPtr DocumentWorkspace::CreateDocumentTab(const QStrin
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* editor = new CodeEditor(page);
-    editor->setFont(QFont(GetConfiguredEditorFontFamily(),
-                          std::max(1, qRound(GetConfiguredEditorFontSize()))));
+    editor->setFont(QFont(GetConfiguredEditorFontFamily(), std::max(1, qRound(GetConfiguredEditorFontSize()))));
     editor->document()->setDocumentMargin(4);
     editor->SetShowLineNumbers(GetConfiguredShowLineNumbers());
     editor->SetText(file.Text);

@@ -79,9 +79,8 @@ QIcon CreateMaterialIcon(const QString& kind, std::function<QColor(QIcon::Mode)>
 }
 
 QIcon ThemeBrushIcon(const QString& kind, const QString& brushKey) {
-    return CreateMaterialIcon(kind, [brushKey](QIcon::Mode mode) {
-        return Dimmed(GetThemeBrush(brushKey, QColor(0x4C, 0x4F, 0x69)), mode);
-    });
+    return CreateMaterialIcon(
+        kind, [brushKey](QIcon::Mode mode) { return Dimmed(GetThemeBrush(brushKey, QColor(0x4C, 0x4F, 0x69)), mode); });
 }
 
 QIcon ButtonForegroundIcon(const QString& kind, QWidget* button) {

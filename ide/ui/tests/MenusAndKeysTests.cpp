@@ -22,6 +22,14 @@ using namespace ZavikBasic::Ide::Testing;
 
 namespace {
 
+// A one-line program in the folder; its path.
+QString WriteSource(const QTemporaryDir& folder, const char* name) {
+    const QString path = folder.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("Print 1\n") != 8) throw std::runtime_error(name);
+    return path;
+}
+
 class MenusAndKeysTest : public UiTest {
 protected:
     QString Status(MainWindow& w) { return w.findChild<QLabel*>(QStringLiteral("StatusTextBlock"))->text(); }
@@ -262,11 +270,7 @@ TEST_F(MenusAndKeysTest, TheKeyboardFocusGoesToTheCurrentEditor) {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("opened.zb"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Print 1\n");
-    file.close();
+    const QString path = WriteSource(folder, "opened.zb");
 
     // The window's focus child takes the keys whenever the window is active.
     const auto focused = [&window] {
@@ -309,11 +313,7 @@ TEST_F(MenusAndKeysTest, TheSaveKeyRunsTheSaveCommand) {
     MainWindow window;
     window.show();
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("saved.zb"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Print 1\n");
-    file.close();
+    const QString path = WriteSource(folder, "saved.zb");
     QFuture<void> opened = window.OpenFilesAsync({path});
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.isFinished(); }));
     const auto document = window.GetCurrentDocument();

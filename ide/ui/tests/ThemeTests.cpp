@@ -46,8 +46,7 @@ TEST_F(ThemeTest, EveryFlavourRecoloursAllBrushesAndTheVariant) {
     app.SetBrushColor(QStringLiteral("NoSuchBrush"), Qt::red);
     EXPECT_FALSE(app.Brushes().Find(QStringLiteral("NoSuchBrush")));
     EXPECT_EQ(GetThemeBrush(QStringLiteral("NoSuchBrush"), Qt::green), QColor(Qt::green));
-    EXPECT_EQ(GetThemeBrush(QStringLiteral("ErrorBrush"), Qt::green),
-              GetPalette(CatppuccinThemeFlavor::Mocha).Red);
+    EXPECT_EQ(GetThemeBrush(QStringLiteral("ErrorBrush"), Qt::green), GetPalette(CatppuccinThemeFlavor::Mocha).Red);
 }
 
 TEST_F(ThemeTest, OnlyAChangedFlavourIsSavedAndTheEventComesAfterTheColours) {
