@@ -233,10 +233,12 @@ void MainWindow::LaunchProgram(const QString& executablePath, bool debug) {
         const std::weak_ptr<ProgramProcess> weak = process;
         process->SetExitHandler([this, weak] { RunningProcess_Exited(weak.lock()); });
         AttachProcessOutputHandlers(*process);
+        m_outputFeed->Flush();  // what waits now came before the launch
         process->Start(environment);
         m_runningProcess = process;
-        AppendOutput(QStringLiteral("Launched ") + process->ExecutableName() +
-                     (debug ? QStringLiteral(" under debugger.") : QStringLiteral(".")));
+        // The program may print before this line: its lines go after it.
+        m_outputFeed->AppendAhead(QStringLiteral("Launched ") + process->ExecutableName() +
+                                  (debug ? QStringLiteral(" under debugger.") : QStringLiteral(".")));
         SetStatus(debug ? QStringLiteral("Debugger attached.") : QStringLiteral("Program running."));
         UpdateProgramCommandState();
         if (debug) ObserveDebugConnectionAsync(connectionWait, process);
