@@ -51,23 +51,26 @@ QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 
 #ToolbarBand { background: {ButtonFaceBrush}; border: none; border-top: 1px solid {ButtonFaceBrush}; border-bottom: 1px solid {ButtonFaceBrush}; }
-QPushButton[class~="toolbar-button"] { background: transparent; border: 1px solid transparent; border-radius: 2px; padding: 4px 10px; color: {ControlForegroundBrush}; }
-QPushButton[class~="toolbar-button"]:hover { background: {TabHoverBackgroundBrush}; border-color: transparent; }
-QPushButton[class~="toolbar-button"]:pressed { background: {TabActiveBackgroundBrush}; border-color: transparent; }
-QPushButton[class~="toolbar-button"][class~="icon-only"] { padding: 4px 6px; }
+QToolButton[class~="toolbar-button"] { background: transparent; border: 1px solid transparent; border-radius: 2px; padding: 4px 10px; color: {ControlForegroundBrush}; }
+QToolButton[class~="toolbar-button"]:hover { background: {TabHoverBackgroundBrush}; border-color: transparent; }
+QToolButton[class~="toolbar-button"]:pressed { background: {TabActiveBackgroundBrush}; border-color: transparent; }
+QToolButton[class~="toolbar-button"][class~="icon-only"] { padding: 4px 6px; }
+/* A tool button lays its icon and text out from the left: these paddings centre the labels of the fixed-width Debug and Stop segments. */
+QToolButton#DebugProgramButton { padding: 4px 10px 4px 8px; }
+QToolButton#StopProgramButton { padding: 4px 10px 4px 14px; }
 QFrame[class~="toolbar-segment-bar"] { background: {ControlBackgroundBrush}; border: 1px solid {ButtonShadowBrush}; border-radius: 5px; }
-QPushButton[class~="bar-segment"] { background: {ControlBackgroundBrush}; border: 1px solid transparent; border-radius: 0px; margin: 0px; }
-QPushButton[class~="bar-segment"][class~="first"] { border-top-left-radius: 4px; border-bottom-left-radius: 4px; }
-QPushButton[class~="bar-segment"][class~="last"] { border-top-right-radius: 4px; border-bottom-right-radius: 4px; }
-QPushButton[class~="bar-segment"]:hover { background: {TabHoverBackgroundBrush}; border-color: {ButtonShadowBrush}; }
-QPushButton[class~="bar-segment"]:pressed { background: {TabActiveBackgroundBrush}; border-color: {ButtonShadowBrush}; }
-QPushButton[class~="bar-segment"]:disabled { color: {ControlForegroundBrush@115}; }
+QToolButton[class~="bar-segment"] { background: {ControlBackgroundBrush}; border: 1px solid transparent; border-radius: 0px; margin: 0px; }
+QToolButton[class~="bar-segment"][class~="first"] { border-top-left-radius: 4px; border-bottom-left-radius: 4px; }
+QToolButton[class~="bar-segment"][class~="last"] { border-top-right-radius: 4px; border-bottom-right-radius: 4px; }
+QToolButton[class~="bar-segment"]:hover { background: {TabHoverBackgroundBrush}; border-color: {ButtonShadowBrush}; }
+QToolButton[class~="bar-segment"]:pressed { background: {TabActiveBackgroundBrush}; border-color: {ButtonShadowBrush}; }
+QToolButton[class~="bar-segment"]:disabled { color: {ControlForegroundBrush@115}; }
 QFrame[class~="toolbar-segment-divider"] { background: {ButtonShadowBrush}; border: none; border-left: 1px solid {ButtonFaceBrush}; min-width: 2px; max-width: 2px; }
-QPushButton[class~="check-button"] { color: {CheckAccentBrush}; }
-QPushButton[class~="check-button"]:disabled { color: {CheckAccentBrush@115}; }
-QPushButton[class~="run-button"] { color: {RunAccentBrush}; }
-QPushButton[class~="run-button"]:disabled { color: {RunAccentBrush@115}; }
-QPushButton[class~="run-stop-segment"], QPushButton[class~="run-stop-segment"]:hover, QPushButton[class~="run-stop-segment"]:pressed, QPushButton[class~="run-stop-segment"]:disabled { background: #8F001D; color: #FFFFFF; border-color: #8F001D; }
+QToolButton[class~="check-button"] { color: {CheckAccentBrush}; }
+QToolButton[class~="check-button"]:disabled { color: {CheckAccentBrush@115}; }
+QToolButton[class~="run-button"] { color: {RunAccentBrush}; }
+QToolButton[class~="run-button"]:disabled { color: {RunAccentBrush@115}; }
+QToolButton[class~="run-stop-segment"], QToolButton[class~="run-stop-segment"]:hover, QToolButton[class~="run-stop-segment"]:pressed, QToolButton[class~="run-stop-segment"]:disabled { background: #8F001D; color: #FFFFFF; border-color: #8F001D; }
 
 QPushButton[class~="tab-close-button"] { min-width: 18px; max-width: 18px; min-height: 18px; max-height: 18px; padding: 0px; margin: 0px 0px 0px 4px; background: transparent; border: none; font-size: 12px; }
 QPushButton[class~="tab-close-button"]:hover { background: {TabHoverBackgroundBrush}; }

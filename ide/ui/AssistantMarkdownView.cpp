@@ -1,7 +1,7 @@
 #include "AssistantMarkdownView.h"
 
 #include "CodeEditor.h"
-#include "MainWindow.h"
+#include "ide/shell/ConfiguredSettings.h"
 #include "TranscriptTextBlock.h"
 #include "ZavikBasicSyntaxColorizer.h"
 #include "ide/assistant/AssistantMarkdown.h"
@@ -55,11 +55,11 @@ QWidget* Stack(int spacing, QWidget* parent = nullptr) {
 }  // namespace
 
 AssistantMarkdownColors AssistantMarkdownColors::FromTheme() {
-    const QColor background = MainWindow::GetThemeBrush(
-        QStringLiteral("EditorBackgroundBrush"),
-        MainWindow::GetThemeBrush(QStringLiteral("TextAreaBackgroundBrush"), QColor(0xFF, 0xFF, 0xFF)));
-    return {MainWindow::GetThemeBrush(QStringLiteral("WindowForegroundBrush"), QColor(0, 0, 0)),
-            MainWindow::GetThemeBrush(QStringLiteral("SelectionBorderBrush"), QColor(0x80, 0x80, 0x80)), background};
+    const QColor background =
+        GetThemeBrush(QStringLiteral("EditorBackgroundBrush"),
+                      GetThemeBrush(QStringLiteral("TextAreaBackgroundBrush"), QColor(0xFF, 0xFF, 0xFF)));
+    return {GetThemeBrush(QStringLiteral("WindowForegroundBrush"), QColor(0, 0, 0)),
+            GetThemeBrush(QStringLiteral("SelectionBorderBrush"), QColor(0x80, 0x80, 0x80)), background};
 }
 
 QString InlineMarkdownToHtml(const QString& text) {

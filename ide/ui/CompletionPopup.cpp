@@ -1,7 +1,7 @@
 #include "CompletionPopup.h"
 
 #include "CodeEditor.h"
-#include "MainWindow.h"
+#include "ide/shell/ConfiguredSettings.h"
 #include "ide/editor/EditorText.h"
 
 #include <QFontMetrics>
@@ -74,14 +74,13 @@ CompletionPopup::CompletionPopup(CodeEditor* editor, qsizetype startOffset, std:
 }
 
 void CompletionPopup::ApplyTheme() {
-    const QColor background = MainWindow::GetThemeBrush(QStringLiteral("ButtonFaceBrush"), QColor(0xE6, 0xE9, 0xEF));
-    const QColor foreground =
-        MainWindow::GetThemeBrush(QStringLiteral("WindowForegroundBrush"), QColor(0x4C, 0x4F, 0x69));
-    const QColor border = MainWindow::GetThemeBrush(QStringLiteral("ButtonShadowBrush"), QColor(0xAC, 0xB0, 0xBE));
+    const QColor background = GetThemeBrush(QStringLiteral("ButtonFaceBrush"), QColor(0xE6, 0xE9, 0xEF));
+    const QColor foreground = GetThemeBrush(QStringLiteral("WindowForegroundBrush"), QColor(0x4C, 0x4F, 0x69));
+    const QColor border = GetThemeBrush(QStringLiteral("ButtonShadowBrush"), QColor(0xAC, 0xB0, 0xBE));
     const QColor selected =
-        MainWindow::GetThemeBrush(QStringLiteral("CompletionSelectedBackgroundBrush"), QColor(0x1E, 0x66, 0xF5));
+        GetThemeBrush(QStringLiteral("CompletionSelectedBackgroundBrush"), QColor(0x1E, 0x66, 0xF5));
     const QColor selectedText =
-        MainWindow::GetThemeBrush(QStringLiteral("CompletionSelectedForegroundBrush"), QColor(0xEF, 0xF1, 0xF5));
+        GetThemeBrush(QStringLiteral("CompletionSelectedForegroundBrush"), QColor(0xEF, 0xF1, 0xF5));
     setStyleSheet(QStringLiteral("#CompletionPopup { background: %1; border: 1px solid %3; border-radius: 4px; }"
                                  "#CompletionList { background: %1; color: %2; border: none; outline: none; }"
                                  "#CompletionList::item { padding: %6px 8px; border: none; }"

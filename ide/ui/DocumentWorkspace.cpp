@@ -3,7 +3,7 @@
 
 #include "CodeEditor.h"
 #include "EditorIndicatorBar.h"
-#include "MainWindow.h"
+#include "ide/shell/ConfiguredSettings.h"
 #include "OwnedContinuation.h"
 
 #include "common/Paths.h"
@@ -71,10 +71,9 @@ DocumentWorkspace::DocumentPtr DocumentWorkspace::CreateDocumentTab(const QStrin
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* editor = new CodeEditor(page);
-    editor->setFont(QFont(MainWindow::GetConfiguredEditorFontFamily(),
-                          std::max(1, qRound(MainWindow::GetConfiguredEditorFontSize()))));
+    editor->setFont(QFont(GetConfiguredEditorFontFamily(), std::max(1, qRound(GetConfiguredEditorFontSize()))));
     editor->document()->setDocumentMargin(4);
-    editor->SetShowLineNumbers(MainWindow::GetConfiguredShowLineNumbers());
+    editor->SetShowLineNumbers(GetConfiguredShowLineNumbers());
     editor->SetText(file.Text);
     editor->setProperty("class", QStringList{QStringLiteral("code-editor")});
     const EditorServices services = m_host.ConfigureEditor ? m_host.ConfigureEditor(editor) : EditorServices();

@@ -3,7 +3,7 @@
 #include "DocumentWorkspace.h"
 
 #include "CodeEditor.h"
-#include "MainWindow.h"
+#include "ide/shell/ConfiguredSettings.h"
 #include "OwnedContinuation.h"
 
 #include "common/Paths.h"
@@ -222,7 +222,7 @@ QFuture<bool> DocumentWorkspace::SaveToPathAsync(const DocumentPtr& document, co
         }
         const QString text = document->Editor ? document->Editor->Text() : QString();
         const bool trim = m_host.TrimTrailingSpacesOnSave ? m_host.TrimTrailingSpacesOnSave()
-                                                          : MainWindow::GetConfiguredTrimTrailingSpacesOnSave();
+                                                          : GetConfiguredTrimTrailingSpacesOnSave();
         const QString written = trim ? TrimTrailingWhitespaceByLine(text) : text;
         if (written != text && document->Editor) document->Editor->ReplaceText(written);  // one undo step
 

@@ -2,7 +2,7 @@
 
 #include "BackgroundPriority.h"
 #include "HelpPageDocument.h"
-#include "MainWindow.h"
+#include "ide/shell/ConfiguredSettings.h"
 #include "MaterialIcon.h"
 #include "ide/shell/App.h"
 
@@ -20,7 +20,7 @@ namespace ZavikBasic::Ide {
 
 namespace {
 
-QColor ThemeBrush(const QString& key, const QColor& fallback) { return MainWindow::GetThemeBrush(key, fallback); }
+QColor ThemeBrush(const QString& key, const QColor& fallback) { return GetThemeBrush(key, fallback); }
 
 QPushButton* IconButton(const char* name, const char* icon, const QString& toolTip) {
     auto* button = new QPushButton;
@@ -91,7 +91,7 @@ public:
         for (QPushButton* button : m_copyButtons) delete button;
         m_copyButtons.clear();
         QTextDocument* previous = m_page.Document;  // ours; the control's own first document it deletes itself
-        m_page = BuildHelpPageDocument(content, MainWindow::GetConfiguredEditorFontFamily(), &ThemeBrush, this);
+        m_page = BuildHelpPageDocument(content, GetConfiguredEditorFontFamily(), &ThemeBrush, this);
         m_copyButtons.assign(m_page.CodeBlocks.size(), nullptr);
         setDocument(m_page.Document);
         if (previous) previous->deleteLater();

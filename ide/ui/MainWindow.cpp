@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -25,10 +24,10 @@
 namespace ZavikBasic::Ide {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    CreateCommandActions();
     BuildLayout();
     TrySetWindowIcon();
 
-    m_mainMenuBar = findChild<QMenuBar*>(QStringLiteral("MainMenuBar"));
     m_editorTabControl = findChild<QTabWidget*>(QStringLiteral("EditorTabControl"));
     m_editorPaneGrid = findChild<QWidget*>(QStringLiteral("EditorPaneGrid"));
     m_helpDockBorder = findChild<QFrame*>(QStringLiteral("HelpDockBorder"));
@@ -53,8 +52,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     CreateDocumentWorkspace();
 
     InitializeAssistant();
-    ApplyMainMenuShortcutGestures();
-    ConfigureMacSystemMenu();
+    BuildMenuBar();
     qApp->installEventFilter(this);  // the window's keys, before the focused control sees them
 
     connect(m_editorTabControl, &QTabWidget::currentChanged, this, [this] { EditorTabControl_SelectionChanged(); });
@@ -137,13 +135,6 @@ void MainWindow::UpdateCaretPositionStatus() {
 void MainWindow::UpdateInsertModeStatus() {
     if (!m_insertModeTextBlock) return;
     m_insertModeTextBlock->setText(m_isOverwriteMode ? QStringLiteral("OVR") : QStringLiteral("INS"));
-}
-
-QColor MainWindow::GetThemeBrush(const QString& key, const QColor& fallback) {
-    if (const App* app = App::Current()) {
-        if (const std::optional<QColor> color = app->Brushes().Find(key)) return *color;
-    }
-    return fallback;
 }
 
 std::shared_ptr<HelpPageTab> MainWindow::FindHelpTabByTab(QWidget* tab) const {

@@ -9,6 +9,7 @@
 #include "MessagesPaneRows.h"
 #include "NavigationRefreshThrottle.h"
 #include "SaveChangesDialog.h"
+#include "WindowCommands.h"
 #include "ide/debug/DebugProtocol.h"
 #include "ide/debug/LatestDebugStop.h"
 #include "ide/editor/EditorAnalysis.h"
@@ -87,9 +88,6 @@ public:
     // "Operation failed: " + the message; the returned task never fails.
     QFuture<void> RunUiGuardedAsync(std::function<QFuture<void>()> action);
     QFuture<void> RunUiGuardedAsync(std::function<void()> action);
-
-    // A theme brush by key for the current theme, else the fallback.
-    static QColor GetThemeBrush(const QString& key, const QColor& fallback);
 
     // --- Messages pane ---
     bool IsMessagesPaneCollapsed() const { return m_isMessagesPaneCollapsed; }
@@ -277,7 +275,9 @@ public:
     // --- Assistant panel: its state, transcript and the agent's pending file changes ---
     MainWindowAssistant* AssistantPanel() const { return m_assistantPanel; }
 
-    // --- Keys and tabs ---
+    // --- Commands, keys and tabs ---
+    // The one action of a command, placed in the menu bar and, for some, the toolbar.
+    QAction* CommandAction(WindowCommand command) const;
     // Selects the previous (-1) or next (+1) document or help tab, wrapping at both ends.
     void SelectAdjacentAttachedTab(int direction);
     // Runs the window key table's command for the key; false when the key is not one of it.
@@ -348,29 +348,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-public:
-    // The editor settings of the preferences in force, with their limits and fallbacks;
-    // without an App, the fallbacks. Read at each call, never cached.
-    static QString GetConfiguredEditorFontFamily();
-    static double GetConfiguredEditorFontSize();
-    static bool GetConfiguredShowLineNumbers();
-    static bool GetConfiguredShowScopeGuides();
-    static bool GetConfiguredShowRoutineSeparators();
-    static bool GetConfiguredAutoIndent();
-    static bool GetConfiguredAutoCloseControlBlocks();
-    static bool GetConfiguredTrimTrailingSpacesOnSave();
-    static bool GetConfiguredUseTabs();
-    static qint32 GetConfiguredIndentSize();
-    static QString GetConfiguredIndentUnit();
-
-    // The same rules over a given record (none: no preferences exist).
-    static QString ConfiguredEditorFontFamily(const UserPreferences* preferences);
-    static double ConfiguredEditorFontSize(const UserPreferences* preferences);
-    static qint32 ConfiguredIndentSize(const UserPreferences* preferences);
-    static QString ConfiguredIndentUnit(const UserPreferences* preferences);
-
-protected:
     // Unsaved documents are asked about once before the window closes.
     void closeEvent(QCloseEvent* event) override;
 
@@ -390,7 +367,6 @@ private:
 
     // Builds every control of the window with its name, classes and handler.
     void BuildLayout();
-    QWidget* BuildMenuBar();
     QWidget* BuildToolbarBand();
     QWidget* BuildStatusBar();
     QWidget* BuildWorkingArea();
@@ -402,8 +378,9 @@ private:
     // Stand-ins of later services, called by the constructor in its order.
     void ConfigureNavigationLists();
     void InitializeAssistant();
-    void ApplyMainMenuShortcutGestures();
-    void ConfigureMacSystemMenu();
+    // One action per window command, then the menu bar that holds them.
+    void CreateCommandActions();
+    void BuildMenuBar();
     void ReturnFocusToEditorAfterMenu();
     void UpdateProgramCommandState();
 
@@ -464,8 +441,9 @@ private:
     // waits for their end holds none of them, so none is ever released with that work.
     std::vector<std::shared_ptr<ProgramProcess>> m_stoppingProcesses;
 
+    std::unique_ptr<WindowCommandActions> m_commands;
+
     // Found by name after the layout is built.
-    QMenuBar* m_mainMenuBar = nullptr;
     QTabWidget* m_editorTabControl = nullptr;
     QWidget* m_editorPaneGrid = nullptr;
     QFrame* m_helpDockBorder = nullptr;
@@ -491,15 +469,6 @@ private:
     DocumentWorkspace* m_documentWorkspace = nullptr;
     bool m_isCloseConfirmed = false;
     bool m_isCloseQuestionOpen = false;
-    QAction* m_nativeCheckSyntaxItem = nullptr;
-    QAction* m_nativeRunItem = nullptr;
-    QAction* m_nativeDebugItem = nullptr;
-    QAction* m_nativeContinueItem = nullptr;
-    QAction* m_nativeStepIntoItem = nullptr;
-    QAction* m_nativeStepOverItem = nullptr;
-    QAction* m_nativeStepOutItem = nullptr;
-    QAction* m_nativeStopItem = nullptr;
-    std::vector<QAction*> m_nativeEditingItems;  // the Edit items that change text
     std::optional<QString> m_lastWholeLineCopy;
 
     NavigationRefreshThrottle m_navigationThrottle;

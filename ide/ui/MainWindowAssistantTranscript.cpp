@@ -3,6 +3,7 @@
 #include "AssistantMarkdownView.h"
 #include "BackgroundPriority.h"
 #include "MainWindow.h"
+#include "ide/shell/ConfiguredSettings.h"
 #include "MainWindowAssistant.h"
 #include "TranscriptTextBlock.h"
 
@@ -32,15 +33,12 @@ QString Css(const QColor& color) { return color.name(QColor::HexArgb); }
 }  // namespace
 
 QWidget* MainWindowAssistant::CreateAssistantMessageItem(const QString& role, QWidget* content) {
-    const QColor accent =
-        role == QStringLiteral("You")
-            ? MainWindow::GetThemeBrush(QStringLiteral("CheckAccentBrush"), QColor(0x80, 0x00, 0x80))
-            : MainWindow::GetThemeBrush(QStringLiteral("SelectionBorderBrush"), QColor(0x80, 0x80, 0x80));
-    const QColor headerBackground =
-        MainWindow::GetThemeBrush(QStringLiteral("TabActiveBackgroundBrush"), QColor(0x80, 0x80, 0x80));
-    const QColor foreground = MainWindow::GetThemeBrush(QStringLiteral("WindowForegroundBrush"), QColor(0, 0, 0));
-    const QColor bodyBackground =
-        MainWindow::GetThemeBrush(QStringLiteral("ButtonFaceBrush"), QColor(0xFF, 0xFF, 0xFF));
+    const QColor accent = role == QStringLiteral("You")
+                              ? GetThemeBrush(QStringLiteral("CheckAccentBrush"), QColor(0x80, 0x00, 0x80))
+                              : GetThemeBrush(QStringLiteral("SelectionBorderBrush"), QColor(0x80, 0x80, 0x80));
+    const QColor headerBackground = GetThemeBrush(QStringLiteral("TabActiveBackgroundBrush"), QColor(0x80, 0x80, 0x80));
+    const QColor foreground = GetThemeBrush(QStringLiteral("WindowForegroundBrush"), QColor(0, 0, 0));
+    const QColor bodyBackground = GetThemeBrush(QStringLiteral("ButtonFaceBrush"), QColor(0xFF, 0xFF, 0xFF));
 
     auto* item = new QFrame;
     item->setObjectName(QStringLiteral("AssistantMessageItem"));
@@ -86,9 +84,8 @@ QWidget* MainWindowAssistant::CreateAssistantMessageItem(const QString& role, co
     QFont font = label->font();
     font.setPixelSize(13);
     label->setFont(font);
-    label->setStyleSheet(
-        QStringLiteral("QTextEdit { color: %1; background: transparent; }")
-            .arg(Css(MainWindow::GetThemeBrush(QStringLiteral("WindowForegroundBrush"), QColor(0, 0, 0)))));
+    label->setStyleSheet(QStringLiteral("QTextEdit { color: %1; background: transparent; }")
+                             .arg(Css(GetThemeBrush(QStringLiteral("WindowForegroundBrush"), QColor(0, 0, 0)))));
     if (textBlock) *textBlock = label;
     return CreateAssistantMessageItem(role, label);
 }

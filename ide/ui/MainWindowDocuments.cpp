@@ -1,6 +1,7 @@
 // The window's documents: the workspace that holds them, wired to the window's output,
 // status, tab control and dialogs; the File commands; the question before closing.
 #include "MainWindow.h"
+#include "ide/shell/ConfiguredSettings.h"
 
 #include "CodeEditor.h"
 #include "DocumentWorkspace.h"

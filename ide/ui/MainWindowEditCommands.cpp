@@ -1,5 +1,6 @@
 // The Edit commands (Undo, Cut, Copy, Paste, Format Code) and Preferences.
 #include "MainWindow.h"
+#include "ide/shell/ConfiguredSettings.h"
 
 #include "CodeEditor.h"
 #include "PreferencesWindow.h"

@@ -3,6 +3,7 @@
 // clipboard, the completion key, and the typing aids (auto-indent, auto-close, casing)
 // applied as edits of their own.
 #include "MainWindow.h"
+#include "ide/shell/ConfiguredSettings.h"
 
 #include "CodeEditor.h"
 #include "CompletionPopup.h"

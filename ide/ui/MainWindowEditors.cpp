@@ -2,6 +2,7 @@
 // margin, re-applied to every open editor when the theme or the preferences change; the
 // breakpoint toggle of the indicator bar.
 #include "MainWindow.h"
+#include "ide/shell/ConfiguredSettings.h"
 
 #include "CodeEditor.h"
 #include "CompletionPopup.h"

@@ -5,6 +5,7 @@
 
 #include "GridSplitter.h"
 #include "MaterialIcon.h"
+#include "WindowCommands.h"
 
 #include <QAction>
 #include <QScreen>
@@ -12,13 +13,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ZavikBasic::Ide {
@@ -59,6 +59,25 @@ QWidget* PanelHeader(const QString& iconKind, QLabel* title, const std::vector<Q
     return header;
 }
 
+// A toolbar button of a command. The action keeps its text, tool tip and enabled state in
+// step; the icon stays the button's own, tinted like its text (an accent, dimmed when off).
+class CommandButton : public QToolButton {
+public:
+    CommandButton(QAction* action, const QString& iconKind) : m_icon(ButtonForegroundIcon(iconKind, this)) {
+        setDefaultAction(action);
+        setIcon(m_icon);
+    }
+
+protected:
+    void actionEvent(QActionEvent* event) override {
+        QToolButton::actionEvent(event);  // takes the action's state, its (empty) icon included
+        setIcon(m_icon);
+    }
+
+private:
+    QIcon m_icon;
+};
+
 }  // namespace
 
 QSize MainWindow::FitToScreen(QSize wanted, QSize available) {
@@ -77,81 +96,10 @@ void MainWindow::BuildLayout() {
     auto* dock = new QVBoxLayout(content);
     dock->setContentsMargins(0, 0, 0, 0);
     dock->setSpacing(0);
-    dock->addWidget(BuildMenuBar());
     dock->addWidget(BuildToolbarBand());
     dock->addWidget(BuildWorkingArea(), 1);
     dock->addWidget(BuildStatusBar());
     setCentralWidget(content);
-}
-
-QWidget* MainWindow::BuildMenuBar() {
-    auto* bar = new QMenuBar;
-    bar->setObjectName(QStringLiteral("MainMenuBar"));
-    bar->setNativeMenuBar(false);
-
-    struct Item {
-        const char* header;  // "-" is a separator
-        const char* name;
-        const char* gesture;
-        const char* icon;
-        Handler handler;
-        bool enabled;
-    };
-    const auto addMenu = [&](const char* title, std::initializer_list<Item> items) {
-        QMenu* menu = bar->addMenu(QString::fromUtf8(title));
-        for (const Item& item : items) {
-            if (QString::fromLatin1(item.header) == QLatin1String("-")) {
-                menu->addSeparator();
-                continue;
-            }
-            QAction* action = menu->addAction(QString::fromUtf8(item.header));
-            action->setObjectName(QString::fromLatin1(item.name));
-            if (*item.gesture) action->setShortcut(QKeySequence(QString::fromLatin1(item.gesture)));
-            action->setIcon(ThemeBrushIcon(QString::fromLatin1(item.icon), QStringLiteral("WindowForegroundBrush")));
-            action->setEnabled(item.enabled);
-            connect(action, &QAction::triggered, this, [this, handler = item.handler] { RunHandler(handler); });
-        }
-    };
-    addMenu("&File",
-            {{"&New", "NewFileMenuItem", "Ctrl+N", "FileDocumentOutline", &MainWindow::NewFile_Click, true},
-             {"&Open...", "OpenFileMenuItem", "Ctrl+O", "FolderOpenOutline", &MainWindow::OpenFile_Click, true},
-             {"-", "", "", "", nullptr, true},
-             {"&Save", "SaveFileMenuItem", "Ctrl+S", "ContentSaveOutline", &MainWindow::SaveFile_Click, true},
-             {"Save &As...", "SaveFileAsMenuItem", "Ctrl+Shift+S", "ContentSaveEditOutline",
-              &MainWindow::SaveFileAs_Click, true},
-             {"-", "", "", "", nullptr, true},
-             {"E&xit", "", "", "ExitToApp", &MainWindow::Exit_Click, true}});
-    addMenu("&Edit",
-            {{"&Undo", "UndoMenuItem", "Ctrl+Z", "Undo", &MainWindow::Undo_Click, true},
-             {"Cu&t", "CutMenuItem", "Ctrl+X", "ContentCut", &MainWindow::Cut_Click, true},
-             {"&Copy", "CopyMenuItem", "Ctrl+C", "ContentCopy", &MainWindow::Copy_Click, true},
-             {"&Paste", "PasteMenuItem", "Ctrl+V", "ContentPaste", &MainWindow::Paste_Click, true},
-             {"-", "", "", "", nullptr, true},
-             {"&Format Code", "FormatCodeMenuItem", "Ctrl+Shift+F", "FormatIndentIncrease",
-              &MainWindow::FormatCode_Click, true},
-             {"-", "", "", "", nullptr, true},
-             {"&Preferences...", "PreferencesMenuItem", "Ctrl+,", "CogOutline", &MainWindow::Preferences_Click, true}});
-    addMenu(
-        "&Program",
-        {{"&Check Syntax", "CheckSyntaxMenuItem", "", "CheckCircleOutline", &MainWindow::CheckSyntax_Click, true},
-         {"&Run", "RunProgramMenuItem", "F5", "PlayCircleOutline", &MainWindow::RunProgram_Click, true},
-         {"&Debug", "DebugProgramMenuItem", "Shift+F5", "BugOutline", &MainWindow::DebugProgram_Click, true},
-         {"-", "", "", "", nullptr, true},
-         {"&Continue", "ContinueMenuItem", "F5", "PlayCircleOutline", &MainWindow::Continue_Click, false},
-         {"Step &Into", "StepIntoMenuItem", "F11", "DebugStepInto", &MainWindow::StepInto_Click, false},
-         {"Step &Over", "StepOverMenuItem", "F10", "DebugStepOver", &MainWindow::StepOver_Click, false},
-         {"Step O&ut", "StepOutMenuItem", "Shift+F11", "DebugStepOut", &MainWindow::StepOut_Click, false},
-         {"-", "", "", "", nullptr, true},
-         {"&Stop", "StopProgramMenuItem", "Shift+Escape", "StopCircleOutline", &MainWindow::StopProgram_Click, false}});
-    addMenu("&Theme", {{"&Classic", "", "", "PaletteOutline", &MainWindow::ClassicTheme_Click, true},
-                       {"&Latte", "", "", "WeatherSunny", &MainWindow::LatteTheme_Click, true},
-                       {"&Frappé", "", "", "CoffeeOutline", &MainWindow::FrappeTheme_Click, true},
-                       {"&Macchiato", "", "", "CupOutline", &MainWindow::MacchiatoTheme_Click, true},
-                       {"&Mocha", "", "", "WeatherNight", &MainWindow::MochaTheme_Click, true}});
-    addMenu("&Help", {{"&Welcome", "", "", "HomeOutline", &MainWindow::Welcome_Click, true},
-                      {"-", "", "", "", nullptr, true},
-                      {"About ZavikBasic IDE", "", "", "InformationOutline", &MainWindow::About_Click, true}});
-    return bar;
 }
 
 QWidget* MainWindow::BuildToolbarBand() {
@@ -161,20 +109,20 @@ QWidget* MainWindow::BuildToolbarBand() {
     row->setContentsMargins(6, 4, 6, 4);
     row->setSpacing(0);
 
-    const auto button = [this](const char* name, const QStringList& classes, const char* toolTip, const char* icon,
-                               Handler handler) {
-        auto* b = new QPushButton;
+    // A button shows its command's action: text, tool tip and enabled state follow it.
+    const auto button = [this](WindowCommand command, const char* name, const QStringList& classes) {
+        auto* b = new CommandButton(CommandAction(command), QString::fromLatin1(DefinitionOf(command).Icon));
         if (*name) b->setObjectName(QString::fromLatin1(name));
         SetClasses(b, classes);
-        b->setToolTip(QString::fromLatin1(toolTip));
-        b->setIcon(ButtonForegroundIcon(QString::fromLatin1(icon), b));
         b->setIconSize(QSize(18, 18));
         b->setFixedHeight(30);
         b->setFocusPolicy(Qt::NoFocus);
         if (classes.contains(QStringLiteral("icon-only"))) {
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
             b->setFixedWidth(classes.contains(QStringLiteral("bar-segment")) ? 34 : 32);
+        } else {
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         }
-        connect(b, &QPushButton::clicked, this, [this, handler] { RunHandler(handler); });
         return b;
     };
     const auto spacer = [] {
@@ -199,49 +147,40 @@ QWidget* MainWindow::BuildToolbarBand() {
     const QString tb = QStringLiteral("toolbar-button"), io = QStringLiteral("icon-only"),
                   seg = QStringLiteral("bar-segment");
 
-    row->addWidget(button("", {tb, io}, "New file", "FileDocumentOutline", &MainWindow::NewFile_Click));
+    row->addWidget(button(WindowCommand::NewFile, "", {tb, io}));
     row->addSpacing(4);
-    row->addWidget(button("", {tb, io}, "Open file", "FolderOpenOutline", &MainWindow::OpenFile_Click));
+    row->addWidget(button(WindowCommand::OpenFile, "", {tb, io}));
     row->addSpacing(4);
-    row->addWidget(button("", {tb, io}, "Save file", "ContentSaveOutline", &MainWindow::SaveFile_Click));
+    row->addWidget(button(WindowCommand::SaveFile, "", {tb, io}));
     row->addWidget(spacer());
 
     // Debug and Stop share one place; the program-command state shows one of them.
     auto* debugCell = new QWidget;
     auto* cell = new QGridLayout(debugCell);
     cell->setContentsMargins(0, 0, 0, 0);
-    QPushButton* debug = button("DebugProgramButton", {tb, seg, QStringLiteral("last"), QStringLiteral("run-button")},
-                                "Debug (Shift+F5)", "BugOutline", &MainWindow::DebugProgram_Click);
-    debug->setText(QStringLiteral("Debug"));
+    QToolButton* debug = button(WindowCommand::DebugProgram, "DebugProgramButton",
+                                {tb, seg, QStringLiteral("last"), QStringLiteral("run-button")});
     debug->setFixedWidth(84);
-    QPushButton* stop =
-        button("StopProgramButton", {tb, seg, QStringLiteral("last"), QStringLiteral("run-stop-segment")},
-               "Stop (Shift+Esc)", "StopCircleOutline", &MainWindow::StopProgram_Click);
-    stop->setText(QStringLiteral("Stop"));
+    QToolButton* stop = button(WindowCommand::StopProgram, "StopProgramButton",
+                               {tb, seg, QStringLiteral("last"), QStringLiteral("run-stop-segment")});
     stop->setFixedWidth(84);
-    stop->setEnabled(false);
     stop->setVisible(false);
     cell->addWidget(debug, 0, 0);
     cell->addWidget(stop, 0, 0);
 
-    row->addWidget(
-        segmentBar({button("CheckSyntaxButton", {tb, io, seg, QStringLiteral("first"), QStringLiteral("check-button")},
-                           "Check syntax", "CheckCircleOutline", &MainWindow::CheckSyntax_Click),
-                    divider(),
-                    button("RunProgramButton", {tb, io, seg, QStringLiteral("middle"), QStringLiteral("run-button")},
-                           "Run (F5)", "PlayCircleOutline", &MainWindow::RunProgram_Click),
-                    divider(), debugCell}));
+    row->addWidget(segmentBar({button(WindowCommand::CheckSyntax, "CheckSyntaxButton",
+                                      {tb, io, seg, QStringLiteral("first"), QStringLiteral("check-button")}),
+                               divider(),
+                               button(WindowCommand::RunProgram, "RunProgramButton",
+                                      {tb, io, seg, QStringLiteral("middle"), QStringLiteral("run-button")}),
+                               divider(), debugCell}));
     row->addWidget(spacer());
 
-    std::vector<QPushButton*> debugButtons = {button("ContinueButton", {tb, io, seg, QStringLiteral("first")},
-                                                     "Continue", "PlayCircleOutline", &MainWindow::Continue_Click),
-                                              button("StepIntoButton", {tb, io, seg, QStringLiteral("middle")},
-                                                     "Step Into", "DebugStepInto", &MainWindow::StepInto_Click),
-                                              button("StepOverButton", {tb, io, seg, QStringLiteral("middle")},
-                                                     "Step Over", "DebugStepOver", &MainWindow::StepOver_Click),
-                                              button("StepOutButton", {tb, io, seg, QStringLiteral("last")}, "Step Out",
-                                                     "DebugStepOut", &MainWindow::StepOut_Click)};
-    for (QPushButton* b : debugButtons) b->setEnabled(false);
+    const std::vector<QToolButton*> debugButtons = {
+        button(WindowCommand::Continue, "ContinueButton", {tb, io, seg, QStringLiteral("first")}),
+        button(WindowCommand::StepInto, "StepIntoButton", {tb, io, seg, QStringLiteral("middle")}),
+        button(WindowCommand::StepOver, "StepOverButton", {tb, io, seg, QStringLiteral("middle")}),
+        button(WindowCommand::StepOut, "StepOutButton", {tb, io, seg, QStringLiteral("last")})};
     row->addWidget(segmentBar(
         {debugButtons[0], divider(), debugButtons[1], divider(), debugButtons[2], divider(), debugButtons[3]}));
     row->addStretch(1);

@@ -1,11 +1,9 @@
-// The window's menu bar (standing in for the platform's application menu), the shortcut
-// texts of the in-window menu, the window key handler and tab cycling.
+// The window's commands as actions, the menu bar that holds them, the window key handler
+// and tab cycling.
 #include "MainWindow.h"
 
 #include "CodeEditor.h"
-#include "MaterialIcon.h"
 #include "WindowKeyTable.h"
-#include "ide/shell/CatppuccinThemeFlavor.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -19,135 +17,77 @@ namespace ZavikBasic::Ide {
 
 namespace {
 
-// A gesture given with Control uses the primary modifier instead.
-QKeySequence CreateShortcutGesture(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    if (modifiers.testFlag(Qt::ControlModifier)) {
-        modifiers &= ~Qt::KeyboardModifiers(Qt::ControlModifier);
-        modifiers |= PrimaryModifier;
-    }
-    return QKeySequence(QKeyCombination(modifiers, key));
-}
+using Click = void (MainWindow::*)();
 
-QMenu* AddNativeMenu(QMenuBar* bar, const char* header) {
-    if (!bar) throw std::invalid_argument("menu");
-    return bar->addMenu(QString::fromUtf8(header));
+// What each command does; the window key table and the actions run the same handler.
+Click HandlerOf(WindowCommand command) {
+    using C = WindowCommand;
+    switch (command) {
+    case C::NewFile: return &MainWindow::NewFile_Click;
+    case C::OpenFile: return &MainWindow::OpenFile_Click;
+    case C::SaveFile: return &MainWindow::SaveFile_Click;
+    case C::SaveFileAs: return &MainWindow::SaveFileAs_Click;
+    case C::Undo: return &MainWindow::Undo_Click;
+    case C::Cut: return &MainWindow::Cut_Click;
+    case C::Copy: return &MainWindow::Copy_Click;
+    case C::Paste: return &MainWindow::Paste_Click;
+    case C::FormatCode: return &MainWindow::FormatCode_Click;
+    case C::Preferences: return &MainWindow::Preferences_Click;
+    case C::CheckSyntax: return &MainWindow::CheckSyntax_Click;
+    case C::RunProgram: return &MainWindow::RunProgram_Click;
+    case C::DebugProgram: return &MainWindow::DebugProgram_Click;
+    case C::Continue: return &MainWindow::Continue_Click;
+    case C::StepInto: return &MainWindow::StepInto_Click;
+    case C::StepOver: return &MainWindow::StepOver_Click;
+    case C::StepOut: return &MainWindow::StepOut_Click;
+    case C::StopProgram: return &MainWindow::StopProgram_Click;
+    case C::ClassicTheme: return &MainWindow::ClassicTheme_Click;
+    case C::LatteTheme: return &MainWindow::LatteTheme_Click;
+    case C::FrappeTheme: return &MainWindow::FrappeTheme_Click;
+    case C::MacchiatoTheme: return &MainWindow::MacchiatoTheme_Click;
+    case C::MochaTheme: return &MainWindow::MochaTheme_Click;
+    case C::Welcome: return &MainWindow::Welcome_Click;
+    case C::About: return &MainWindow::About_Click;
+    case C::Quit: return &MainWindow::Exit_Click;  // closing asks once about unsaved documents
+    }
+    throw std::out_of_range("command");
 }
 
 }  // namespace
 
-void MainWindow::ApplyMainMenuShortcutGestures() {
-    struct Row {
-        const char* item;
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-    };
-    const Row rows[] = {
-        {"NewFileMenuItem", Qt::Key_N, Qt::ControlModifier},
-        {"OpenFileMenuItem", Qt::Key_O, Qt::ControlModifier},
-        {"SaveFileMenuItem", Qt::Key_S, Qt::ControlModifier},
-        {"SaveFileAsMenuItem", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier},
-        {"UndoMenuItem", Qt::Key_Z, Qt::ControlModifier},
-        {"CutMenuItem", Qt::Key_X, Qt::ControlModifier},
-        {"CopyMenuItem", Qt::Key_C, Qt::ControlModifier},
-        {"PasteMenuItem", Qt::Key_V, Qt::ControlModifier},
-        {"FormatCodeMenuItem", Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier},
-        {"PreferencesMenuItem", Qt::Key_Comma, Qt::ControlModifier},
-    };
-    for (const Row& row : rows) {
-        if (auto* item = m_mainMenuBar->findChild<QAction*>(QString::fromLatin1(row.item))) {
-            item->setShortcut(CreateShortcutGesture(row.key, row.modifiers));
-        }
+void MainWindow::CreateCommandActions() {
+    m_commands = std::make_unique<WindowCommandActions>(this);
+    for (const WindowCommandDefinition& definition : WindowCommandDefinitions()) {
+        connect((*m_commands)[definition.Command], &QAction::triggered, this,
+                [this, handler = HandlerOf(definition.Command)] { RunHandler(handler); });
     }
-    // The hidden bar only shows its gestures: the window's menu bar and the key handler act
-    // on the keys, and a second live copy would make every shortcut ambiguous.
-    for (QAction* item : m_mainMenuBar->findChildren<QAction*>()) item->setShortcutContext(Qt::WidgetShortcut);
 }
 
-void MainWindow::ConfigureMacSystemMenu() {
+QAction* MainWindow::CommandAction(WindowCommand command) const { return (*m_commands)[command]; }
+
+void MainWindow::BuildMenuBar() {
+    using C = WindowCommand;
     QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("NativeMenuBar"));
+    bar->setObjectName(QStringLiteral("MainMenuBar"));
     bar->setNativeMenuBar(false);
-    const auto add = [this](QMenu* menu, const char* header, std::function<void()> action,
-                            std::optional<QKeySequence> gesture = std::nullopt) {
-        if (!menu) throw std::invalid_argument("menu");
-        QAction* item = menu->addAction(QString::fromUtf8(header));
-        if (gesture) item->setShortcut(*gesture);
-        connect(item, &QAction::triggered, this, [this, action] { RunUiGuardedAsync(action); });
-        return item;
+    // Each menu's commands in order; a missing command is a separator.
+    const auto addMenu = [this, bar](const char* title, std::initializer_list<std::optional<C>> items) {
+        QMenu* menu = bar->addMenu(QString::fromUtf8(title));
+        for (const std::optional<C>& item : items) {
+            if (item)
+                menu->addAction(CommandAction(*item));
+            else
+                menu->addSeparator();
+        }
     };
-    const auto handler = [this](Handler h) { return std::function<void()>([this, h] { (this->*h)(); }); };
-    const auto gesture = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        return std::optional<QKeySequence>(CreateShortcutGesture(key, modifiers));
-    };
-    const auto theme = [this](CatppuccinThemeFlavor flavor) {
-        return std::function<void()>([this, flavor] { ApplyThemeFlavor(flavor); });
-    };
-
-    QMenu* app = AddNativeMenu(bar, "ZavikBasic IDE");
-    add(app, "About ZavikBasic IDE", handler(&MainWindow::About_Click));
-    app->addSeparator();
-    add(app, "Preferences...", handler(&MainWindow::Preferences_Click), gesture(Qt::Key_Comma, Qt::ControlModifier));
-    app->addSeparator();
-    // Quitting closes the window, which asks once about unsaved documents like its close button.
-    add(
-        app, "Quit ZavikBasic IDE", [this] { close(); }, gesture(Qt::Key_Q, Qt::ControlModifier));
-
-    QMenu* file = AddNativeMenu(bar, "&File");
-    add(file, "&New", handler(&MainWindow::NewFile_Click), gesture(Qt::Key_N, Qt::ControlModifier));
-    add(file, "&Open...", handler(&MainWindow::OpenFile_Click), gesture(Qt::Key_O, Qt::ControlModifier));
-    file->addSeparator();
-    add(file, "&Save", handler(&MainWindow::SaveFile_Click), gesture(Qt::Key_S, Qt::ControlModifier));
-    add(file, "Save &As...", handler(&MainWindow::SaveFileAs_Click),
-        gesture(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier));
-
-    QMenu* edit = AddNativeMenu(bar, "&Edit");
-    QAction* undo = add(edit, "&Undo", handler(&MainWindow::Undo_Click), gesture(Qt::Key_Z, Qt::ControlModifier));
-    QAction* cut = add(edit, "Cu&t", handler(&MainWindow::Cut_Click), gesture(Qt::Key_X, Qt::ControlModifier));
-    add(edit, "&Copy", handler(&MainWindow::Copy_Click), gesture(Qt::Key_C, Qt::ControlModifier));
-    QAction* paste = add(edit, "&Paste", handler(&MainWindow::Paste_Click), gesture(Qt::Key_V, Qt::ControlModifier));
-    edit->addSeparator();
-    QAction* format = add(edit, "&Format Code", handler(&MainWindow::FormatCode_Click),
-                          gesture(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier));
-    m_nativeEditingItems = {undo, cut, paste, format};
-
-    QMenu* program = AddNativeMenu(bar, "&Program");
-    m_nativeCheckSyntaxItem = add(program, "&Check Syntax", handler(&MainWindow::CheckSyntax_Click));
-    m_nativeRunItem =
-        add(program, "&Run", handler(&MainWindow::RunProgram_Click), gesture(Qt::Key_R, Qt::ControlModifier));
-    m_nativeDebugItem =
-        add(program, "&Debug", handler(&MainWindow::DebugProgram_Click), gesture(Qt::Key_D, Qt::ControlModifier));
-    program->addSeparator();
-    m_nativeContinueItem = add(program, "&Continue", handler(&MainWindow::Continue_Click), gesture(Qt::Key_F5));
-    m_nativeStepIntoItem = add(program, "Step &Into", handler(&MainWindow::StepInto_Click), gesture(Qt::Key_F11));
-    m_nativeStepOverItem = add(program, "Step &Over", handler(&MainWindow::StepOver_Click), gesture(Qt::Key_F10));
-    m_nativeStepOutItem =
-        add(program, "Step O&ut", handler(&MainWindow::StepOut_Click), gesture(Qt::Key_F11, Qt::ShiftModifier));
-    program->addSeparator();
-    m_nativeStopItem =
-        add(program, "&Stop", handler(&MainWindow::StopProgram_Click), gesture(Qt::Key_Escape, Qt::ShiftModifier));
-
-    QMenu* themes = AddNativeMenu(bar, "&Theme");
-    add(themes, "&Classic", theme(CatppuccinThemeFlavor::Classic));
-    add(themes, "&Latte", theme(CatppuccinThemeFlavor::Latte));
-    add(themes, "&Frappé", theme(CatppuccinThemeFlavor::Frappe));
-    add(themes, "&Macchiato", theme(CatppuccinThemeFlavor::Macchiato));
-    add(themes, "&Mocha", theme(CatppuccinThemeFlavor::Mocha));
-
-    QMenu* help = AddNativeMenu(bar, "&Help");
-    add(help, "&Welcome", [this] { OpenWelcomePage(); });
-
-    // Until the program-command state runs, the items start as their in-window twins do.
-    const std::pair<QAction*, const char*> twins[] = {
-        {m_nativeCheckSyntaxItem, "CheckSyntaxMenuItem"}, {m_nativeRunItem, "RunProgramMenuItem"},
-        {m_nativeDebugItem, "DebugProgramMenuItem"},      {m_nativeContinueItem, "ContinueMenuItem"},
-        {m_nativeStepIntoItem, "StepIntoMenuItem"},       {m_nativeStepOverItem, "StepOverMenuItem"},
-        {m_nativeStepOutItem, "StepOutMenuItem"},         {m_nativeStopItem, "StopProgramMenuItem"},
-    };
-    for (const auto& [item, twin] : twins) {
-        if (const auto* inWindow = m_mainMenuBar->findChild<QAction*>(QString::fromLatin1(twin)))
-            item->setEnabled(inWindow->isEnabled());
-    }
-    m_mainMenuBar->setVisible(false);
+    const std::nullopt_t separator = std::nullopt;
+    addMenu("ZavikBasic IDE", {C::About, separator, C::Preferences, separator, C::Quit});
+    addMenu("&File", {C::NewFile, C::OpenFile, separator, C::SaveFile, C::SaveFileAs});
+    addMenu("&Edit", {C::Undo, C::Cut, C::Copy, C::Paste, separator, C::FormatCode});
+    addMenu("&Program", {C::CheckSyntax, C::RunProgram, C::DebugProgram, separator, C::Continue, C::StepInto,
+                         C::StepOver, C::StepOut, separator, C::StopProgram});
+    addMenu("&Theme", {C::ClassicTheme, C::LatteTheme, C::FrappeTheme, C::MacchiatoTheme, C::MochaTheme});
+    addMenu("&Help", {C::Welcome});
 
     // A menu closed without a command (Escape) leaves the menu bar holding the keys, or
     // nothing at all after a start: they go back to the current document's editor.
@@ -170,7 +110,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (MatchWindowKey(key->key(), key->modifiers()) == WindowKeyCommand::None) return false;
+    if (!MatchWindowKey(key->key(), key->modifiers())) return false;
     if (type == QEvent::ShortcutOverride) {
         key->accept();  // the key press comes to this handler rather than to a menu shortcut
         return true;
@@ -180,20 +120,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool MainWindow::MainWindow_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
-    switch (MatchWindowKey(key, modifiers)) {
-    case WindowKeyCommand::None: return false;
-    case WindowKeyCommand::PreviousTab: SelectAdjacentAttachedTab(-1); break;
-    case WindowKeyCommand::NextTab: SelectAdjacentAttachedTab(+1); break;
-    case WindowKeyCommand::SaveAs: RunHandler(&MainWindow::SaveFileAs_Click); break;
-    case WindowKeyCommand::Save: RunHandler(&MainWindow::SaveFile_Click); break;
-    case WindowKeyCommand::RunOrContinue:
-        RunHandler(IsDebugSessionPaused() ? &MainWindow::Continue_Click : &MainWindow::RunProgram_Click);
+    const std::optional<WindowKeyMatch> match = MatchWindowKey(key, modifiers);
+    if (!match) return false;
+    switch (match->Kind) {
+    case WindowKey::PreviousTab: SelectAdjacentAttachedTab(-1); break;
+    case WindowKey::NextTab: SelectAdjacentAttachedTab(+1); break;
+    case WindowKey::Command:
+        // The keys of Run and Continue continue a paused program and run otherwise. A key
+        // runs its handler even when the command's item is off: the handler says why not.
+        if (match->Command == WindowCommand::RunProgram || match->Command == WindowCommand::Continue)
+            RunHandler(IsDebugSessionPaused() ? &MainWindow::Continue_Click : &MainWindow::RunProgram_Click);
+        else
+            RunHandler(HandlerOf(match->Command));
         break;
-    case WindowKeyCommand::Debug: RunHandler(&MainWindow::DebugProgram_Click); break;
-    case WindowKeyCommand::Stop: RunHandler(&MainWindow::StopProgram_Click); break;
-    case WindowKeyCommand::StepInto: RunHandler(&MainWindow::StepInto_Click); break;
-    case WindowKeyCommand::StepOver: RunHandler(&MainWindow::StepOver_Click); break;
-    case WindowKeyCommand::StepOut: RunHandler(&MainWindow::StepOut_Click); break;
     }
     return true;
 }

@@ -236,10 +236,12 @@ void MainWindow::LaunchProgram(const QString& executablePath, bool debug) {
         const std::weak_ptr<ProgramProcess> weak = process;
         process->SetExitHandler([this, weak] { RunningProcess_Exited(weak.lock()); });
         AttachProcessOutputHandlers(*process);
+        m_outputFeed->Flush();  // what waits now came before the launch
         process->Start(environment);
         m_runningProcess = process;
-        AppendOutput(QStringLiteral("Launched ") + process->ExecutableName() +
-                     (debug ? QStringLiteral(" under debugger.") : QStringLiteral(".")));
+        // The program may print before this line: its lines go after it.
+        m_outputFeed->AppendAhead(QStringLiteral("Launched ") + process->ExecutableName() +
+                                  (debug ? QStringLiteral(" under debugger.") : QStringLiteral(".")));
         SetStatus(debug ? QStringLiteral("Debugger attached.") : QStringLiteral("Program running."));
         UpdateProgramCommandState();
         if (debug) ObserveDebugConnectionAsync(connectionWait, process);
@@ -340,42 +342,16 @@ void MainWindow::UpdateProgramCommandState() {
     inputs.IsPaused = IsDebugSessionPaused();
     const ProgramCommandState state = ProgramCommandState::Compute(inputs);
 
-    const auto button = [this](const char* name, bool enabled, std::optional<bool> visible = std::nullopt) {
-        if (auto* b = findChild<QPushButton*>(QString::fromLatin1(name))) {
-            b->setEnabled(enabled);
-            if (visible) b->setVisible(*visible);
-        }
-    };
-    const auto item = [this](const char* name, bool enabled) {
-        if (auto* action = findChild<QAction*>(QString::fromLatin1(name))) action->setEnabled(enabled);
-    };
-    const auto native = [](QAction* action, bool enabled) {
-        if (action) action->setEnabled(enabled);
-    };
-    button("CheckSyntaxButton", state.CanBuild);
-    button("RunProgramButton", state.CanBuild);
-    button("DebugProgramButton", state.CanBuild, state.IsDebugVisible);
-    button("ContinueButton", state.IsPaused);
-    button("StepIntoButton", state.IsPaused);
-    button("StepOverButton", state.IsPaused);
-    button("StepOutButton", state.IsPaused);
-    button("StopProgramButton", state.IsRunning, state.IsRunning);
-    item("CheckSyntaxMenuItem", state.CanBuild);
-    item("RunProgramMenuItem", state.CanBuild);
-    item("DebugProgramMenuItem", state.CanBuild);
-    item("ContinueMenuItem", state.IsPaused);
-    item("StepIntoMenuItem", state.IsPaused);
-    item("StepOverMenuItem", state.IsPaused);
-    item("StepOutMenuItem", state.IsPaused);
-    item("StopProgramMenuItem", state.IsRunning);
-    native(m_nativeCheckSyntaxItem, state.CanBuild);
-    native(m_nativeRunItem, state.CanBuild);
-    native(m_nativeDebugItem, state.CanBuild);
-    native(m_nativeContinueItem, state.IsPaused);
-    native(m_nativeStepIntoItem, state.IsPaused);
-    native(m_nativeStepOverItem, state.IsPaused);
-    native(m_nativeStepOutItem, state.IsPaused);
-    native(m_nativeStopItem, state.IsRunning);
+    using C = WindowCommand;
+    for (const C command : {C::CheckSyntax, C::RunProgram, C::DebugProgram})
+        CommandAction(command)->setEnabled(state.CanBuild);
+    for (const C command : {C::Continue, C::StepInto, C::StepOver, C::StepOut})
+        CommandAction(command)->setEnabled(state.IsPaused);
+    CommandAction(C::StopProgram)->setEnabled(state.IsRunning);
+    // Debug and Stop share one place in the toolbar.
+    if (auto* debug = findChild<QWidget*>(QStringLiteral("DebugProgramButton")))
+        debug->setVisible(state.IsDebugVisible);
+    if (auto* stop = findChild<QWidget*>(QStringLiteral("StopProgramButton"))) stop->setVisible(state.IsRunning);
 }
 
 void MainWindow::UpdateEditorReadOnlyState() {
@@ -383,9 +359,9 @@ void MainWindow::UpdateEditorReadOnlyState() {
     for (const auto& document : m_documentWorkspace->Documents())
         if (document->Editor) document->Editor->SetReadOnly(readOnly);
     // Copy stays: it changes no text.
-    for (const char* name : {"UndoMenuItem", "CutMenuItem", "PasteMenuItem", "FormatCodeMenuItem"})
-        if (auto* item = findChild<QAction*>(QString::fromLatin1(name))) item->setEnabled(!readOnly);
-    for (QAction* item : m_nativeEditingItems) item->setEnabled(!readOnly);
+    for (const WindowCommand command :
+         {WindowCommand::Undo, WindowCommand::Cut, WindowCommand::Paste, WindowCommand::FormatCode})
+        CommandAction(command)->setEnabled(!readOnly);
 }
 
 }  // namespace ZavikBasic::Ide

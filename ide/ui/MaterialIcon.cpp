@@ -1,6 +1,6 @@
 #include "MaterialIcon.h"
 
-#include "MainWindow.h"
+#include "ide/shell/ConfiguredSettings.h"
 
 #include <QHash>
 #include <QIconEngine>
@@ -79,9 +79,8 @@ QIcon CreateMaterialIcon(const QString& kind, std::function<QColor(QIcon::Mode)>
 }
 
 QIcon ThemeBrushIcon(const QString& kind, const QString& brushKey) {
-    return CreateMaterialIcon(kind, [brushKey](QIcon::Mode mode) {
-        return Dimmed(MainWindow::GetThemeBrush(brushKey, QColor(0x4C, 0x4F, 0x69)), mode);
-    });
+    return CreateMaterialIcon(
+        kind, [brushKey](QIcon::Mode mode) { return Dimmed(GetThemeBrush(brushKey, QColor(0x4C, 0x4F, 0x69)), mode); });
 }
 
 QIcon ButtonForegroundIcon(const QString& kind, QWidget* button) {
@@ -102,7 +101,7 @@ MaterialIcon::MaterialIcon(const QString& kind, int size, QWidget* parent)
 void MaterialIcon::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const qreal ratio = devicePixelRatioF();
-    const QColor color = MainWindow::GetThemeBrush(QStringLiteral("WindowForegroundBrush"), QColor(0x4C, 0x4F, 0x69));
+    const QColor color = GetThemeBrush(QStringLiteral("WindowForegroundBrush"), QColor(0x4C, 0x4F, 0x69));
     QImage image = RenderMaterialIcon(m_kind, size() * ratio, isEnabled() ? color : Dimmed(color, QIcon::Disabled));
     image.setDevicePixelRatio(ratio);
     painter.drawImage(QPoint(0, 0), image);

@@ -1,6 +1,6 @@
 #include "NavigationListItemDelegate.h"
 
-#include "MainWindow.h"
+#include "ide/shell/ConfiguredSettings.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -58,9 +58,8 @@ void NavigationListItemDelegate::paint(QPainter* painter, const QStyleOptionView
         painter->setFont(font);
         painter->setOpacity(0.7);
         const bool selected = opt.state.testFlag(QStyle::State_Selected);
-        painter->setPen(
-            selected ? opt.palette.color(QPalette::HighlightedText)
-                     : MainWindow::GetThemeBrush(QStringLiteral("EditorForegroundBrush"), QColor(0x69, 0x69, 0x69)));
+        painter->setPen(selected ? opt.palette.color(QPalette::HighlightedText)
+                                 : GetThemeBrush(QStringLiteral("EditorForegroundBrush"), QColor(0x69, 0x69, 0x69)));
         painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, location);
         painter->setOpacity(1.0);
     }

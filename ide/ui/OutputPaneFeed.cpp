@@ -29,6 +29,11 @@ void OutputPaneFeed::Append(const QString& entry) {
     if (m_appended) m_appended();
 }
 
+void OutputPaneFeed::AppendAhead(const QString& entry) {
+    m_history.Append(*m_pane->document(), entry);
+    if (m_appended) m_appended();
+}
+
 void OutputPaneFeed::Flush() {
     m_frame.stop();
     Apply(std::numeric_limits<qsizetype>::max(), std::numeric_limits<qsizetype>::max());

@@ -33,6 +33,9 @@ public:
     void ProgramOutputAvailable();
 
     void Append(const QString& entry);
+    // An entry about something that came before the lines now waiting (a launch: its
+    // program may print before the window says it started) goes ahead of them.
+    void AppendAhead(const QString& entry);
     // Shows every waiting line now.
     void Flush();
     // Empties the pane and forgets the waiting lines.

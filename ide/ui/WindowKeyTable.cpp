@@ -4,33 +4,38 @@ namespace ZavikBasic::Ide {
 
 namespace {
 
+// Exactly: these modifiers and no others. ShiftHeld: Shift, whatever else is held.
+// NoModifier: the bare key.
 enum class Match { Exactly, ShiftHeld, NoModifier };
 
 struct Row {
-    int Key;
+    WindowKeyMatch Target;
     Match How;
-    Qt::KeyboardModifiers Modifiers;
-    WindowKeyCommand Command;
+    std::optional<QKeyCombination> OtherKey;  // none: the command's own shortcut
 };
 
+constexpr WindowKeyMatch Command(WindowCommand command) { return {WindowKey::Command, command}; }
+
 const Row Rows[] = {
-    {Qt::Key_Tab, Match::Exactly, PrimaryModifier | Qt::ShiftModifier, WindowKeyCommand::PreviousTab},
-    {Qt::Key_Tab, Match::Exactly, PrimaryModifier, WindowKeyCommand::NextTab},
-    {Qt::Key_S, Match::Exactly, PrimaryModifier | Qt::ShiftModifier, WindowKeyCommand::SaveAs},
-    {Qt::Key_S, Match::Exactly, PrimaryModifier, WindowKeyCommand::Save},
-    {Qt::Key_F5, Match::NoModifier, {}, WindowKeyCommand::RunOrContinue},
-    {Qt::Key_F5, Match::ShiftHeld, {}, WindowKeyCommand::Debug},
-    {Qt::Key_Escape, Match::ShiftHeld, {}, WindowKeyCommand::Stop},
-    {Qt::Key_R, Match::Exactly, PrimaryModifier, WindowKeyCommand::RunOrContinue},
-    {Qt::Key_D, Match::Exactly, PrimaryModifier, WindowKeyCommand::Debug},
-    {Qt::Key_F11, Match::NoModifier, {}, WindowKeyCommand::StepInto},
-    {Qt::Key_F10, Match::NoModifier, {}, WindowKeyCommand::StepOver},
-    {Qt::Key_F11, Match::ShiftHeld, {}, WindowKeyCommand::StepOut},
+    {{WindowKey::PreviousTab}, Match::Exactly, QKeyCombination(PrimaryModifier | Qt::ShiftModifier, Qt::Key_Tab)},
+    {{WindowKey::NextTab}, Match::Exactly, QKeyCombination(PrimaryModifier, Qt::Key_Tab)},
+    {Command(WindowCommand::SaveFileAs), Match::Exactly, {}},
+    {Command(WindowCommand::SaveFile), Match::Exactly, {}},
+    {Command(WindowCommand::Continue), Match::NoModifier, {}},
+    {Command(WindowCommand::DebugProgram), Match::ShiftHeld, QKeyCombination(Qt::Key_F5)},
+    {Command(WindowCommand::StopProgram), Match::ShiftHeld, {}},
+    {Command(WindowCommand::RunProgram), Match::Exactly, {}},
+    {Command(WindowCommand::DebugProgram), Match::Exactly, {}},
+    {Command(WindowCommand::StepInto), Match::NoModifier, {}},
+    {Command(WindowCommand::StepOver), Match::NoModifier, {}},
+    {Command(WindowCommand::StepOut), Match::ShiftHeld, {}},
 };
+
+QKeyCombination KeyOf(const Row& row) { return row.OtherKey ? *row.OtherKey : ShortcutOf(row.Target.Command); }
 
 }  // namespace
 
-WindowKeyCommand MatchWindowKey(int key, Qt::KeyboardModifiers modifiers) {
+std::optional<WindowKeyMatch> MatchWindowKey(int key, Qt::KeyboardModifiers modifiers) {
     // Only the four modifier keys count; the keypad flag says where a key is, not what is held.
     modifiers &= Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier;
     if (key == Qt::Key_Backtab) {
@@ -38,13 +43,14 @@ WindowKeyCommand MatchWindowKey(int key, Qt::KeyboardModifiers modifiers) {
         modifiers |= Qt::ShiftModifier;
     }
     for (const Row& row : Rows) {
-        if (row.Key != key) continue;
-        const bool matches = row.How == Match::Exactly     ? modifiers == row.Modifiers
+        const QKeyCombination rowKey = KeyOf(row);
+        if (rowKey.key() != key) continue;
+        const bool matches = row.How == Match::Exactly     ? modifiers == rowKey.keyboardModifiers()
                              : row.How == Match::ShiftHeld ? modifiers.testFlag(Qt::ShiftModifier)
                                                            : modifiers == Qt::NoModifier;
-        if (matches) return row.Command;
+        if (matches) return row.Target;
     }
-    return WindowKeyCommand::None;
+    return std::nullopt;
 }
 
 }  // namespace ZavikBasic::Ide

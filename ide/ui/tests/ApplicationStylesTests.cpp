@@ -36,15 +36,15 @@ TEST_F(ApplicationStylesTest, FontFamiliesFallBackByStyleHint) {
 TEST_F(ApplicationStylesTest, TheStopSegmentKeepsItsRedWhenDisabled) {
     MainWindow window;
     window.show();
-    auto* debug = window.findChild<QPushButton*>(QStringLiteral("DebugProgramButton"));
-    auto* stop = window.findChild<QPushButton*>(QStringLiteral("StopProgramButton"));
+    auto* debug = window.findChild<QAbstractButton*>(QStringLiteral("DebugProgramButton"));
+    auto* stop = window.findChild<QAbstractButton*>(QStringLiteral("StopProgramButton"));
     debug->hide();
     stop->show();
     ASSERT_FALSE(stop->isEnabled());
     EXPECT_EQ(PaintedColorAt(stop, QPoint(stop->width() / 2, 3)).rgb(), QColor(0x8F, 0x00, 0x1D).rgb());
 
     // A disabled segment's icon is drawn dimmer than an enabled one's.
-    auto* run = window.findChild<QPushButton*>(QStringLiteral("RunProgramButton"));
+    auto* run = window.findChild<QAbstractButton*>(QStringLiteral("RunProgramButton"));
     const QColor enabledInk = run->palette().color(QPalette::Active, QPalette::ButtonText);
     const QColor disabledInk = run->palette().color(QPalette::Disabled, QPalette::ButtonText);
     EXPECT_EQ(enabledInk.rgb(), TestApp().Brushes().Color(QStringLiteral("RunAccentBrush")).rgb());

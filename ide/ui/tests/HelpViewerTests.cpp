@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "ide/ui/HelpPageControl.h"
 #include "ide/ui/MaterialIcon.h"
+#include "ide/shell/ConfiguredSettings.h"
 #include "ide/ui/MainWindow.h"
 #include "UiTestSupport.h"
 #include "ide/shell/CatppuccinThemeFlavor.h"
@@ -316,7 +317,7 @@ TEST_F(HelpViewerTest, APageTakesTheColoursOfANewTheme) {
     const QColor classic = keywordColour();
     TestApp().ApplyThemeFlavor(CatppuccinThemeFlavor::Mocha, true);
     Settle();
-    const QColor mocha = MainWindow::GetThemeBrush(Q("KeywordForegroundBrush"), Qt::black);
+    const QColor mocha = GetThemeBrush(Q("KeywordForegroundBrush"), Qt::black);
     EXPECT_NE(classic, mocha);
     EXPECT_EQ(keywordColour(), mocha);
 }
@@ -337,8 +338,8 @@ TEST_F(HelpViewerTest, EveryOpenPageRedrawsInTheColoursOfANewTheme) {
          {CatppuccinThemeFlavor::Latte, CatppuccinThemeFlavor::Mocha, CatppuccinThemeFlavor::Latte}) {
         TestApp().ApplyThemeFlavor(flavor, true);
         Settle();
-        const QColor background = MainWindow::GetThemeBrush(Q("WindowBackgroundBrush"), Qt::magenta);
-        const QColor text = MainWindow::GetThemeBrush(Q("WindowForegroundBrush"), Qt::magenta);
+        const QColor background = GetThemeBrush(Q("WindowBackgroundBrush"), Qt::magenta);
+        const QColor text = GetThemeBrush(Q("WindowForegroundBrush"), Qt::magenta);
         for (const auto& [name, viewer] : viewers) {
             SCOPED_TRACE(std::string(name) + " in " + ThemeFlavorName(flavor).toStdString());
             QTextBrowser* view = Page(viewer)->TextView();

@@ -1,4 +1,4 @@
-// The main window's named controls as built: kind, style classes, initial state, texts.
+// The main window as it opens: its controls, what they say, when they are on, its frame.
 #include "ide/ui/MainWindow.h"
 #include "ide/ui/MaterialIcon.h"
 #include "UiTestSupport.h"
@@ -15,6 +15,9 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
+#include <map>
+#include <stdexcept>
 
 using namespace ZavikBasic::Ide;
 using namespace ZavikBasic::Ide::Testing;
@@ -31,158 +34,100 @@ QStringList Strings(std::initializer_list<const char*> texts) {
 
 QStringList Classes(const QObject* object) { return object->property("class").toStringList(); }
 
-struct Control {
-    const char* name;
-    const char* kind;  // the Qt class it is (or derives from)
-    QStringList classes;
-    bool enabled;
-    bool shown;  // not hidden as built
-    const char* text;
-    const char* toolTip;
-};
+// The toolkit's own parts ("qt_" names, the scroll buttons of tab bars).
+bool IsToolkitPart(const QWidget* w) {
+    return w->objectName().startsWith(QStringLiteral("qt_")) || qobject_cast<const QTabBar*>(w->parentWidget());
+}
 
-TEST_F(MainWindowLayoutTest, EveryNamedControlHasItsKindClassesStateAndTexts) {
+// Parts of a tab header, repeated on every tab.
+bool IsInTabHeader(const QWidget* w) {
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<const QTabBar*>(p)) return true;
+    return false;
+}
+
+// The named controls outside tab headers, with how often each name is found.
+std::map<QString, int> NamedWidgets(QWidget& window) {
+    std::map<QString, int> names;
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if (!w->objectName().isEmpty() && !IsToolkitPart(w) && !IsInTabHeader(w)) ++names[w->objectName()];
+    return names;
+}
+
+bool IsOn(MainWindow& window, const char* name) {
+    QWidget* w = window.findChild<QWidget*>(QString::fromLatin1(name));
+    if (!w) throw std::runtime_error(name);
+    return w->isEnabled();
+}
+
+// Every control is found under its own name, and every button a user can see says what
+// it does: a text, or an icon with a tool tip.
+TEST_F(MainWindowLayoutTest, EveryControlHasItsOwnNameAndEveryVisibleButtonSaysWhatItDoes) {
     MainWindow window;
-    const QString tb = QStringLiteral("toolbar-button"), io = QStringLiteral("icon-only"),
-                  seg = QStringLiteral("bar-segment");
-    const QStringList none, toggle{QStringLiteral("panel-toggle-button")}, lists{QStringLiteral("funcs-list")},
-        panel{QStringLiteral("shell-panel")};
-    const Control controls[] = {
-        {"EditorTabControl", "QTabWidget", {QStringLiteral("shell-tabs")}, true, true, "", ""},
-        {"EditorPaneGrid", "QWidget", none, true, true, "", ""},
-        {"HelpDockBorder", "QFrame", panel, true, false, "", ""},
-        {"HelpDockTitleTextBlock", "QLabel", none, true, true, "Help", ""},
-        {"HelpDockContentHost", "QWidget", none, true, true, "", ""},
-        {"HelpDockReturnToTabButton", "QPushButton", toggle, true, true, "", "Move help viewer back to tab"},
-        {"HelpDockDetachButton", "QPushButton", toggle, true, true, "", "Detach help viewer"},
-        {"HelpDockCloseButton", "QPushButton", toggle, true, true, "×", "Close docked help viewer"},
-        {"OutputTextBox", "QPlainTextEdit", {QStringLiteral("output-pane")}, true, true, nullptr, ""},
-        {"FuncsListBox", "QListWidget", lists, true, true, "", ""},
-        {"VarsListBox", "QListWidget", lists, true, true, "", ""},
-        {"TypesListBox", "QListWidget", lists, true, true, "", ""},
-        {"LabelsListBox", "QListWidget", lists, true, true, "", ""},
-        {"StatusTextBlock", "QLabel", none, true, true, "Welcome page opened.", ""},
-        {"ParameterHintTextBlock", "QLabel", none, true, true, "", ""},
-        {"CaretPositionTextBlock", "QLabel", none, true, true, "", ""},
-        {"DocumentStateTextBlock", "QLabel", none, true, true, "Welcome", ""},
-        {"InsertModeTextBlock", "QLabel", none, true, true, "INS", ""},
-        {"CheckSyntaxButton",
-         "QPushButton",
-         {tb, io, seg, QStringLiteral("first"), QStringLiteral("check-button")},
-         false,
-         true,
-         "",
-         "Check syntax"},
-        {"RunProgramButton",
-         "QPushButton",
-         {tb, io, seg, QStringLiteral("middle"), QStringLiteral("run-button")},
-         false,
-         true,
-         "",
-         "Run (F5)"},
-        {"DebugProgramButton",
-         "QPushButton",
-         {tb, seg, QStringLiteral("last"), QStringLiteral("run-button")},
-         false,
-         true,
-         "Debug",
-         "Debug (Shift+F5)"},
-        {"StopProgramButton",
-         "QPushButton",
-         {tb, seg, QStringLiteral("last"), QStringLiteral("run-stop-segment")},
-         false,
-         false,
-         "Stop",
-         "Stop (Shift+Esc)"},
-        {"ContinueButton", "QPushButton", {tb, io, seg, QStringLiteral("first")}, false, true, "", "Continue"},
-        {"StepIntoButton", "QPushButton", {tb, io, seg, QStringLiteral("middle")}, false, true, "", "Step Into"},
-        {"StepOverButton", "QPushButton", {tb, io, seg, QStringLiteral("middle")}, false, true, "", "Step Over"},
-        {"StepOutButton", "QPushButton", {tb, io, seg, QStringLiteral("last")}, false, true, "", "Step Out"},
-        {"MessagesGridSplitter", "QWidget", none, true, true, "", ""},
-        {"MessagesToggleButton", "QPushButton", toggle, true, true, "▾", "Collapse messages"},
-        {"AssistantUnauthorizedPanel", "QWidget", none, true, true, "", ""},
-        {"AssistantAuthorizedPanel", "QWidget", none, true, false, "", ""},
-        {"AssistantSignInButton", "QPushButton", none, true, true, "Authorize", ""},
-        {"AssistantAuthorizationInfoLabel", "QLabel", none, true, true, "", ""},
-        {"AssistantAuthCodeLabel", "QLabel", none, true, true, "", ""},
-        {"AssistantTranscriptScrollViewer", "QScrollArea", none, true, true, "", ""},
-        {"AssistantTranscriptPanel", "QWidget", none, true, true, "", ""},
-        {"AssistantPromptTextBox", "QPlainTextEdit", none, true, true, "", ""},
-        {"AssistantSendButton", "QPushButton", none, true, true, "", "Send"},
-        {"AssistantStopButton", "QPushButton", none, true, false, "", "Stop request"},
-        {"AssistantModelMenuButton", "QPushButton", none, true, true, "", "Assistant options"},
-        {"AssistantSignOutButton", "QPushButton", none, false, true, "", "Sign out"},  // nobody is signed in
-        {"AssistantClearButton", "QPushButton", none, false, true, "", "Clear conversation"},
-        {"AssistantUndoButton", "QPushButton", none, false, true, "", "Undo last agent changes"},
-        {"AssistantAcceptButton", "QPushButton", none, false, true, "", "Accept agent changes"},
-    };
-    for (const Control& c : controls) {
-        SCOPED_TRACE(c.name);
-        const QList<QWidget*> found = window.findChildren<QWidget*>(QString::fromLatin1(c.name));
-        ASSERT_EQ(found.size(), 1);
-        QWidget* w = found.first();
-        // A tab page is hidden while another tab is selected: bring its tab forward.
-        for (QWidget* page = w; page->parentWidget(); page = page->parentWidget()) {
-            if (auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget())) stack->setCurrentWidget(page);
-        }
-        EXPECT_TRUE(w->inherits(c.kind)) << w->metaObject()->className();
-        EXPECT_EQ(Classes(w), c.classes);
-        EXPECT_EQ(w->isEnabled(), c.enabled);
-        EXPECT_EQ(!w->isHidden(), c.shown);
-        EXPECT_EQ(w->toolTip(), QString::fromUtf8(c.toolTip));
-        QString text;
-        if (auto* label = qobject_cast<QLabel*>(w)) text = label->text();
-        if (auto* button = qobject_cast<QPushButton*>(w)) text = button->text();
-        if (c.text) EXPECT_EQ(text, QString::fromUtf8(c.text));
+    window.show();
+    for (const auto& [name, count] : NamedWidgets(window)) EXPECT_EQ(count, 1) << name.toStdString();
+    int seen = 0;
+    for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || IsToolkitPart(b)) continue;
+        ++seen;
+        const auto* tool = qobject_cast<QToolButton*>(b);
+        // An icon-only tool button shows its text only when it has no icon.
+        const bool showsText =
+            !b->text().isEmpty() && !(tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !b->icon().isNull());
+        EXPECT_TRUE(showsText || (!b->icon().isNull() && !b->toolTip().isEmpty()))
+            << b->objectName().toStdString() << " " << b->toolTip().toStdString();
     }
+    EXPECT_GT(seen, 10);
+}
+
+// What the window shows as it opens: the controls a user works with, the placeholders and
+// start texts; the help dock, Stop and the signed-in assistant wait until they are needed.
+TEST_F(MainWindowLayoutTest, TheWindowOpensOnTheWelcomePageWithItsControlsShown) {
+    MainWindow window;
+    window.show();
+    for (const char* name :
+         {"EditorTabControl", "OutputTextBox", "MessagesToggleButton", "StatusTextBlock", "DocumentStateTextBlock",
+          "InsertModeTextBlock", "CheckSyntaxButton", "RunProgramButton", "DebugProgramButton", "ContinueButton",
+          "StepIntoButton", "StepOverButton", "StepOutButton"}) {
+        auto* w = window.findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_TRUE(w->isVisible()) << name;
+    }
+    for (const char* name : {"HelpDockBorder", "StopProgramButton", "AssistantAuthorizedPanel", "AssistantStopButton"})
+        EXPECT_TRUE(window.findChild<QWidget*>(QString::fromLatin1(name))->isHidden()) << name;
+    const auto text = [&](const char* name) { return window.findChild<QLabel*>(QString::fromLatin1(name))->text(); };
+    EXPECT_EQ(text("StatusTextBlock"), QStringLiteral("Welcome page opened."));
+    EXPECT_EQ(text("DocumentStateTextBlock"), QStringLiteral("Welcome"));
+    EXPECT_EQ(text("InsertModeTextBlock"), QStringLiteral("INS"));
+    EXPECT_EQ(text("HelpDockTitleTextBlock"), QStringLiteral("Help"));
     EXPECT_EQ(window.findChild<QPlainTextEdit*>(QStringLiteral("AssistantPromptTextBox"))->placeholderText(),
               QStringLiteral("Ask assistant or use /read, /search, /replace, /run"));
     EXPECT_TRUE(window.findChild<QPlainTextEdit*>(QStringLiteral("OutputTextBox"))->isReadOnly());
 }
 
-TEST_F(MainWindowLayoutTest, MenuItemsHaveTheirTextsGesturesAndState) {
+// The commands are on when they can act: nothing to build on the welcome page, a code
+// document to build once one is open, stepping only while paused; the assistant's
+// commands wait for a signed-in user.
+TEST_F(MainWindowLayoutTest, CommandsAreOnWhenTheyCanAct) {
     MainWindow window;
-    struct Item {
-        const char* name;
-        const char* text;
-        const char* gesture;
-        bool enabled;
-    };
-    const Item items[] = {
-        {"NewFileMenuItem", "&New", "Ctrl+N", true},
-        {"OpenFileMenuItem", "&Open...", "Ctrl+O", true},
-        {"SaveFileMenuItem", "&Save", "Ctrl+S", true},
-        {"SaveFileAsMenuItem", "Save &As...", "Ctrl+Shift+S", true},
-        {"UndoMenuItem", "&Undo", "Ctrl+Z", true},
-        {"CutMenuItem", "Cu&t", "Ctrl+X", true},
-        {"CopyMenuItem", "&Copy", "Ctrl+C", true},
-        {"PasteMenuItem", "&Paste", "Ctrl+V", true},
-        {"FormatCodeMenuItem", "&Format Code", "Ctrl+Shift+F", true},
-        {"PreferencesMenuItem", "&Preferences...", "Ctrl+,", true},
-        {"CheckSyntaxMenuItem", "&Check Syntax", "", false},
-        {"RunProgramMenuItem", "&Run", "F5", false},
-        {"DebugProgramMenuItem", "&Debug", "Shift+F5", false},
-        {"ContinueMenuItem", "&Continue", "F5", false},
-        {"StepIntoMenuItem", "Step &Into", "F11", false},
-        {"StepOverMenuItem", "Step &Over", "F10", false},
-        {"StepOutMenuItem", "Step O&ut", "Shift+F11", false},
-        {"StopProgramMenuItem", "&Stop", "Shift+Esc", false},
-    };
-    for (const Item& item : items) {
-        SCOPED_TRACE(item.name);
-        auto* action = window.findChild<QAction*>(QString::fromLatin1(item.name));
-        ASSERT_NE(action, nullptr);
-        EXPECT_EQ(action->text(), QString::fromLatin1(item.text));
-        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(item.gesture)));
-        EXPECT_EQ(action->isEnabled(), item.enabled);
-    }
+    const char* const build[] = {"CheckSyntaxButton", "RunProgramButton", "DebugProgramButton"};
+    const char* const paused[] = {"ContinueButton", "StepIntoButton", "StepOverButton", "StepOutButton",
+                                  "StopProgramButton"};
+    for (const char* name : build) EXPECT_FALSE(IsOn(window, name)) << name;
+    for (const char* name : paused) EXPECT_FALSE(IsOn(window, name)) << name;
+    for (const char* name : {"SaveFileMenuItem", "NewFileMenuItem", "OpenFileMenuItem", "PreferencesMenuItem"})
+        EXPECT_TRUE(window.findChild<QAction*>(QString::fromLatin1(name))->isEnabled()) << name;
 
-    // The in-window bar is hidden; the window's own menu bar (its menus are tested with the
-    // menu commands) takes its place.
-    auto* inWindow = window.findChild<QMenuBar*>(QStringLiteral("MainMenuBar"));
-    ASSERT_NE(inWindow, nullptr);
-    EXPECT_TRUE(inWindow->isHidden());
-    EXPECT_NE(window.menuBar(), inWindow);
+    const auto game = window.CreateDocumentTab(QStringLiteral("game.zb"), QStringLiteral("/tmp/game.zb"),
+                                               QStringLiteral("Print 1\n"));
+    window.findChild<QTabWidget*>(QStringLiteral("EditorTabControl"))->setCurrentWidget(game->Tab);
+    for (const char* name : build) EXPECT_TRUE(IsOn(window, name)) << name;
+    for (const char* name : paused) EXPECT_FALSE(IsOn(window, name)) << name;
+
+    EXPECT_TRUE(IsOn(window, "AssistantSignInButton"));
+    for (const char* name :
+         {"AssistantSignOutButton", "AssistantClearButton", "AssistantUndoButton", "AssistantAcceptButton"})
+        EXPECT_FALSE(IsOn(window, name)) << name;
 }
 
 TEST_F(MainWindowLayoutTest, ToolbarSidePanelAndWindowFrame) {
@@ -196,7 +141,7 @@ TEST_F(MainWindowLayoutTest, ToolbarSidePanelAndWindowFrame) {
     EXPECT_EQ(MainWindow::FitToScreen(QSize(1400, 900), QSize()), QSize(1400, 900));
 
     QStringList fileButtons;
-    for (QPushButton* b : window.findChild<QWidget*>(QStringLiteral("ToolbarBand"))->findChildren<QPushButton*>()) {
+    for (QToolButton* b : window.findChild<QWidget*>(QStringLiteral("ToolbarBand"))->findChildren<QToolButton*>()) {
         if (b->objectName().isEmpty()) {
             fileButtons << b->toolTip();
             EXPECT_EQ(Classes(b), Strings({"toolbar-button", "icon-only"}));

@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <map>
 #include <stdexcept>
 
 using namespace ZavikBasic::Ide;
@@ -20,10 +22,12 @@ using namespace ZavikBasic::Ide::Testing;
 
 namespace {
 
-QStringList L(std::initializer_list<const char*> items) {
-    QStringList list;
-    for (const char* item : items) list << QString::fromUtf8(item);
-    return list;
+// A one-line program in the folder; its path.
+QString WriteSource(const QTemporaryDir& folder, const char* name) {
+    const QString path = folder.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("Print 1\n") != 8) throw std::runtime_error(name);
+    return path;
 }
 
 class MenusAndKeysTest : public UiTest {
@@ -32,83 +36,88 @@ protected:
     QTabWidget* Tabs(MainWindow& w) { return w.findChild<QTabWidget*>(QStringLiteral("EditorTabControl")); }
 };
 
-// "Menu: item [gesture]" per row, "(off)" when disabled; "-" for a separator.
-QStringList MenuRows(QMenuBar* bar) {
-    QStringList rows;
-    for (QAction* top : bar->actions()) {
-        for (QAction* item : top->menu()->actions()) {
-            if (item->isSeparator()) {
-                rows << top->text() + QStringLiteral(": -");
-                continue;
-            }
-            const QString gesture = item->shortcut().toString();
-            rows << top->text() + QStringLiteral(": ") + item->text() +
-                        (gesture.isEmpty() ? QString() : QStringLiteral(" [") + gesture + QLatin1Char(']')) +
-                        (item->isEnabled() ? QString() : QStringLiteral(" (off)"));
-        }
-    }
-    return rows;
+// The window's one action of every command.
+std::vector<QAction*> CommandActions(MainWindow& w) {
+    std::vector<QAction*> actions;
+    for (const WindowCommandDefinition& definition : WindowCommandDefinitions())
+        actions.push_back(w.CommandAction(definition.Command));
+    return actions;
 }
 
-TEST_F(MenusAndKeysTest, TheWindowMenuBarHoldsEveryCommandWithItsGesture) {
+// Every command is one action, placed once in the one menu bar: the menus show the same
+// action the toolbar and the program state switch on and off.
+TEST_F(MenusAndKeysTest, EveryCommandIsOneActionInTheOneMenuBar) {
     MainWindow window;
     window.show();
-    EXPECT_EQ(MenuRows(window.menuBar()), L({
-                                              "ZavikBasic IDE: About ZavikBasic IDE",
-                                              "ZavikBasic IDE: -",
-                                              "ZavikBasic IDE: Preferences... [Ctrl+,]",
-                                              "ZavikBasic IDE: -",
-                                              "ZavikBasic IDE: Quit ZavikBasic IDE [Ctrl+Q]",
-                                              "&File: &New [Ctrl+N]",
-                                              "&File: &Open... [Ctrl+O]",
-                                              "&File: -",
-                                              "&File: &Save [Ctrl+S]",
-                                              "&File: Save &As... [Ctrl+Shift+S]",
-                                              "&Edit: &Undo [Ctrl+Z]",
-                                              "&Edit: Cu&t [Ctrl+X]",
-                                              "&Edit: &Copy [Ctrl+C]",
-                                              "&Edit: &Paste [Ctrl+V]",
-                                              "&Edit: -",
-                                              "&Edit: &Format Code [Ctrl+Shift+F]",
-                                              "&Program: &Check Syntax (off)",
-                                              "&Program: &Run [Ctrl+R] (off)",
-                                              "&Program: &Debug [Ctrl+D] (off)",
-                                              "&Program: -",
-                                              "&Program: &Continue [F5] (off)",
-                                              "&Program: Step &Into [F11] (off)",
-                                              "&Program: Step &Over [F10] (off)",
-                                              "&Program: Step O&ut [Shift+F11] (off)",
-                                              "&Program: -",
-                                              "&Program: &Stop [Shift+Esc] (off)",
-                                              "&Theme: &Classic",
-                                              "&Theme: &Latte",
-                                              "&Theme: &Frappé",
-                                              "&Theme: &Macchiato",
-                                              "&Theme: &Mocha",
-                                              "&Help: &Welcome",
-                                          }));
+    EXPECT_EQ(window.findChildren<QMenuBar*>().size(), 1);
     EXPECT_TRUE(window.menuBar()->isVisible());
-    EXPECT_FALSE(window.findChild<QMenuBar*>(QStringLiteral("MainMenuBar"))->isVisible());
-
-    // The hidden in-window menu shows the same gestures, as text only.
-    const std::pair<const char*, const char*> inWindow[] = {
-        {"NewFileMenuItem", "Ctrl+N"},
-        {"OpenFileMenuItem", "Ctrl+O"},
-        {"SaveFileMenuItem", "Ctrl+S"},
-        {"SaveFileAsMenuItem", "Ctrl+Shift+S"},
-        {"UndoMenuItem", "Ctrl+Z"},
-        {"CutMenuItem", "Ctrl+X"},
-        {"CopyMenuItem", "Ctrl+C"},
-        {"PasteMenuItem", "Ctrl+V"},
-        {"FormatCodeMenuItem", "Ctrl+Shift+F"},
-        {"PreferencesMenuItem", "Ctrl+,"},
-    };
-    for (const auto& [name, gesture] : inWindow) {
-        const auto* item = window.findChild<QAction*>(QString::fromLatin1(name));
-        ASSERT_NE(item, nullptr) << name;
-        EXPECT_EQ(item->shortcut().toString(), QString::fromLatin1(gesture)) << name;
-        EXPECT_EQ(item->shortcutContext(), Qt::WidgetShortcut) << name;
+    std::map<QAction*, int> placed;
+    for (QAction* top : window.menuBar()->actions())
+        for (QAction* item : top->menu()->actions())
+            if (!item->isSeparator()) ++placed[item];
+    for (QAction* action : CommandActions(window)) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        EXPECT_EQ(placed[action], 1);
+        EXPECT_FALSE(action->text().isEmpty());
+        EXPECT_EQ(window.findChildren<QAction*>(action->objectName()).size(), 1);
     }
+    EXPECT_EQ(placed.size(), WindowCommandCount);  // nothing else in the menus
+}
+
+// A key does one thing: no command has two shortcuts, no two commands share one, and a
+// window key that is a command's shortcut runs that command.
+TEST_F(MenusAndKeysTest, EveryShortcutBelongsToOneCommand) {
+    MainWindow window;
+    std::map<QString, QString> owners;
+    for (QAction* action : CommandActions(window)) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        ASSERT_LE(action->shortcuts().size(), 1);
+        if (action->shortcut().isEmpty()) continue;
+        const QString key = action->shortcut().toString();
+        EXPECT_TRUE(owners.emplace(key, action->objectName()).second)
+            << key.toStdString() << " also on " << owners[key].toStdString();
+        const QKeyCombination combination = action->shortcut()[0];
+        const std::optional<WindowKeyMatch> match = MatchWindowKey(combination.key(), combination.keyboardModifiers());
+        if (match) {
+            ASSERT_EQ(match->Kind, WindowKey::Command);
+            EXPECT_EQ(window.CommandAction(match->Command), action);
+        }
+    }
+    // The commands everybody expects a key for have one.
+    for (const WindowCommand command :
+         {WindowCommand::NewFile, WindowCommand::OpenFile, WindowCommand::SaveFile, WindowCommand::RunProgram,
+          WindowCommand::DebugProgram, WindowCommand::StopProgram, WindowCommand::Quit})
+        EXPECT_FALSE(window.CommandAction(command)->shortcut().isEmpty()) << DefinitionOf(command).Name;
+}
+
+// The toolbar's buttons show their command's action: what the action says and whether
+// it is on, and a click runs the command.
+TEST_F(MenusAndKeysTest, ToolbarButtonsFollowTheirCommands) {
+    MainWindow window;
+    window.show();
+    const QList<QToolButton*> buttons =
+        window.findChild<QWidget*>(QStringLiteral("ToolbarBand"))->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 11);
+    const std::vector<QAction*> actions = CommandActions(window);
+    for (QToolButton* button : buttons) {
+        SCOPED_TRACE(button->toolTip().toStdString());
+        ASSERT_NE(std::find(actions.begin(), actions.end(), button->defaultAction()), actions.end());
+        EXPECT_FALSE(button->toolTip().isEmpty());
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->isEnabled(), button->defaultAction()->isEnabled());
+    }
+    QAction* stepInto = window.CommandAction(WindowCommand::StepInto);
+    auto* stepIntoButton = window.findChild<QToolButton*>(QStringLiteral("StepIntoButton"));
+    ASSERT_EQ(stepIntoButton->defaultAction(), stepInto);
+    stepInto->setEnabled(true);
+    EXPECT_TRUE(stepIntoButton->isEnabled());
+    EXPECT_FALSE(stepIntoButton->icon().isNull());  // the button keeps its own tinted icon
+    stepInto->setEnabled(false);
+    EXPECT_FALSE(stepIntoButton->isEnabled());
+
+    const qsizetype tabs = window.findChild<QTabWidget*>(QStringLiteral("EditorTabControl"))->count();
+    buttons.first()->click();  // New file
+    EXPECT_EQ(window.findChild<QTabWidget*>(QStringLiteral("EditorTabControl"))->count(), tabs + 1);
 }
 
 TEST_F(MenusAndKeysTest, QuitClosesTheWindowAndThemeItemsSwitchTheFlavour) {
@@ -130,45 +139,50 @@ TEST_F(MenusAndKeysTest, QuitClosesTheWindowAndThemeItemsSwitchTheFlavour) {
 }
 
 TEST(WindowKeyTableTest, RowsMatchInOrder) {
-    using C = WindowKeyCommand;
+    using C = WindowCommand;
+    const std::optional<WindowKeyMatch> None, PreviousTab = WindowKeyMatch{WindowKey::PreviousTab},
+                                              NextTab = WindowKeyMatch{WindowKey::NextTab};
+    const auto command = [](WindowCommand c) {
+        return std::optional<WindowKeyMatch>(WindowKeyMatch{WindowKey::Command, c});
+    };
     const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier,
                                 alt = Qt::AltModifier, meta = Qt::MetaModifier;
     struct Case {
         int key;
         Qt::KeyboardModifiers modifiers;
-        WindowKeyCommand command;
+        std::optional<WindowKeyMatch> match;
     };
     const Case cases[] = {
-        {Qt::Key_Backtab, ctrl | shift, C::PreviousTab},  // how Shift+Tab arrives
-        {Qt::Key_Tab, ctrl | shift, C::PreviousTab},
-        {Qt::Key_Tab, ctrl, C::NextTab},
-        {Qt::Key_Tab, none, C::None},
-        {Qt::Key_Backtab, shift, C::None},
-        {Qt::Key_Tab, ctrl | alt, C::None},
-        {Qt::Key_S, ctrl | shift, C::SaveAs},
-        {Qt::Key_S, ctrl, C::Save},
-        {Qt::Key_S, meta, C::None},
-        {Qt::Key_S, ctrl | alt, C::None},
-        {Qt::Key_F5, none, C::RunOrContinue},
-        {Qt::Key_F5, Qt::KeypadModifier, C::RunOrContinue},
-        {Qt::Key_F5, shift, C::Debug},
-        {Qt::Key_F5, shift | ctrl | alt, C::Debug},
-        {Qt::Key_F5, alt, C::None},
-        {Qt::Key_F5, ctrl, C::None},
-        {Qt::Key_Escape, shift, C::Stop},
-        {Qt::Key_Escape, none, C::None},
-        {Qt::Key_R, ctrl, C::RunOrContinue},
-        {Qt::Key_R, ctrl | shift, C::None},
-        {Qt::Key_D, ctrl, C::Debug},
-        {Qt::Key_F11, none, C::StepInto},
-        {Qt::Key_F10, none, C::StepOver},
-        {Qt::Key_F10, shift, C::None},
-        {Qt::Key_F11, shift, C::StepOut},
-        {Qt::Key_F11, ctrl, C::None},
-        {Qt::Key_Z, ctrl, C::None},
+        {Qt::Key_Backtab, ctrl | shift, PreviousTab},  // how Shift+Tab arrives
+        {Qt::Key_Tab, ctrl | shift, PreviousTab},
+        {Qt::Key_Tab, ctrl, NextTab},
+        {Qt::Key_Tab, none, None},
+        {Qt::Key_Backtab, shift, None},
+        {Qt::Key_Tab, ctrl | alt, None},
+        {Qt::Key_S, ctrl | shift, command(C::SaveFileAs)},
+        {Qt::Key_S, ctrl, command(C::SaveFile)},
+        {Qt::Key_S, meta, None},
+        {Qt::Key_S, ctrl | alt, None},
+        {Qt::Key_F5, none, command(C::Continue)},
+        {Qt::Key_F5, Qt::KeypadModifier, command(C::Continue)},
+        {Qt::Key_F5, shift, command(C::DebugProgram)},
+        {Qt::Key_F5, shift | ctrl | alt, command(C::DebugProgram)},
+        {Qt::Key_F5, alt, None},
+        {Qt::Key_F5, ctrl, None},
+        {Qt::Key_Escape, shift, command(C::StopProgram)},
+        {Qt::Key_Escape, none, None},
+        {Qt::Key_R, ctrl, command(C::RunProgram)},
+        {Qt::Key_R, ctrl | shift, None},
+        {Qt::Key_D, ctrl, command(C::DebugProgram)},
+        {Qt::Key_F11, none, command(C::StepInto)},
+        {Qt::Key_F10, none, command(C::StepOver)},
+        {Qt::Key_F10, shift, None},
+        {Qt::Key_F11, shift, command(C::StepOut)},
+        {Qt::Key_F11, ctrl, None},
+        {Qt::Key_Z, ctrl, None},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MatchWindowKey(c.key, c.modifiers), c.command)
+        EXPECT_EQ(MatchWindowKey(c.key, c.modifiers), c.match)
             << QKeySequence(QKeyCombination(c.modifiers, Qt::Key(c.key))).toString().toStdString();
     }
 }
@@ -256,11 +270,7 @@ TEST_F(MenusAndKeysTest, TheKeyboardFocusGoesToTheCurrentEditor) {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("opened.zb"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Print 1\n");
-    file.close();
+    const QString path = WriteSource(folder, "opened.zb");
 
     // The window's focus child takes the keys whenever the window is active.
     const auto focused = [&window] {
@@ -295,4 +305,26 @@ TEST_F(MenusAndKeysTest, TheKeyboardFocusGoesToTheCurrentEditor) {
         c.action();
         EXPECT_TRUE(QTest::qWaitFor(focused, 1000));
     }
+}
+
+// A window key runs the command whose key it is, seen before the editor: Ctrl+S saves
+// the current document instead of typing into it.
+TEST_F(MenusAndKeysTest, TheSaveKeyRunsTheSaveCommand) {
+    MainWindow window;
+    window.show();
+    QTemporaryDir folder;
+    const QString path = WriteSource(folder, "saved.zb");
+    QFuture<void> opened = window.OpenFilesAsync({path});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.isFinished(); }));
+    const auto document = window.GetCurrentDocument();
+    ASSERT_TRUE(document && document->Editor);
+    document->Editor->setPlainText(QStringLiteral("Print 2\n"));
+
+    QTest::keyClick(document->Editor, Qt::Key_S, Qt::ControlModifier);
+    const auto saved = [&] {
+        QFile reread(path);
+        return reread.open(QIODevice::ReadOnly) && reread.readAll() == "Print 2\n";
+    };
+    EXPECT_TRUE(QTest::qWaitFor(saved, 2000));
+    EXPECT_EQ(document->Editor->toPlainText(), QStringLiteral("Print 2\n"));  // no "s" typed
 }

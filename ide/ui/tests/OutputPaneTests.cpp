@@ -86,6 +86,19 @@ TEST_F(OutputPaneFeedTest, ProgramLinesComeAtTheNextFramesInBatchesAndEntriesAft
         [&] { return pane.toPlainText().endsWith(QStringLiteral("\n%1\nb exited.").arg(total)); }, 2000));
 }
 
+// A program that prints before the window says it was launched: its lines still come
+// after the launch line.
+TEST_F(OutputPaneFeedTest, AnEntryAheadGoesBeforeTheLinesThatWait) {
+    QPlainTextEdit pane;
+    OutputPaneFeed feed(&pane, nullptr);
+    feed.Append(QStringLiteral("Build succeeded."));
+    feed.Queue()->AddProgramLines({QStringLiteral("first"), QStringLiteral("second")}, false);
+    feed.ProgramOutputAvailable();
+    feed.AppendAhead(QStringLiteral("Launched hello."));
+    feed.Append(QStringLiteral("hello exited."));
+    EXPECT_EQ(pane.toPlainText(), QStringLiteral("Build succeeded.\nLaunched hello.\nfirst\nsecond\nhello exited."));
+}
+
 TEST_F(OutputPaneFeedTest, AFloodKeepsThePaneWithinItsHistory) {
     QPlainTextEdit pane;
     OutputPaneFeed feed(&pane, nullptr);

@@ -1,7 +1,7 @@
 #include "ide/shell/App.h"
 #include "ide/shell/CredentialStore.h"
 #include "ide/shell/UserPreferencesStore.h"
-#include "ide/ui/MainWindow.h"
+#include "ide/shell/ConfiguredSettings.h"
 #include "UiTestSupport.h"
 #include "compiler/codegen/NativeExecutableBuilder.h"
 
@@ -26,9 +26,9 @@ TEST(PreferenceGettersTest, FontSizeIsUsedOnlyFrom6To72) {
         {std::nan(""), 14}, {-INFINITY, 14}, {13.5, 13.5}};
     for (const auto& [size, expected] : cases) {
         const UserPreferences p = With([&](UserPreferences& q) { q.EditorFontSize = size; });
-        EXPECT_EQ(MainWindow::ConfiguredEditorFontSize(&p), expected) << (size ? *size : -1);
+        EXPECT_EQ(ConfiguredEditorFontSize(&p), expected) << (size ? *size : -1);
     }
-    EXPECT_EQ(MainWindow::ConfiguredEditorFontSize(nullptr), 14);
+    EXPECT_EQ(ConfiguredEditorFontSize(nullptr), 14);
 }
 
 TEST(PreferenceGettersTest, BlankFontFamilyMeansMenlo) {
@@ -38,9 +38,9 @@ TEST(PreferenceGettersTest, BlankFontFamilyMeansMenlo) {
                                                                     {QStringLiteral(" Monaco"), " Monaco"}};
     for (const auto& [family, expected] : cases) {
         const UserPreferences p = With([&](UserPreferences& q) { q.EditorFontFamily = family; });
-        EXPECT_EQ(MainWindow::ConfiguredEditorFontFamily(&p), QString::fromLatin1(expected));
+        EXPECT_EQ(ConfiguredEditorFontFamily(&p), QString::fromLatin1(expected));
     }
-    EXPECT_EQ(MainWindow::ConfiguredEditorFontFamily(nullptr), QStringLiteral("Menlo"));
+    EXPECT_EQ(ConfiguredEditorFontFamily(nullptr), QStringLiteral("Menlo"));
 }
 
 TEST(PreferenceGettersTest, IndentSizeAndUnit) {
@@ -58,10 +58,10 @@ TEST(PreferenceGettersTest, IndentSizeAndUnit) {
             q.IndentSize = c.size;
             q.UseTabs = c.tabs;
         });
-        EXPECT_EQ(MainWindow::ConfiguredIndentSize(&p), c.expectedSize) << c.size;
-        EXPECT_EQ(MainWindow::ConfiguredIndentUnit(&p), QString::fromLatin1(c.expectedUnit)) << c.size << c.tabs;
+        EXPECT_EQ(ConfiguredIndentSize(&p), c.expectedSize) << c.size;
+        EXPECT_EQ(ConfiguredIndentUnit(&p), QString::fromLatin1(c.expectedUnit)) << c.size << c.tabs;
     }
-    EXPECT_EQ(MainWindow::ConfiguredIndentUnit(nullptr), QStringLiteral("    "));
+    EXPECT_EQ(ConfiguredIndentUnit(nullptr), QStringLiteral("    "));
 }
 
 // With an application: the getters read the preferences in force at each call.
@@ -77,9 +77,9 @@ TEST_F(AppPreferencesTest, UpdatePreferencesInstallsAppliesAndSaves) {
         p.ShowScopeGuides = false;
         p.ToolchainPath = QStringLiteral(" /opt/tc ");
     }));
-    EXPECT_EQ(MainWindow::GetConfiguredIndentUnit(), QStringLiteral("   "));
-    EXPECT_FALSE(MainWindow::GetConfiguredShowScopeGuides());
-    EXPECT_TRUE(MainWindow::GetConfiguredShowLineNumbers());
+    EXPECT_EQ(GetConfiguredIndentUnit(), QStringLiteral("   "));
+    EXPECT_FALSE(GetConfiguredShowScopeGuides());
+    EXPECT_TRUE(GetConfiguredShowLineNumbers());
     EXPECT_EQ(NativeExecutableBuilder::ToolchainRootOverride(), QStringLiteral(" /opt/tc "));  // untrimmed
     EXPECT_EQ(UserPreferencesStore::Load(), app.Preferences());
 
@@ -87,7 +87,7 @@ TEST_F(AppPreferencesTest, UpdatePreferencesInstallsAppliesAndSaves) {
         app.UpdatePreferences(With([&](UserPreferences& p) { p.ToolchainPath = QString::fromLatin1(blank); }));
         EXPECT_TRUE(NativeExecutableBuilder::ToolchainRootOverride().isEmpty());
     }
-    EXPECT_EQ(MainWindow::GetConfiguredIndentUnit(), QStringLiteral("    "));
+    EXPECT_EQ(GetConfiguredIndentUnit(), QStringLiteral("    "));
 }
 
 TEST_F(AppPreferencesTest, AFailedSaveLeavesTheNewRecordInForce) {
@@ -98,7 +98,7 @@ TEST_F(AppPreferencesTest, AFailedSaveLeavesTheNewRecordInForce) {
     const UserPreferences changed = With([](UserPreferences& p) { p.UseTabs = true; });
     EXPECT_ANY_THROW(app.UpdatePreferences(changed));
     EXPECT_EQ(app.Preferences(), changed);
-    EXPECT_TRUE(MainWindow::GetConfiguredUseTabs());
+    EXPECT_TRUE(GetConfiguredUseTabs());
 }
 
 }  // namespace

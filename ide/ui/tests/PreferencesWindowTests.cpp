@@ -1,6 +1,7 @@
 // The preferences dialog: what it shows, what it reads back, and the round trip through
 // the Preferences command to the preferences file.
 #include "ide/ui/CodeEditor.h"
+#include "ide/shell/ConfiguredSettings.h"
 #include "ide/ui/MainWindow.h"
 #include "ide/ui/PreferencesValues.h"
 #include "ide/ui/PreferencesWindow.h"
@@ -232,7 +233,7 @@ TEST_F(PreferencesWindowTest, TheDefaultFontShownIsTheOneTheEditorsUse) {
     EXPECT_EQ(QFontInfo(document->Editor->font()).family(), shown);
     EXPECT_EQ(TestApp().Preferences().EditorFontFamily, std::nullopt);
     EXPECT_EQ(TestApp().Preferences().EditorFontSize, 17.0);
-    EXPECT_EQ(MainWindow::GetConfiguredEditorFontFamily(), Q("Menlo"));
+    EXPECT_EQ(GetConfiguredEditorFontFamily(), Q("Menlo"));
 }
 
 }  // namespace

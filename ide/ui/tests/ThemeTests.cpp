@@ -3,6 +3,7 @@
 #include "ide/shell/App.h"
 #include "ide/shell/ShellPaths.h"
 #include "ide/shell/UserPreferencesStore.h"
+#include "ide/shell/ConfiguredSettings.h"
 #include "ide/ui/MainWindow.h"
 #include "UiTestSupport.h"
 
@@ -46,9 +47,8 @@ TEST_F(ThemeTest, EveryFlavourRecoloursAllBrushesAndTheVariant) {
     }
     app.SetBrushColor(QStringLiteral("NoSuchBrush"), Qt::red);
     EXPECT_FALSE(app.Brushes().Find(QStringLiteral("NoSuchBrush")));
-    EXPECT_EQ(MainWindow::GetThemeBrush(QStringLiteral("NoSuchBrush"), Qt::green), QColor(Qt::green));
-    EXPECT_EQ(MainWindow::GetThemeBrush(QStringLiteral("ErrorBrush"), Qt::green),
-              GetPalette(CatppuccinThemeFlavor::Mocha).Red);
+    EXPECT_EQ(GetThemeBrush(QStringLiteral("NoSuchBrush"), Qt::green), QColor(Qt::green));
+    EXPECT_EQ(GetThemeBrush(QStringLiteral("ErrorBrush"), Qt::green), GetPalette(CatppuccinThemeFlavor::Mocha).Red);
 }
 
 TEST_F(ThemeTest, OnlyAChangedFlavourIsSavedAndTheEventComesAfterTheColours) {

@@ -187,7 +187,7 @@ protected:
 
     bool IsEnabled(const char* name) const {
         if (auto* action = m_window->findChild<QAction*>(QString::fromLatin1(name))) return action->isEnabled();
-        return m_window->findChild<QPushButton*>(QString::fromLatin1(name))->isEnabled();
+        return m_window->findChild<QAbstractButton*>(QString::fromLatin1(name))->isEnabled();
     }
 
     // The paused-value tool tip over the text at line and column of the document.
@@ -247,8 +247,8 @@ TEST_F(ProgramWindowTest, RunShowsTheBuildThenTheProgramsLinesWithoutBlanksThenI
     EXPECT_FALSE(m_window->RunningProcess());
     EXPECT_TRUE(IsEnabled("RunProgramMenuItem"));
     EXPECT_FALSE(IsEnabled("StopProgramMenuItem"));
-    EXPECT_TRUE(m_window->findChild<QPushButton*>(QStringLiteral("DebugProgramButton"))->isVisible());
-    EXPECT_FALSE(m_window->findChild<QPushButton*>(QStringLiteral("StopProgramButton"))->isVisible());
+    EXPECT_TRUE(m_window->findChild<QAbstractButton*>(QStringLiteral("DebugProgramButton"))->isVisible());
+    EXPECT_FALSE(m_window->findChild<QAbstractButton*>(QStringLiteral("StopProgramButton"))->isVisible());
 }
 
 TEST_F(ProgramWindowTest, ARuntimeErrorShowsItsMessageAndPositionAsAnErrorLine) {
@@ -468,8 +468,8 @@ TEST_F(ProgramWindowTest, StopEndsARunningAndAPausedProgramAndLeavesNoProcess) {
     WaitForLine(QStringLiteral("looping"));
     const qint64 running = m_window->RunningProcess()->ProcessId();
     EXPECT_TRUE(IsEnabled("StopProgramButton"));
-    EXPECT_TRUE(m_window->findChild<QPushButton*>(QStringLiteral("StopProgramButton"))->isVisible());
-    EXPECT_FALSE(m_window->findChild<QPushButton*>(QStringLiteral("DebugProgramButton"))->isVisible());
+    EXPECT_TRUE(m_window->findChild<QAbstractButton*>(QStringLiteral("StopProgramButton"))->isVisible());
+    EXPECT_FALSE(m_window->findChild<QAbstractButton*>(QStringLiteral("DebugProgramButton"))->isVisible());
     const QString before = Output();
     m_window->RunProgram_Click();  // refused while the program runs
     m_window->DebugProgram_Click();
