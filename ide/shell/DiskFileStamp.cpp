@@ -3,6 +3,7 @@
 #include "FileStatus.h"
 
 #include <QHashFunctions>
+#include <exception>
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,6 +23,17 @@ std::size_t HashOf(const QByteArray& bytes) { return qHashBits(bytes.constData()
 bool DiskFileStamp::IsSameFile(const DiskFileStamp& other) const {
     if (Inode != 0 && Inode == other.Inode && Device == other.Device) return true;
     return !CanonicalPath.isEmpty() && CanonicalPath == other.CanonicalPath;
+}
+
+bool NamesFileNow(const QString& path, const DiskFileStamp& file) {
+    try {
+        const std::optional<FileStatus> status = StatusOfFile(path);
+        if (!status) return false;
+        if (file.Inode != 0 && status->Inode == file.Inode && status->Device == file.Device) return true;
+    } catch (const std::exception&) {
+        return false;  // cannot tell: a tab of its own loses nothing
+    }
+    return !file.CanonicalPath.isEmpty() && QFileInfo(path).canonicalFilePath() == file.CanonicalPath;
 }
 
 DiskFileStamp StampFile(const QString& path, const QByteArray& bytes) {

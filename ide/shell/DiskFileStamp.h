@@ -22,6 +22,11 @@ struct DiskFileStamp {
     bool IsSameFile(const DiskFileStamp& other) const;
 };
 
+// True when path, as the file system has it now, names the file of the stamp. A stamp's
+// identity is as old as the stamp: a file moved or replaced since frees its inode for the
+// next new file.
+bool NamesFileNow(const QString& path, const DiskFileStamp& file);
+
 // The stamp of the file at path, which holds these bytes (just read or written).
 DiskFileStamp StampFile(const QString& path, const QByteArray& bytes);
 

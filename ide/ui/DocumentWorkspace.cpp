@@ -157,8 +157,10 @@ DocumentWorkspace::DocumentPtr DocumentWorkspace::FindDocumentByPath(const QStri
 }
 
 DocumentWorkspace::DocumentPtr DocumentWorkspace::FindDocumentByFile(const DiskFileStamp& file) const {
+    // The stamp picks the candidate; one look at its file as it is now confirms it.
     for (const DocumentPtr& document : m_documents)
-        if (document->DiskStamp && document->DiskStamp->IsSameFile(file)) return document;
+        if (document->DiskStamp && document->DiskStamp->IsSameFile(file) && NamesFileNow(document->FilePath, file))
+            return document;
     return nullptr;
 }
 

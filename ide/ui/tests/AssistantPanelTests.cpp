@@ -233,8 +233,8 @@ TEST_F(AssistantPanelTest, UndoRestoresBytesDeletesCreatedFilesAndClosesTheirTab
     const auto main = Open(Path("main.zb"));
     OffUi([&] { return operations->ReplaceInFile(Q("main.zb"), Q("End"), Q("Stop")); });
     OffUi([&] { return operations->ReplaceInFile(Q("main.zb"), Q("Stop"), Q("Halt")); });
-    OffUi([&] { return operations->CreateFile(Path("made.zb"), Q("x\n")); });
-    ASSERT_TRUE(window->FindDocumentByPath(Path("made.zb")));
+    const QString created = OffUi([&] { return operations->CreateFile(Path("made.zb"), Q("x\n")); });
+    ASSERT_TRUE(window->FindDocumentByPath(Path("made.zb"))) << created.toStdString();
     Await(panel->UndoAsync());
     EXPECT_EQ(ReadBytes(Path("main.zb")), original);
     EXPECT_FALSE(QFileInfo::exists(Path("made.zb")));

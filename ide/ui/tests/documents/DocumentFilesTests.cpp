@@ -352,6 +352,20 @@ TEST_F(DocumentFilesTest, TheSameFileByAnotherNameSelectsItsTab) {
     EXPECT_EQ(m_workspace->Documents().size(), 2u);
 }
 
+// What a tab's file was when it was read is not what it is now: once another program has
+// moved or replaced it, a file that now has its old identity is another document (the
+// system hands a freed inode to the next new file).
+TEST_F(DocumentFilesTest, AFileThatTookAnOpenTabsOldIdentityOpensInATabOfItsOwn) {
+    const auto moved = OpenWith(QStringLiteral("a.zb"), "Print 1\n");
+    ASSERT_TRUE(QFile::rename(PathOf(QStringLiteral("a.zb")), PathOf(QStringLiteral("b.zb"))));
+    Await(m_workspace->OpenFilesAsync({PathOf(QStringLiteral("b.zb"))}));
+    const auto opened = m_workspace->GetCurrentDocument();
+    ASSERT_TRUE(opened);
+    EXPECT_NE(opened.get(), moved.get());
+    EXPECT_EQ(opened->FilePath, PathOf(QStringLiteral("b.zb")));
+    EXPECT_EQ(m_workspace->Documents().size(), 2u);
+}
+
 TEST_F(DocumentFilesTest, PathsDifferingInCaseAreDifferentDocuments) {
     const auto lower = OpenWith(QStringLiteral("a.zb"), "lower\n");
     EXPECT_EQ(m_workspace->FindDocumentByPath(PathOf(QStringLiteral("A.zb"))), nullptr);
