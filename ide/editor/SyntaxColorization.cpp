@@ -198,6 +198,24 @@ std::vector<QString> GetChangedNames(const EditorAnalysisNames& before, const Ed
     return {changed.begin(), changed.end()};
 }
 
+bool MentionsAnyName(QStringView line, const EditorNameSet& names) {
+    if (names.empty()) return false;
+    qsizetype i = 0;
+    while (i < line.size()) {
+        if (!IsEditorIdentifierCharacter(line[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype start = i;
+        while (i < line.size() && IsEditorIdentifierCharacter(line[i])) ++i;
+        qsizetype end = i;
+        while (start < end && Tokenizer::IsDecimalDigit(line[start].unicode())) ++start;
+        while (end > start && QStringView(u"!#$%").contains(line[end - 1])) --end;
+        if (end > start && names.find(line.mid(start, end - start)) != names.end()) return true;
+    }
+    return false;
+}
+
 LineColorizationState CreateLineColorizationState(QStringView text, std::int32_t offset,
                                                   bool previousLineEndsInBlockComment,
                                                   const EditorAnalysisNames& names) {

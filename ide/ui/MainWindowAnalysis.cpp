@@ -13,6 +13,7 @@
 #include "ide/editor/EditorAnalysisBuilder.h"
 
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace ZavikBasic::Ide {
@@ -53,6 +54,12 @@ EditorAnalysis RunAnalyzer(const MainWindow::DocumentAnalyzer& analyzer, const Q
                            const QString& rootPath, const Compiler::SourceOverrides* overrides) {
     return analyzer ? analyzer(text, fileName, rootPath, overrides)
                     : EditorAnalysisBuilder::Analyze(text, fileName, rootPath, overrides);
+}
+
+// Freeing the last reference to a whole program's model takes milliseconds: a pool thread
+// does it, not the window.
+void ReleaseOnWorker(EditorAnalysis analysis) {
+    QThreadPool::globalInstance()->start([analysis = std::move(analysis)]() mutable { analysis = {}; });
 }
 
 }  // namespace
@@ -110,7 +117,7 @@ QFuture<EditorAnalysis> MainWindow::RefreshDocumentAnalysisImmediatelyAsync(
 void MainWindow::ApplyDocumentAnalysis(const std::shared_ptr<DocumentTab>& document, const EditorAnalysis& analysis,
                                        const AnalysisTicket& ticket) {
     if (!document->AnalysisRequests.IsCurrent(ticket)) return;
-    document->Analysis = analysis;
+    ReleaseOnWorker(std::exchange(document->Analysis, analysis));
     if (!document->Editor) return;  // closed: its services are gone
     document->Services.UpdateAnalysis(analysis, GetAnalysisFileName(*document));
     QueueParameterHintUpdate(document->Editor, true);  // signatures of the program's routines may have changed

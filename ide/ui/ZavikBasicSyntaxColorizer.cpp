@@ -1,8 +1,10 @@
 #include "ZavikBasicSyntaxColorizer.h"
 
+#include "BackgroundPriority.h"
 #include "CodeEditor.h"
 #include "EditorThemeColor.h"
 
+#include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -59,22 +61,59 @@ QColor ZavikBasicSyntaxColorizer::GetBrush(SyntaxKind kind) {
 void ZavikBasicSyntaxColorizer::UpdateAnalysis(const EditorAnalysis& analysis) {
     EditorAnalysisNames names = EditorAnalysisNames::FromRoutines(analysis.Routines());
     if (names == m_names) return;
-    const std::vector<QString> changed = GetChangedNames(m_names, names);
+    for (QString& name : GetChangedNames(m_names, names)) m_staleNames.insert(std::move(name));
     m_names = std::move(names);
     // Colours only: the text and its revision stay, so no edit handler (and no new
-    // analysis) runs. Only the lines that mention a changed name are coloured again, so a
-    // long document does not stall typing when one name comes or goes.
+    // analysis) runs. A program that stops parsing loses every routine at once, so the
+    // search for lines that mention a changed name must not hold the window: the lines
+    // shown are coloured now, the sweep over the rest starts again from the top.
+    m_sweepLine = 0;
+    RecolourShownLines();
+    PostRecolouring();
+}
+
+void ZavikBasicSyntaxColorizer::PostRecolouring() {
+    if (m_isSweepPosted || m_staleNames.empty()) return;
+    m_isSweepPosted = true;
+    PostAtBackgroundPriority(this, [this] {
+        m_isSweepPosted = false;
+        ContinueRecolouring();
+    });
+}
+
+void ZavikBasicSyntaxColorizer::RecolourIfStale(const QTextBlock& block) {
+    if (MentionsAnyName(block.text(), m_staleNames)) rehighlightBlock(block);
+}
+
+void ZavikBasicSyntaxColorizer::RecolourShownLines() {
+    if (m_staleNames.empty()) return;
+    QTextCursor batch(document());
+    batch.beginEditBlock();
+    for (const VisualRow& row : m_editor->VisibleRows())
+        RecolourIfStale(document()->findBlockByNumber(row.LineNumber - 1));
+    batch.endEditBlock();
+}
+
+void ZavikBasicSyntaxColorizer::ContinueRecolouring() {
+    constexpr qint64 SliceNanoseconds = 2'000'000;
+    if (m_staleNames.empty()) return;
+    QElapsedTimer slice;
+    slice.start();
     // One batch, so the document reports one change of colours rather than one per line.
     QTextCursor batch(document());
     batch.beginEditBlock();
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        const QString text = block.text();
-        const bool mentions = std::any_of(changed.begin(), changed.end(), [&text](const QString& name) {
-            return text.contains(name, Qt::CaseInsensitive);
-        });
-        if (mentions) rehighlightBlock(block);
+    QTextBlock block = document()->findBlockByNumber(m_sweepLine);
+    for (; block.isValid(); block = block.next(), ++m_sweepLine) {
+        RecolourIfStale(block);
+        if ((m_sweepLine & 63) == 63 && slice.nsecsElapsed() > SliceNanoseconds) break;
     }
     batch.endEditBlock();
+    if (!block.isValid()) {
+        m_staleNames.clear();
+        return;
+    }
+    ++m_sweepLine;
+    PostRecolouring();
 }
 
 QTextCharFormat ZavikBasicSyntaxColorizer::SyntaxFormat(SyntaxKind kind) const {

@@ -185,3 +185,26 @@ TEST(LineColorizationCache, OnlyAnAnalysisThatChangesTheNamesClearsIt) {
         {Routine("Area", eRoutineKind::Sub, {"w"}), Routine("Draw", eRoutineKind::Sub, {"speed"})});
     EXPECT_TRUE(cache.UpdateAnalysis(changed));
 }
+
+TEST(LineColorization, ALineMentionsANameAsAWholeWordWithoutSuffixOrCase) {
+    const EditorNameSet names{Q("Step5"), Q("count")};
+    const struct {
+        const char* Line;
+        bool Mentions;
+    } cases[] = {
+        {"x = Step5(1)", true},
+        {"x = STEP5 (1)", true},
+        {"total = count% + 1", true},
+        {"Print \"count\"", true},
+        {"' calls step5", true},
+        {"x = Step50(1)", false},
+        {"x = MyStep5(1)", false},
+        {"x = 1Step5", true},
+        {"counter = 1", false},
+        {"obj.count# = 2", true},
+        {"", false},
+        {"Step", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MentionsAnyName(Q(c.Line), names), c.Mentions) << c.Line;
+    EXPECT_FALSE(MentionsAnyName(Q("Step5 count"), EditorNameSet{}));
+}
