@@ -16,9 +16,9 @@
 #include "ide/shell/App.h"
 #include "ide/ui/CodeEditor.h"
 #include "ide/ui/MainWindow.h"
+#include "UiPassTiming.h"
 
 #include <QKeyEvent>
-#include <QThread>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -31,6 +31,7 @@
 #include <vector>
 
 using namespace ZavikBasic::Ide;
+using namespace ZavikBasic::Ide::Bench;
 
 namespace {
 
@@ -66,8 +67,6 @@ QString TwentyThousandLines() {
 
 std::vector<double> g_cpu;  // CPU milliseconds of every sample, in order
 
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 void Report(const char* name, std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
     const auto at = [&](double q) { return samples[std::min(samples.size() - 1, size_t(q * samples.size()))]; };
@@ -101,21 +100,6 @@ double Time(Action action) {
     g_page->repaint();  // what the next frame paints, synchronously
     g_cpu.push_back(CpuMs() - cpuStart);
     return Ms(std::chrono::steady_clock::now() - start);
-}
-
-// Runs the event loop one pass at a time (paint requests included) until done() holds and
-// then 60 passes in a row found nothing worth a millisecond; the longest pass in ms.
-double LongestPassUntil(const std::function<bool()>& done) {
-    double longest = 0;
-    for (int quiet = 0; quiet < 60;) {
-        const auto start = std::chrono::steady_clock::now();
-        QCoreApplication::processEvents();
-        const double ms = Ms(std::chrono::steady_clock::now() - start);
-        longest = std::max(longest, ms);
-        quiet = done() && ms < 1.0 ? quiet + 1 : 0;
-        if (ms < 1.0) QThread::usleep(200);
-    }
-    return longest;
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include "OwnedContinuation.h"
 
 #include "common/Paths.h"
+#include "ide/shell/DocumentSizeLimit.h"
 #include "ide/shell/TrailingWhitespace.h"
+
+#include <QFileInfo>
 
 #include <QTabWidget>
 
@@ -33,6 +36,14 @@ void RunInTurn(QObject* context, std::size_t count, std::function<QFuture<void>(
     (*next)(0);
 }
 
+// A file too large to edit is refused before it is read when its size tells, else after.
+DocumentFileText ReadEditableDocumentFile(const QString& path) {
+    CheckFileSizeForEditing(path);
+    DocumentFileText read = ReadDocumentFile(path);
+    CheckTextForEditing(QFileInfo(path).fileName(), QFileInfo(path).size(), read.Text);
+    return read;
+}
+
 }  // namespace
 
 void DocumentWorkspace::ReportOpenFailed(const QString& message) {
@@ -55,7 +66,7 @@ void DocumentWorkspace::RefreshAfterOpen(const DocumentPtr& last) {
 
 QFuture<DocumentWorkspace::DocumentPtr> DocumentWorkspace::OpenDocumentByPathAsync(const QString& path) {
     if (const DocumentPtr open = FindDocumentByPath(path)) return QtFuture::makeReadyFuture(open);
-    return RunOnWorker<DocumentFileText>([path] { return ReadDocumentFile(path); })
+    return RunOnWorker<DocumentFileText>([path] { return ReadEditableDocumentFile(path); })
         .then(UiThread(), WhileAlive(this, [this, path](WorkerResult<DocumentFileText> read) -> DocumentPtr {
                   // Another open of the same file may have finished while this one read.
                   if (const DocumentPtr open = FindDocumentByPath(path)) return open;
@@ -115,12 +126,15 @@ QFuture<void> DocumentWorkspace::OpenFilesAsync(const QStringList& filePaths) {
 QFuture<WorkerResult<DocumentFileText>> DocumentWorkspace::ReadAllTextAsync(const PickedFile& file) {
     if (!IsBlank(file.LocalPath)) {
         const QString path = file.LocalPath;
-        return RunOnWorker<DocumentFileText>([path] { return ReadDocumentFile(path); });
+        return RunOnWorker<DocumentFileText>([path] { return ReadEditableDocumentFile(path); });
     }
     const auto readAll = file.ReadAll;
-    return RunOnWorker<DocumentFileText>([readAll] {
+    return RunOnWorker<DocumentFileText>([readAll, name = file.Name] {
         if (!readAll) throw IOException(QStringLiteral("The selected location cannot be read."));
-        return DocumentTextFromBytes(readAll());
+        const QByteArray bytes = readAll();
+        DocumentFileText read = DocumentTextFromBytes(bytes);
+        CheckTextForEditing(name, bytes.size(), read.Text);
+        return read;
     });
 }
 
