@@ -66,6 +66,7 @@ void ReleaseOnWorker(EditorAnalysis analysis) {
 
 void MainWindow::QueueDocumentAnalysis(const std::shared_ptr<DocumentTab>& document) {
     if (!document || !IsCodeDocument(*document)) return;
+    if (document->Editor && document->Editor->IsLargeDocument()) return;  // checked on request only
     const AnalysisTicket ticket = document->AnalysisRequests.QueueDebounced();
     const DocumentAnalysisInput input = TakeAnalysisInput(*document);
     const std::weak_ptr<DocumentTab> weak = document;
