@@ -25,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -474,6 +475,7 @@ private:
     std::optional<QString> m_lastWholeLineCopy;
 
     NavigationRefreshThrottle m_navigationThrottle;
+    std::map<const QListWidget*, std::vector<NavigationListItem>> m_shownNavigationItems;  // what each list shows
     QTimer* m_navigationListsRefreshTimer = nullptr;
     std::function<NavigationRefreshThrottle::Clock::time_point()> m_navigationNow =
         &NavigationRefreshThrottle::Clock::now;

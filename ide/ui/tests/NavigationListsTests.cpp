@@ -156,3 +156,30 @@ TEST_F(NavigationListsTest, TypingRefreshesTheListsAtMostEveryFiveSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A refresh with the same entries (every debugger stop refreshes the lists) keeps the rows,
+// with the selection; one with other entries rebuilds them.
+TEST_F(NavigationListsTest, ARefreshWithTheSameEntriesKeepsTheRowsAndTheSelection) {
+    MainWindow window;
+    window.show();
+    const auto document =
+        window.CreateDocumentTab(QStringLiteral("a.zb"), QString(),
+                                 QStringLiteral("Function One()\nEnd Function\nFunction Two()\nEnd Function\n"));
+    Tabs(window)->setCurrentWidget(document->Tab);
+    QListWidget* funcs = List(window, "FuncsListBox");
+    QTRY_COMPARE_WITH_TIMEOUT(funcs->count(), 2, 20000);
+    QListWidgetItem* two = funcs->item(1);
+    funcs->setCurrentItem(two);
+    window.RefreshNavigationLists();
+    EXPECT_EQ(funcs->item(1), two);
+    EXPECT_EQ(funcs->currentItem(), two);
+
+    document->Editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(document->Editor, QStringLiteral("Function Three()\nEnd Function\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(funcs->count(), 3, 20000);
+    EXPECT_EQ(Texts(funcs), L({"One()", "Three()", "Two()"}));
+}
+
+}  // namespace
