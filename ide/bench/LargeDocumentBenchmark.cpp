@@ -132,7 +132,10 @@ int main(int argc, char** argv) {
     std::vector<double> keys, enters;
     for (int i = 0; i < 40; ++i) keys.push_back(timed(Qt::Key_A, QStringLiteral("a")));
     for (int i = 0; i < 10; ++i) enters.push_back(timed(Qt::Key_Return, QStringLiteral("\r")));
-    const double typedLongest = LongestPassUntil([] { return true; }, 200);
+    // The document's text is taken once typing pauses: a second of the event loop covers it.
+    const auto typed = std::chrono::steady_clock::now();
+    const double typedLongest =
+        LongestPassUntil([&] { return Ms(std::chrono::steady_clock::now() - typed) > 1000; }, 200);
     Report("key to repaint", keys);
     Report("enter to repaint", enters);
     std::printf("longest UI pass after typing: %.1f ms\n", typedLongest);
