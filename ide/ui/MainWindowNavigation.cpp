@@ -36,7 +36,16 @@ EditorAnalysis MainWindow::DocumentAnalysis(const DocumentTab& document) const {
 NavigationLists MainWindow::CurrentNavigationLists() const {
     const auto document = GetCurrentDocument();
     if (!document || !IsCodeDocument(*document)) return {};
-    return BuildNavigationLists(DocumentAnalysis(*document));
+    // The lists of one analysis never change; every debugger stop asks for them again.
+    // Held weakly, so that an analysis that was replaced is still freed where it is released.
+    const EditorAnalysis analysis = DocumentAnalysis(*document);
+    if (m_navigationListsModel.lock() != analysis.SemanticModel ||
+        m_navigationListsDiagnostics.lock() != analysis.Diagnostics) {
+        m_navigationLists = BuildNavigationLists(analysis);
+        m_navigationListsModel = analysis.SemanticModel;
+        m_navigationListsDiagnostics = analysis.Diagnostics;
+    }
+    return m_navigationLists;
 }
 
 void MainWindow::RefreshNavigationLists() {
