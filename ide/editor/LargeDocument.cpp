@@ -11,9 +11,10 @@ bool IsLargeDocument(QStringView text) {
 
 QString LargeDocumentNotice(const QString& name) {
     return QStringLiteral(
-               "%1 has more than %2 lines or %3 MB: colours, checks while typing, guides and "
+               "%1 has more than %2 lines or %3 MB: colours, checks while typing, guides, parameter hints and "
                "navigation lists are off for it.")
-        .arg(name, QLocale(QLocale::English, QLocale::UnitedStates).toString(LargeDocumentLines), QString::number(LargeDocumentCharacters / 1048576));
+        .arg(name, QLocale(QLocale::English, QLocale::UnitedStates).toString(LargeDocumentLines),
+             QString::number(LargeDocumentCharacters / 1048576));
 }
 
 QString LargeDocumentStatusMark() { return QStringLiteral(" (large: plain text)"); }

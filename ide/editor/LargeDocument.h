@@ -1,8 +1,8 @@
 #pragma once
 // Documents past a size are edited as plain text: no colours, no checks while typing, no
-// scope guides, routine separators or navigation lists, and their text goes into the editor
-// in slices. A program that size is not written by hand, and the services above each cost a
-// pass over every line per change.
+// scope guides, routine separators, parameter hints or navigation lists, and their text
+// goes into the editor in slices. A program that size is not written by hand, and the
+// services above each cost a pass over every line per change.
 
 #include <QString>
 #include <QStringView>

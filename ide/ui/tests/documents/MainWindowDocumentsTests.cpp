@@ -79,7 +79,7 @@ TEST_F(MainWindowDocumentsTest, ALargeDocumentOpensAsPlainTextAndSaysSo) {
     ASSERT_TRUE(document && document->Editor->IsLargeDocument());
     EXPECT_TRUE(
         Output().contains(QStringLiteral("large.zb has more than 100,000 lines or 4 MB: colours, checks while "
-                                         "typing, guides and navigation lists are off for it.")))
+                                         "typing, guides, parameter hints and navigation lists are off for it.")))
         << Output().toStdString();
     const auto stateText = [&] {
         return m_window->findChild<QLabel*>(QStringLiteral("DocumentStateTextBlock"))->text();
@@ -102,6 +102,7 @@ TEST_F(MainWindowDocumentsTest, ALargeDocumentOpensAsPlainTextAndSaysSo) {
     QTest::qWait(300);
     EXPECT_EQ(document->Analysis.SemanticModel, nullptr);
     EXPECT_TRUE(document->Analysis.Diagnostics->empty());
+    EXPECT_EQ(document->ParameterHintGeneration, 0);  // a hint would read the text before the caret
 
     m_window->findChild<QTabWidget*>(QStringLiteral("EditorTabControl"))->setCurrentWidget(small->Tab);
     EXPECT_FALSE(stateText().contains(QStringLiteral("large")));
