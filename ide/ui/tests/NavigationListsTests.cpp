@@ -164,21 +164,19 @@ namespace {
 TEST_F(NavigationListsTest, ARefreshWithTheSameEntriesKeepsTheRowsAndTheSelection) {
     MainWindow window;
     window.show();
-    const auto document =
-        window.CreateDocumentTab(QStringLiteral("a.zb"), QString(),
-                                 QStringLiteral("Function One()\nEnd Function\nFunction Two()\nEnd Function\n"));
-    Tabs(window)->setCurrentWidget(document->Tab);
+    window.NewFile_Click();
+    const auto document = window.GetCurrentDocument();
+    document->Editor->setPlainText(QStringLiteral("Sub One()\nEnd Sub\nSub Two()\nEnd Sub\n"));
     QListWidget* funcs = List(window, "FuncsListBox");
-    QTRY_COMPARE_WITH_TIMEOUT(funcs->count(), 2, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return funcs->count() == 2; }, 20000)) << funcs->count();
     QListWidgetItem* two = funcs->item(1);
     funcs->setCurrentItem(two);
     window.RefreshNavigationLists();
     EXPECT_EQ(funcs->item(1), two);
     EXPECT_EQ(funcs->currentItem(), two);
 
-    document->Editor->moveCursor(QTextCursor::End);
-    QTest::keyClicks(document->Editor, QStringLiteral("Function Three()\nEnd Function\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(funcs->count(), 3, 20000);
+    document->Editor->ReplaceText(document->Editor->Text() + QStringLiteral("Sub Three()\nEnd Sub\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return funcs->count() == 3; }, 20000)) << funcs->count();
     EXPECT_EQ(Texts(funcs), L({"One()", "Three()", "Two()"}));
 }
 
