@@ -370,8 +370,8 @@ static void zbrt_DebugStop(int reason, const char* fileName, int lineNumber, int
     }
 }
 
-/* A runtime error under the debugger: shown as a stop with reason Error before the
- * program prints it and ends. May run in the crash signal handler. */
+/* A runtime error under the debugger: shown as a stop with reason Error after the program
+ * has written its error line and before it ends. May run in the crash signal handler. */
 static void zbrt_DebugErrorHook(const char* message, const char* fileName, int lineNumber, int columnNumber)
 {
     (void)message;

@@ -35,6 +35,8 @@ static void zbrt_CrashHandler(int signalNumber, siginfo_t* info, void* context)
 {
     (void)context;
     const char* message = zbrt_CrashMessage(signalNumber, info);
+    /* The reason first, then the debugger's stop (as for any other error). */
+    zbrt_WriteErrorLine(message, ZavikBasicRuntime_position.fileName, ZavikBasicRuntime_position.lineNumber, ZavikBasicRuntime_position.columnNumber);
     zbrtErrorHook hook = zbrtState.errorHook;
     if (hook != NULL)
     {
@@ -43,7 +45,6 @@ static void zbrt_CrashHandler(int signalNumber, siginfo_t* info, void* context)
     }
     /* What the program wrote to its files reaches the disk, as with any other error. */
     zbrt_FlushFilesAfterCrash();
-    zbrt_WriteErrorLine(message, ZavikBasicRuntime_position.fileName, ZavikBasicRuntime_position.lineNumber, ZavikBasicRuntime_position.columnNumber);
     _exit(ZBRT_ERROR_EXIT_CODE);
 }
 

@@ -8,8 +8,8 @@
  * For the debugger part:
  *   - ZavikBasicRuntime_DebugStatement calls zbrt_NotePosition(fileName, line, column).
  *   - While a debug session is open, it points zbrtState.errorHook at a function that
- *     reports a stop with reason Error; zbrt_Fail calls it before printing the error line
- *     and exiting. The hook may be called from a signal handler (crash signals), so it
+ *     reports a stop with reason Error; zbrt_Fail calls it after printing the error line
+ *     and before exiting. The hook may be called from a signal handler (crash signals), so it
  *     should not allocate or take locks that the interrupted code may hold.
  *   - Threads of its own must not keep the only reference to collector memory: only the
  *     main thread's stack and the program's data are scanned by the collector.
@@ -24,9 +24,10 @@
 
 typedef void (*zbrtErrorHook)(const char* message, const char* fileName, int lineNumber, int columnNumber);
 
-/* The last statement's position (file null before the first), written by generated code
- * and by ZavikBasicRuntime_DebugStatement. */
-ZavikBasicRuntimePosition ZavikBasicRuntime_position;
+/* The last statement's position (file null before the first): generated code points at its
+ * statements' records, ZavikBasicRuntime_DebugStatement at the one noted here. */
+static ZavikBasicRuntimePosition zbrtNotedPosition;
+const ZavikBasicRuntimePosition* ZavikBasicRuntime_statementPosition = &zbrtNotedPosition;
 /* Set until ZavikBasicRuntime_Initialize finds no debugger: statements, frames and
  * variables reach the debugger's hooks while it is set. */
 int ZavikBasicRuntime_debugHooks = 1;
@@ -46,9 +47,10 @@ enum { ZBRT_ERROR_EXIT_CODE = 1 };
 
 __attribute__((unused)) static void zbrt_NotePosition(const char* fileName, int lineNumber, int columnNumber)
 {
-    ZavikBasicRuntime_position.fileName = fileName;
-    ZavikBasicRuntime_position.lineNumber = lineNumber;
-    ZavikBasicRuntime_position.columnNumber = columnNumber;
+    zbrtNotedPosition.fileName = fileName;
+    zbrtNotedPosition.lineNumber = lineNumber;
+    zbrtNotedPosition.columnNumber = columnNumber;
+    ZavikBasicRuntime_statementPosition = &zbrtNotedPosition;
 }
 
 /* Writes "file:line:column: runtime error: message" (or "runtime error: message" without a
@@ -117,14 +119,15 @@ static _Noreturn void zbrt_FailAtV(const char* fileName, int lineNumber, int col
         lineNumber = ZavikBasicRuntime_position.lineNumber;
         columnNumber = ZavikBasicRuntime_position.columnNumber;
     }
+    /* The reason is written before the debugger's stop, so that the IDE shows why it stopped. */
+    fflush(stdout);
+    zbrt_WriteErrorLine(message, fileName, lineNumber, columnNumber);
     zbrtErrorHook hook = zbrtState.errorHook;
     if (hook != NULL)
     {
         zbrtState.errorHook = NULL;
         hook(message, fileName, lineNumber, columnNumber);
     }
-    fflush(stdout);
-    zbrt_WriteErrorLine(message, fileName, lineNumber, columnNumber);
     exit(ZBRT_ERROR_EXIT_CODE);
 }
 

@@ -598,7 +598,11 @@ typedef struct ZavikBasicRuntimePosition
     int columnNumber;
 } ZavikBasicRuntimePosition;
 
-extern ZavikBasicRuntimePosition ZavikBasicRuntime_position;
+/* The last statement's position. Each statement of generated code has a constant record of
+ * its own and only points here at it: one store, where writing the three values costs a
+ * recursive routine half its time again. */
+extern const ZavikBasicRuntimePosition* ZavikBasicRuntime_statementPosition;
+#define ZavikBasicRuntime_position (*ZavikBasicRuntime_statementPosition)
 extern int ZavikBasicRuntime_debugHooks;
 
 #ifdef ZAVIKBASIC_NO_DEBUG_HOOKS
@@ -607,14 +611,15 @@ extern int ZavikBasicRuntime_debugHooks;
 #define ZAVIKBASIC_DEBUG_HOOKS_ON __builtin_expect(ZavikBasicRuntime_debugHooks != 0, 0)
 #endif
 
-static inline void ZavikBasicRuntime_Statement(const char* fileName, int lineNumber, int columnNumber)
-{
-    ZavikBasicRuntime_position.fileName = fileName;
-    ZavikBasicRuntime_position.lineNumber = lineNumber;
-    ZavikBasicRuntime_position.columnNumber = columnNumber;
-    if (ZAVIKBASIC_DEBUG_HOOKS_ON)
-        ZavikBasicRuntime_DebugStatement(fileName, lineNumber, columnNumber);
-}
+/* A statement: its arguments are constants (a string literal and two numbers). */
+#define ZavikBasicRuntime_Statement(fileName, lineNumber, columnNumber) \
+    do \
+    { \
+        static const ZavikBasicRuntimePosition zbrtStatementPosition = { fileName, lineNumber, columnNumber }; \
+        ZavikBasicRuntime_statementPosition = &zbrtStatementPosition; \
+        if (ZAVIKBASIC_DEBUG_HOOKS_ON) \
+            ZavikBasicRuntime_DebugStatement(fileName, lineNumber, columnNumber); \
+    } while (0)
 
 static inline void ZavikBasicRuntime_EnterFrame(void)
 {

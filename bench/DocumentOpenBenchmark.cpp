@@ -25,6 +25,7 @@ public:
     SaveChangesDialogResult ShowSaveChangesDialog(QWidget*, const QString&) override {
         return SaveChangesDialogResult::Discard;
     }
+    bool ConfirmSave(QWidget*, const SaveQuestion&) override { return false; }
 };
 
 void BM_OpenLargeDocumentUntilShown(benchmark::State& state) {

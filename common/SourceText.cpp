@@ -40,7 +40,7 @@ QString DecodeSourceBytes(const QByteArray& bytes) {
     return text;
 }
 
-QString ReadSourceText(const QString& path) {
+QByteArray ReadSourceBytes(const QString& path) {
     QFile file(path);
     const QFileInfo info(path);
     if (!info.isFile()) {
@@ -56,7 +56,9 @@ QString ReadSourceText(const QString& path) {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw IOException(QStringLiteral("Could not read file '") + path + QStringLiteral("': ") + file.errorString());
-    return DecodeSourceBytes(bytes);
+    return bytes;
 }
+
+QString ReadSourceText(const QString& path) { return DecodeSourceBytes(ReadSourceBytes(path)); }
 
 }  // namespace ZavikBasic

@@ -11,6 +11,9 @@ namespace ZavikBasic {
 // cannot be read.
 QString ReadSourceText(const QString& path);
 
+// The file's bytes, with the same failures.
+QByteArray ReadSourceBytes(const QString& path);
+
 QString DecodeSourceBytes(const QByteArray& bytes);
 
 }  // namespace ZavikBasic

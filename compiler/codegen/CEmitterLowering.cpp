@@ -45,10 +45,10 @@ private:
         DeclaredSymbolSet used;
         WalkBound(body, [&](const BoundNode& node) {
             if (const auto* statement = node.As<BoundStatement>()) {
+                if (!statement->Is<BoundBlockStatement>()) ++function.StatementCount;
                 OnStatement(*statement, function, used);
             } else if (const auto* variable = node.As<BoundVariableExpression>()) {
-                if (used.insert(*variable->Symbol).second)
-                    function.Uses.push_back(variable->Symbol.get());
+                if (used.insert(*variable->Symbol).second) function.Uses.push_back(variable->Symbol.get());
             } else if (const auto* call = node.As<BoundSystemFunctionCallExpression>()) {
                 m_result.Resized.OnSystemFunctionCall(*call);
             } else if (const auto* call = node.As<BoundInvocationExpression>()) {

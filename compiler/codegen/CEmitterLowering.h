@@ -23,6 +23,8 @@ struct LoweredFunction {
     // The body has a Goto, or uses a variable before a Dim or Const that declares it: only
     // then may a declaration have to move to its block's start.
     bool MayHoist = false;
+    // The statements of the body at every depth, blocks aside.
+    int StatementCount = 0;
 };
 
 // Arrays whose storage the runtime gives or changes: declared without a size, or the target

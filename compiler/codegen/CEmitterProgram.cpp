@@ -141,9 +141,9 @@ CEmitter::State::State(TextWriter& writer, std::shared_ptr<const BoundProgram> p
 
 // Variables that a function uses without any declaration (neither global, nor declared by
 // the function, nor in alsoDeclared): runtime constants and Null excepted, sorted by name.
-std::vector<DeclaredSymbol> CEmitter::State::CollectImplicitSymbols(const LoweredFunction& function,
-                                                                    const DeclaredSymbolSet& globals,
-                                                                    const std::vector<DeclaredSymbol>& alsoDeclared) const {
+std::vector<DeclaredSymbol> CEmitter::State::CollectImplicitSymbols(
+    const LoweredFunction& function, const DeclaredSymbolSet& globals,
+    const std::vector<DeclaredSymbol>& alsoDeclared) const {
     std::vector<DeclaredSymbol> result;
     for (const DeclaredSymbol* symbol : function.Uses) {
         if (IsRuntimeConstantReference(*symbol) || IsNullReference(*symbol)) continue;
@@ -257,8 +257,8 @@ void CEmitter::State::EmitEnumDefinitions() {
         WriteLine(QStringLiteral("/* Enum ") + EscapeComment(enumSymbol.Name) + QStringLiteral(" */"));
         for (const EnumMemberSymbol& member : *enumSymbol.Members) {
             WriteLine(QStringLiteral("#define ") + EnumMemberMacroName(enumSymbol, member) +
-                               QStringLiteral(" ((long long)") + EmitLiteral(LiteralValue(qint64(member.Value))) +
-                               QLatin1Char(')'));
+                      QStringLiteral(" ((long long)") + EmitLiteral(LiteralValue(qint64(member.Value))) +
+                      QLatin1Char(')'));
         }
         WriteLine();
     }
@@ -299,8 +299,8 @@ void CEmitter::State::EmitTypeObjectArrayHelpers() {
     for (const TypeSymbol& type : *m_model.Types) {
         if (type.IsBuiltIn || m_lowered.TypesWithResizedFields.count(type.Name) == 0) continue;
         const QString name = TypeName(type.Name);
-        WriteLine(QStringLiteral("static ") + name + QStringLiteral("* ZavikBasicRuntime_InitializeObject_") +
-                           name + QLatin1Char('(') + name + QStringLiteral("* object)"));
+        WriteLine(QStringLiteral("static ") + name + QStringLiteral("* ZavikBasicRuntime_InitializeObject_") + name +
+                  QLatin1Char('(') + name + QStringLiteral("* object)"));
         WriteLine(QStringLiteral("{"));
         WriteLine(1, QStringLiteral("if (object == NULL)"));
         WriteLine(2, QStringLiteral("return NULL;"));
@@ -320,8 +320,8 @@ void CEmitter::State::EmitTypeObjectArrayHelpers() {
         }
         WriteLine(1, QStringLiteral("return object;"));
         WriteLine(QStringLiteral("}"));
-        WriteLine(QStringLiteral("static void ZavikBasicRuntime_FreeObjectArrays_") + name + QLatin1Char('(') +
-                           name + QStringLiteral("* object)"));
+        WriteLine(QStringLiteral("static void ZavikBasicRuntime_FreeObjectArrays_") + name + QLatin1Char('(') + name +
+                  QStringLiteral("* object)"));
         WriteLine(QStringLiteral("{"));
         WriteLine(1, QStringLiteral("if (object == NULL)"));
         WriteLine(2, QStringLiteral("return;"));
@@ -342,13 +342,13 @@ void CEmitter::State::EmitDebugTypeDefinitions() {
     if (types.empty()) return;
     for (const TypeSymbol& type : types)
         WriteLine(QStringLiteral("static const ZavikBasicDebugTypeDescriptor ") +
-                           GetDebugTypeDescriptorName(type.Name) + QLatin1Char(';'));
+                  GetDebugTypeDescriptorName(type.Name) + QLatin1Char(';'));
     WriteLine();
     for (const TypeSymbol& type : types) {
         if (type.Fields->empty()) continue;
         const QString typeName = TypeName(type.Name);
-        WriteLine(QStringLiteral("static const ZavikBasicDebugFieldDescriptor ZavikBasicDebugFields_") +
-                           typeName + QStringLiteral("[] ="));
+        WriteLine(QStringLiteral("static const ZavikBasicDebugFieldDescriptor ZavikBasicDebugFields_") + typeName +
+                  QStringLiteral("[] ="));
         WriteLine(QStringLiteral("{"));
         for (const FieldSymbol& field : *type.Fields) {
             const bool hasObjectType = field.Type == eSemanticType::UserDefined && field.UserDefinedTypeName &&
@@ -366,7 +366,7 @@ void CEmitter::State::EmitDebugTypeDefinitions() {
     for (const TypeSymbol& type : types) {
         const QString typeName = TypeName(type.Name);
         WriteLine(QStringLiteral("static const ZavikBasicDebugTypeDescriptor ") +
-                           GetDebugTypeDescriptorName(type.Name) + QStringLiteral(" ="));
+                  GetDebugTypeDescriptorName(type.Name) + QStringLiteral(" ="));
         WriteLine(QStringLiteral("{"));
         WriteLine(1, StringLiteral(type.Name) + QLatin1Char(','));
         WriteLine(1, type.Fields->empty() ? QStringLiteral("NULL,")
@@ -397,9 +397,9 @@ void CEmitter::State::EmitExternalRoutinePrototypes() {
             parameters.push_back(text);
         }
         WriteLine(MapType(prototype.ReturnType, prototype.ReturnUserDefinedTypeName) + QLatin1Char(' ') +
-                           RoutineName(prototype.Name) + QLatin1Char('(') +
-                           (parameters.isEmpty() ? QStringLiteral("void") : parameters.join(QStringLiteral(", "))) +
-                           QStringLiteral(");"));
+                  RoutineName(prototype.Name) + QLatin1Char('(') +
+                  (parameters.isEmpty() ? QStringLiteral("void") : parameters.join(QStringLiteral(", "))) +
+                  QStringLiteral(");"));
     }
     WriteLine();
 }
@@ -434,15 +434,14 @@ void CEmitter::State::EmitGlobalConstant(const BoundConstantDeclaration& constan
     }
     if (m_constants.IsFileScopeConstant(*constant.Value, symbol.Type)) {
         WriteLine(QStringLiteral("static ") + MapConstantType(symbol.Type, symbol.UserDefinedTypeName) +
-                           QLatin1Char(' ') + name + QStringLiteral(" = ") +
-                           CoercedExpressionText(constant.Value, symbol.Type, symbol.UserDefinedTypeName) +
-                           QLatin1Char(';'));
+                  QLatin1Char(' ') + name + QStringLiteral(" = ") +
+                  CoercedExpressionText(constant.Value, symbol.Type, symbol.UserDefinedTypeName) + QLatin1Char(';'));
         m_constants.Declare(symbol, eGlobalConstantForm::StaticConst, constant.Value);
         return;
     }
     // A value that C cannot compute at file scope is assigned when the program starts.
-    WriteLine(QStringLiteral("static ") + MapType(symbol.Type, symbol.UserDefinedTypeName) + QLatin1Char(' ') +
-                       name + QLatin1Char(';'));
+    WriteLine(QStringLiteral("static ") + MapType(symbol.Type, symbol.UserDefinedTypeName) + QLatin1Char(' ') + name +
+              QLatin1Char(';'));
     m_constants.Declare(symbol, eGlobalConstantForm::Deferred, constant.Value);
     m_deferredConstants.push_back(DeferredConstant{symbol, constant.Value, m_location});
 }
@@ -459,11 +458,10 @@ bool CEmitter::State::TryEmitGlobalConstantAsEnum(const BoundConstantDeclaration
     }
     if (!accepted) return false;
     WriteLine(QStringLiteral("enum { ") + name + QStringLiteral(" = ") +
-                       CoercedExpressionText(constant.Value, symbol.Type, symbol.UserDefinedTypeName) +
-                       QStringLiteral(" };"));
+              CoercedExpressionText(constant.Value, symbol.Type, symbol.UserDefinedTypeName) + QStringLiteral(" };"));
     // An enumeration constant has no address; the debugger reads this copy.
-    WriteLine(QStringLiteral("static const long long __zavik_basic_value_") + name + QStringLiteral(" = ") +
-                       name + QLatin1Char(';'));
+    WriteLine(QStringLiteral("static const long long __zavik_basic_value_") + name + QStringLiteral(" = ") + name +
+              QLatin1Char(';'));
     m_enumConstantNames.insert(name);
     return true;
 }
@@ -477,16 +475,15 @@ void CEmitter::State::EmitGlobalVariable(const DeclaredSymbol& symbol, const Bou
         if (IsHeapArray(declaration)) {
             m_heapArrays.insert(symbol);
             m_heapGlobals.emplace_back(symbol, dimensions);
-            WriteLine(QStringLiteral("static ") + EmitHeapArrayDeclarator(symbol, dimensions) +
-                               QLatin1Char(';'));
+            WriteLine(QStringLiteral("static ") + EmitHeapArrayDeclarator(symbol, dimensions) + QLatin1Char(';'));
             return;
         }
     }
     WriteLine(QStringLiteral("static ") + EmitVariableDeclarator(symbol, dimensions) +
-                       (resizable ? QStringLiteral(" = NULL;") : QStringLiteral(";")));
+              (resizable ? QStringLiteral(" = NULL;") : QStringLiteral(";")));
     if (resizable)
         WriteLine(QStringLiteral("static long long ") + GetResizableArrayLengthVariableName(name) +
-                           QStringLiteral(" = 0;"));
+                  QStringLiteral(" = 0;"));
 }
 
 QString CEmitter::State::EmitVariableDeclarator(const DeclaredSymbol& symbol,
@@ -533,9 +530,19 @@ QString CEmitter::State::GetArrayParameterLengthName(const QString& parameterNam
 }
 
 // Routines are static: a program's routine never takes over a library or runtime symbol.
-QString CEmitter::State::EmitRoutineSignature(const RoutineSymbol& routine) {
-    return QStringLiteral("static ") + MapType(routine.ReturnType, routine.ReturnUserDefinedTypeName) +
-           QLatin1Char(' ') + RoutineName(routine.Name) + QLatin1Char('(');
+// Only short routines may be inlined. clang inlines a static function called from one place
+// whatever its size, so a large program's top-level code, which calls most routines once,
+// becomes one huge function whose optimisation takes time that grows with the square of its
+// size: a 20,000-line program of the benchmarks' generator takes 50 s to compile for Run
+// with every routine inlinable, 23 s with routines of up to 12 statements, 11 s with up to
+// 6. A longer routine does enough work that the call costs nothing measurable.
+QString CEmitter::State::EmitRoutineSignature(const RoutineSymbol& routine, const LoweredFunction& lowered) {
+    constexpr int kInlinedStatementLimit = 6;
+    return QStringLiteral("static ") +
+           (lowered.StatementCount > kInlinedStatementLimit ? QStringLiteral("__attribute__((noinline)) ")
+                                                            : QString()) +
+           MapType(routine.ReturnType, routine.ReturnUserDefinedTypeName) + QLatin1Char(' ') +
+           RoutineName(routine.Name) + QLatin1Char('(');
 }
 
 void CEmitter::State::EmitRoutinePrototypes() {
@@ -546,7 +553,7 @@ void CEmitter::State::EmitRoutinePrototypes() {
         m_function = FunctionState{};
         m_function.Names = &m_routineFunctions[i].Names;
         const RoutineSymbol& symbol = *routines[i]->Symbol;
-        Write(EmitRoutineSignature(symbol));
+        Write(EmitRoutineSignature(symbol, m_lowered.Routines[i]));
         EmitParameterList(*symbol.Parameters);
         WriteLine(QStringLiteral(");"));
     }
@@ -582,7 +589,7 @@ void CEmitter::State::EmitRoutineDefinition(const BoundRoutine& routine) {
         m_function.ReturnText = QStringLiteral("return;");
     }
 
-    Write(EmitRoutineSignature(symbol));
+    Write(EmitRoutineSignature(symbol, *m_function.Lowered));
     EmitParameterList(parameters);
     WriteLine(QStringLiteral(")"));
     WriteLine(QStringLiteral("{"));

@@ -78,8 +78,8 @@ private:
     // C names of one C function (a routine or the main program function).
     struct FunctionNames {
         DeclaredSymbolMap<QString> Locals;
-        LanguageNameMap<QString> Labels;              // label as written at its declaration -> C name
-        CNameMap<QString> UsedBy;  // C name -> language name of its variable, while naming
+        LanguageNameMap<QString> Labels;  // label as written at its declaration -> C name
+        CNameMap<QString> UsedBy;         // C name -> language name of its variable, while naming
     };
 
     // What lives while one C function (a routine, or the main program's code) is written,
@@ -89,7 +89,7 @@ private:
         const FunctionNames* Names = nullptr;
         const std::vector<DeclaredSymbol>* ImplicitLocals = nullptr;  // a routine's undeclared locals
         const LoweredFunction* Lowered = nullptr;
-        DeclaredSymbolSet Hoisted;                                    // locals declared at their block's start
+        DeclaredSymbolSet Hoisted;  // locals declared at their block's start
         QString ExitLabel;
         std::optional<QString> ResultVariable;
         QString ReturnText;
@@ -156,7 +156,7 @@ private:
     void EmitGlobalVariable(const DeclaredSymbol& symbol, const BoundList<BoundExpression>& dimensions);
     QString EmitVariableDeclarator(const DeclaredSymbol& symbol, const BoundList<BoundExpression>& dimensions);
     void EmitRoutinePrototypes();
-    QString EmitRoutineSignature(const RoutineSymbol& routine);
+    QString EmitRoutineSignature(const RoutineSymbol& routine, const LoweredFunction& lowered);
     void EmitRoutineDefinitions();
     void EmitRoutineDefinition(const BoundRoutine& routine);
     int EmitRoutineBody(const BoundRoutine& routine);
@@ -184,8 +184,7 @@ private:
     void EmitDoLoopStatement(const BoundDoLoopStatement& statement, int level);
     void EmitSelectStatement(const BoundSelectStatement& statement, int level);
     void EmitDebugStatementHook(const BoundStatement& statement, int level);
-    void EmitCaseCondition(const BoundExpression& selector, const QString& selectorText,
-                           const BoundCaseClause& clause);
+    void EmitCaseCondition(const BoundExpression& selector, const QString& selectorText, const BoundCaseClause& clause);
     void EmitCoercedLoopCondition(const BoundExpressionPtr& condition, eDoLoopConditionKind kind);
     void EmitCondition(const BoundExpressionPtr& condition);
     void AnalyzeFunctionBody(const BoundList<BoundStatement>& body, bool mainProgram);
@@ -270,7 +269,7 @@ private:
 
     // ---- Data ----
     TextWriter& m_writer;
-    CodeBuffer m_out;  // written lines not yet given to the writer, and the line being written
+    CodeBuffer m_out;     // written lines not yet given to the writer, and the line being written
     QString m_flushText;  // the text that the writer gets, kept for the next piece
     std::shared_ptr<const BoundProgram> m_programHolder;
     const BoundProgram& m_program;
@@ -330,9 +329,9 @@ private:
     FunctionState m_function;  // of the C function being written
     BoundSourceLocation m_location;
     std::int32_t m_exitLabelCounter = 0;
-    std::vector<QString> m_indents;  // the spaces of each depth, made once
+    std::vector<QString> m_indents;               // the spaces of each depth, made once
     std::vector<QString> m_runtimeFunctionNames;  // by system function, made at first use
-    QString m_fileNameLiteralOf;                   // the file name whose literal m_fileNameLiteral is
+    QString m_fileNameLiteralOf;                  // the file name whose literal m_fileNameLiteral is
     QString m_fileNameLiteral;
 };
 

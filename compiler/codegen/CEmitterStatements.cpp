@@ -44,6 +44,17 @@ private:
     bool m_fileChanged;
 };
 
+// A call statement stands at column 1 of its line; the call itself knows where it was
+// written, which is where a stop or a runtime error of the statement must point.
+std::int32_t StatementColumn(const BoundStatement& statement) {
+    const BoundSourceLocation& location = statement.Location;
+    if (const auto* call = statement.As<BoundExpressionStatement>(); call && call->Expression) {
+        const BoundSourceLocation& written = call->Expression->Location;
+        if (written.LineNumber == location.LineNumber && written.ColumnNumber > 0) return written.ColumnNumber;
+    }
+    return location.ColumnNumber;
+}
+
 }  // namespace
 
 int CEmitter::State::EmitStatements(const BoundList<BoundStatement>& statements, int level, bool topLevel) {
@@ -58,7 +69,7 @@ void CEmitter::State::EmitDebugStatementHook(const BoundStatement& statement, in
     if (location.LineNumber < 1) return;  // the empty location too
     StartLine(level) << u"ZavikBasicRuntime_Statement(";
     EmitFileNameLiteral(location.FileName);
-    m_out << u", " << location.LineNumber << u", " << location.ColumnNumber << u");";
+    m_out << u", " << location.LineNumber << u", " << StatementColumn(statement) << u");";
     EndLine();
 }
 
@@ -68,6 +79,7 @@ void CEmitter::State::EmitCondition(const BoundExpressionPtr& condition) {
 
 int CEmitter::State::EmitStatement(const BoundStatement& statement, int level, bool topLevel) {
     LocationScope location(m_location, statement.Location);
+    m_location.ColumnNumber = StatementColumn(statement);
     int count = 0;
     switch (statement.Kind()) {
     case eBoundKind::BoundExpressionStatement: {

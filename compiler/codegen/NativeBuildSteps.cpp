@@ -109,14 +109,24 @@ void BuildForLinux(const QString& cSource, const QString& executableFile, TextWr
     }
     Report(output, QStringLiteral("Using toolchain '") + toolchainRoot + QStringLiteral("'."));
 
+    const QStringList arguments = BuildLinkArguments(libraryPath, LoadRuntimeLinkLibraries(workspaceRoot),
+                                                     executableFile, mode, cSource.count(QLatin1Char('\n')));
+    const QByteArray compilerInput = PrepareCompilationSource(cSource, *headerText).toUtf8();
+    const QString fingerprint =
+        CalculateExecutableFingerprint(compilerInput, arguments, {clangPath, stripPath}, libraryPath);
+    if (ExecutableIsUpToDate(executableFile, fingerprint)) {
+        Report(output, QStringLiteral("Reusing '") + executableFile +
+                           QStringLiteral("': its program, build mode and runtime library are unchanged."));
+        return;
+    }
+
     CreateFolder(Paths::GetDirectoryName(executableFile));
+    // Removed before the executable: no fingerprint ever stands beside another build's file.
+    DeleteFileIfPresent(ExecutableFingerprintPath(executableFile));
     DeleteFileIfPresent(executableFile);
 
-    const QStringList arguments =
-        BuildLinkArguments(libraryPath, LoadRuntimeLinkLibraries(workspaceRoot), executableFile, mode);
     Report(output, QStringLiteral("Linking '") + executableFile + QStringLiteral("'."));
-    const NativeBuildPlatform::ToolRun run =
-        NativeBuildPlatform::RunTool(clangPath, arguments, PrepareCompilationSource(cSource, *headerText).toUtf8());
+    const NativeBuildPlatform::ToolRun run = NativeBuildPlatform::RunTool(clangPath, arguments, compilerInput);
     if (!run.Started) {
         throw NativeBuildException(QStringLiteral("Failed to start clang toolset process.") +
                                    (run.StartError.isEmpty() ? QString() : QLatin1Char('\n') + run.StartError));
@@ -127,6 +137,7 @@ void BuildForLinux(const QString& cSource, const QString& executableFile, TextWr
     }
     WriteProcessOutput(output, run.Output, run.Error);
     TryStripBinary(stripPath, executableFile, output);
+    WriteExecutableFingerprint(executableFile, fingerprint);
 }
 
 QStringList EnumerateSearchRoots(const NativeBuildEnvironment& environment) {
@@ -303,23 +314,41 @@ QString RemoveRuntimeHeaderInclude(const QString& cSource) {
     return result;
 }
 
-void AddLinuxClangCompilationArguments(QStringList& arguments) {
+void AddLinuxClangCompilationArguments(QStringList& arguments, const QString& optimisation) {
     // C17 turns trigraphs on; a program's "??!" must stay as written. Integer arithmetic that
     // leaves the range wraps around instead of being undefined.
-    arguments << QStringLiteral("-target") << QStringLiteral("x86_64-pc-linux-gnu") << QStringLiteral("-O3")
+    arguments << QStringLiteral("-target") << QStringLiteral("x86_64-pc-linux-gnu") << optimisation
               << QStringLiteral("-std=c17") << QStringLiteral("-fno-trigraphs") << QStringLiteral("-fwrapv")
               << QStringLiteral("-Wno-gnu-folding-constant");
 }
 
+QString OptimisationLevel(BuildMode mode, qsizetype programLines) {
+    if (mode == BuildMode::Run) return QStringLiteral("-O3");
+    // A Debug build is built again after every change, so its time counts more than its
+    // speed. -O1 runs a program three to five times faster than -O0 but compiles about
+    // 0.2 ms a line of C, growing faster beyond (27 s for a 20,000-line program, whose C
+    // has 59,000 lines, against 1 s at -O0): a program up to this size (about a second at
+    // -O1) gets it.
+    constexpr qsizetype kOptimisedDebugLineLimit = 5000;
+    return programLines <= kOptimisedDebugLineLimit ? QStringLiteral("-O1") : QStringLiteral("-O0");
+}
+
 QStringList BuildLinkArguments(const QString& runtimeLibraryPath, const QStringList& linkLibraries,
-                               const QString& executableFile, BuildMode mode) {
+                               const QString& executableFile, BuildMode mode, qsizetype programLines) {
     QStringList arguments;
-    AddLinuxClangCompilationArguments(arguments);
+    AddLinuxClangCompilationArguments(arguments, OptimisationLevel(mode, programLines));
     // The runtime header compiles the hooks out; the runtime library is the same for both.
     if (mode == BuildMode::Run) arguments << QStringLiteral("-DZAVIKBASIC_NO_DEBUG_HOOKS");
     arguments << QStringLiteral("-x") << QStringLiteral("c") << QStringLiteral("-");
     // The files that follow are typed by their extensions.
     arguments << QStringLiteral("-x") << QStringLiteral("none");
+    // A program loads only the libraries it uses: the runtime's functions sit in sections of
+    // their own, the linker drops those the program never reaches, and a library none of the
+    // kept code calls is not recorded as needed (lld counts only what is kept; the system
+    // linker would keep every library). Video, physics and sound cost nothing to a program
+    // that does not use them, and a hello world starts in a millisecond.
+    arguments << QStringLiteral("-fuse-ld=lld") << QStringLiteral("-Wl,--gc-sections")
+              << QStringLiteral("-Wl,--as-needed");
     arguments << runtimeLibraryPath;
     arguments << linkLibraries;
     arguments << QStringLiteral("-o") << executableFile;

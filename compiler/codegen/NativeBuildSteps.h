@@ -52,9 +52,13 @@ QStringList ParseToolArguments(const QString& text);
 // The compiler's input and arguments.
 QString PrepareCompilationSource(const QString& cSource, const QString& headerText);
 QString RemoveRuntimeHeaderInclude(const QString& cSource);
-void AddLinuxClangCompilationArguments(QStringList& arguments);
+// The common arguments, with the optimisation level given (the runtime library's is -O3).
+void AddLinuxClangCompilationArguments(QStringList& arguments, const QString& optimisation = QStringLiteral("-O3"));
+// The level of a program of programLines lines of C built in the given mode.
+QString OptimisationLevel(BuildMode mode, qsizetype programLines);
 QStringList BuildLinkArguments(const QString& runtimeLibraryPath, const QStringList& linkLibraries,
-                               const QString& executableFile, BuildMode mode = BuildMode::Debug);
+                               const QString& executableFile, BuildMode mode = BuildMode::Debug,
+                               qsizetype programLines = 0);
 
 // The runtime library.
 bool RuntimeLibraryCanBeRebuilt(const QString& headerPath, const QString& runtimeSourcePath);
@@ -74,6 +78,16 @@ void BuildRuntimeLibraryForLinux(const QString& clangPath, const QString& archiv
 // What a build says when it has no runtime library: where it looked and how to get one.
 QString RuntimeLibraryNotFoundMessage(const QString& libraryPath, const QStringList& searchRoots,
                                       const std::optional<QString>& workspaceRoot);
+
+// The executable's fingerprint, kept beside it: what it was built from (the compiler's
+// input and arguments, the tools, the runtime library's bytes), then the digest of the
+// executable that build left. A build whose fingerprint matches, while the executable is
+// still the one built, reuses it.
+QString ExecutableFingerprintPath(const QString& executableFile);
+QString CalculateExecutableFingerprint(const QByteArray& compilerInput, const QStringList& arguments,
+                                       const QStringList& toolPaths, const QString& runtimeLibraryPath);
+bool ExecutableIsUpToDate(const QString& executableFile, const QString& fingerprint);
+void WriteExecutableFingerprint(const QString& executableFile, const QString& fingerprint);
 
 // Tools and files.
 void RunTool(const QString& toolPath, const QStringList& arguments, const QString& outputPath, TextWriter* output);

@@ -32,18 +32,43 @@ struct BoundSourceLocation {
     QString ToString() const;
 };
 
-#define ZB_BOUND_RECORDS(X)                                                                                         \
-    X(BoundProgram)                                                                                                 \
-    X(BoundRoutine) X(BoundConstantDeclaration) X(BoundVariableDeclaration) X(BoundElseIfClause) X(BoundCaseClause) \
-        X(BoundCaseValue) X(BoundCaseRange) X(BoundBlockStatement) X(BoundExpressionStatement)                      \
-            X(BoundAssignmentStatement) X(BoundLabelStatement) X(BoundGotoStatement) X(BoundConstStatement)         \
-                X(BoundDimStatement) X(BoundIfStatement) X(BoundWhileStatement) X(BoundForStatement)                \
-                    X(BoundRepeatStatement) X(BoundDoLoopStatement) X(BoundSelectStatement) X(BoundReturnStatement) \
-                        X(BoundLiteralExpression) X(BoundVariableExpression) X(BoundRoutineReferenceExpression)     \
-                            X(BoundSystemFunctionReferenceExpression) X(BoundMemberAccessExpression)                \
-                                X(BoundIndexExpression) X(BoundNewExpression) X(BoundEnumMemberExpression)          \
-                                    X(BoundInvocationExpression) X(BoundSystemFunctionCallExpression)               \
-                                        X(BoundUnaryExpression) X(BoundBinaryExpression)
+// clang-format off: one entry a line, which the formatter would reflow
+#define ZB_BOUND_RECORDS(X)                   \
+    X(BoundProgram)                           \
+    X(BoundRoutine)                           \
+    X(BoundConstantDeclaration)               \
+    X(BoundVariableDeclaration)               \
+    X(BoundElseIfClause)                      \
+    X(BoundCaseClause)                        \
+    X(BoundCaseValue)                         \
+    X(BoundCaseRange)                         \
+    X(BoundBlockStatement)                    \
+    X(BoundExpressionStatement)               \
+    X(BoundAssignmentStatement)               \
+    X(BoundLabelStatement)                    \
+    X(BoundGotoStatement)                     \
+    X(BoundConstStatement)                    \
+    X(BoundDimStatement)                      \
+    X(BoundIfStatement)                       \
+    X(BoundWhileStatement)                    \
+    X(BoundForStatement)                      \
+    X(BoundRepeatStatement)                   \
+    X(BoundDoLoopStatement)                   \
+    X(BoundSelectStatement)                   \
+    X(BoundReturnStatement)                   \
+    X(BoundLiteralExpression)                 \
+    X(BoundVariableExpression)                \
+    X(BoundRoutineReferenceExpression)        \
+    X(BoundSystemFunctionReferenceExpression) \
+    X(BoundMemberAccessExpression)            \
+    X(BoundIndexExpression)                   \
+    X(BoundNewExpression)                     \
+    X(BoundEnumMemberExpression)              \
+    X(BoundInvocationExpression)              \
+    X(BoundSystemFunctionCallExpression)      \
+    X(BoundUnaryExpression)                   \
+    X(BoundBinaryExpression)
+// clang-format on
 
 enum class eBoundKind : std::uint8_t {
 #define ZB_BOUND_KIND(Name) Name,

@@ -1,4 +1,5 @@
 #include "SemanticAnalyzer.h"
+#include "BuiltInRecordTypes.h"
 
 #include "DeclaredTypes.h"
 
@@ -152,81 +153,6 @@ private:
     std::unordered_map<QString, Symbol, NameHash, NameEqual> m_symbols;
 };
 
-// ---- Built-in record types ----
-
-FieldSymbol BuiltInField(const char* name, eSemanticType type) {
-    return FieldSymbol{QString::fromLatin1(name),
-                       type,
-                       QString(),
-                       0,
-                       0,
-                       std::nullopt,
-                       0,
-                       std::make_shared<const std::vector<std::int64_t>>(),
-                       false};
-}
-// A runtime-managed array field of records (or of Integer when elementType is null).
-FieldSymbol BuiltInArrayField(const char* name, const char* elementType) {
-    return FieldSymbol{QString::fromLatin1(name),
-                       elementType ? T::UserDefined : T::Integer,
-                       QString(),
-                       0,
-                       0,
-                       elementType ? std::optional<QString>(QString::fromLatin1(elementType)) : std::nullopt,
-                       1,
-                       std::make_shared<const std::vector<std::int64_t>>(std::vector<std::int64_t>{0}),
-                       true};
-}
-
-TypeSymbol BuiltInType(const char* name, std::vector<FieldSymbol> fields) {
-    return TypeSymbol{QString::fromLatin1(name),
-                      std::make_shared<const std::vector<FieldSymbol>>(std::move(fields)),
-                      QString(),
-                      0,
-                      0,
-                      true};
-}
-
-// The records that the runtime fills when it loads a tiled map.
-const std::vector<TypeSymbol>& BuiltInTypes() {
-    static const std::vector<TypeSymbol> types = {
-        BuiltInType("TiledProperty", {BuiltInField("Name", T::String), BuiltInField("Type", T::String),
-                                      BuiltInField("Value", T::String)}),
-        BuiltInType(
-            "TiledObject",
-            {BuiltInField("Id", T::Integer), BuiltInField("Visible", T::Boolean), BuiltInField("Name", T::String),
-             BuiltInField("Type", T::String), BuiltInField("X", T::Integer), BuiltInField("Y", T::Integer),
-             BuiltInField("Width", T::Integer), BuiltInField("Height", T::Integer),
-             BuiltInArrayField("Properties", "TiledProperty"), BuiltInField("PropertyCount", T::Integer)}),
-        BuiltInType("TiledLayer",
-                    {BuiltInField("Name", T::String), BuiltInField("Type", T::String),
-                     BuiltInField("Width", T::Integer), BuiltInField("Height", T::Integer),
-                     BuiltInArrayField("Tiles", nullptr), BuiltInField("TileCount", T::Integer),
-                     BuiltInArrayField("Objects", "TiledObject"), BuiltInField("ObjectCount", T::Integer),
-                     BuiltInArrayField("Properties", "TiledProperty"), BuiltInField("PropertyCount", T::Integer)}),
-        BuiltInType("TiledTileset",
-                    {BuiltInField("Name", T::String), BuiltInField("Type", T::String),
-                     BuiltInField("FirstGid", T::Integer), BuiltInField("TileCount", T::Integer),
-                     BuiltInField("TileWidth", T::Integer), BuiltInField("TileHeight", T::Integer),
-                     BuiltInArrayField("Properties", "TiledProperty"), BuiltInField("PropertyCount", T::Integer)}),
-        BuiltInType("TiledMap",
-                    {BuiltInField("Width", T::Integer), BuiltInField("Height", T::Integer),
-                     BuiltInField("TileWidth", T::Integer), BuiltInField("TileHeight", T::Integer),
-                     BuiltInField("Type", T::String), BuiltInField("Orientation", T::String),
-                     BuiltInField("Infinite", T::Boolean), BuiltInArrayField("Layers", "TiledLayer"),
-                     BuiltInField("LayerCount", T::Integer), BuiltInArrayField("Tilesets", "TiledTileset"),
-                     BuiltInField("TilesetCount", T::Integer), BuiltInArrayField("Properties", "TiledProperty"),
-                     BuiltInField("PropertyCount", T::Integer)}),
-    };
-    return types;
-}
-
-const TypeSymbol* FindBuiltInType(const QString& name) {
-    for (const TypeSymbol& type : BuiltInTypes())
-        if (NamesEqual(type.Name, name)) return &type;
-    return nullptr;
-}
-
 // ---- Walking nested statement lists ----
 
 // Calls f for each statement list nested directly in a block statement, in source order:
@@ -320,7 +246,7 @@ public:
     State() {
         for (const char* name : {"Boolean", "Double", "Float", "Integer", "String"})
             m_knownTypeNames.insert(QString::fromLatin1(name));
-        for (const TypeSymbol& type : BuiltInTypes()) m_knownTypeNames.insert(type.Name);
+        for (const TypeSymbol& type : BuiltInRecordTypes()) m_knownTypeNames.insert(type.Name);
     }
 
     SemanticModel Run(const ProgramPtr& program) {
@@ -413,7 +339,7 @@ private:
             if (!declaration) continue;
             const QString& name = declaration->Name();
             ValidateName(name, LocationOf(*declaration));
-            if (FindBuiltInType(name)) FailAt(*declaration, Quoted(name) + QStringLiteral(" is a built-in type"));
+            if (FindBuiltInRecordType(name)) FailAt(*declaration, Quoted(name) + QStringLiteral(" is a built-in type"));
             if (m_enums.Contains(name))
                 FailAt(*declaration, Quoted(name) + QStringLiteral(" is already defined as an enum"));
             if (!m_userTypes.TryAdd(name, declaration))
@@ -503,7 +429,7 @@ private:
                     return {GetDeclaredType(field->Name(), field->TypeClause().get()),
                             runtimeManaged ? 1 : std::int32_t(field->Dimensions()->size())};
                 }
-        if (const TypeSymbol* builtIn = FindBuiltInType(typeName))
+        if (const TypeSymbol* builtIn = FindBuiltInRecordType(typeName))
             for (const FieldSymbol& field : *builtIn->Fields)
                 if (NamesEqual(field.Name, fieldName))
                     return {{field.Type, field.UserDefinedTypeName}, field.ArrayRank};
@@ -1386,7 +1312,7 @@ private:
                 TypeSymbol{declaration->Name(), std::make_shared<const std::vector<FieldSymbol>>(std::move(fields)),
                            declaration->FileName(), declaration->LineNumber(), declaration->ColumnNumber(), false});
         }
-        for (const TypeSymbol& builtIn : BuiltInTypes()) types.push_back(builtIn);
+        for (const TypeSymbol& builtIn : BuiltInRecordTypes()) types.push_back(builtIn);
         return std::make_shared<const std::vector<TypeSymbol>>(std::move(types));
     }
 

@@ -21,11 +21,43 @@ enum class eTokenType : std::int32_t {
 
 enum class eBooleanValue : std::int32_t { False = 0, True = 1 };
 
-#define ZB_KEYWORDS(X)                                                                                                 \
-    X(And)                                                                                                             \
-    X(As) X(Case) X(Const) X(Dim) X(Do) X(Else) X(ElseIf) X(End) X(Enum) X(Field) X(For) X(Function) X(Goto) X(Import) \
-        X(If) X(Loop) X(Mod) X(New) X(Next) X(Not) X(Or) X(Repeat) X(Rem) X(Return) X(Select) X(Step) X(Sub) X(Then)   \
-            X(To) X(Type) X(Until) X(Wend) X(While)
+// clang-format off: one entry a line, which the formatter would reflow
+#define ZB_KEYWORDS(X) \
+    X(And)             \
+    X(As)              \
+    X(Case)            \
+    X(Const)           \
+    X(Dim)             \
+    X(Do)              \
+    X(Else)            \
+    X(ElseIf)          \
+    X(End)             \
+    X(Enum)            \
+    X(Field)           \
+    X(For)             \
+    X(Function)        \
+    X(Goto)            \
+    X(Import)          \
+    X(If)              \
+    X(Loop)            \
+    X(Mod)             \
+    X(New)             \
+    X(Next)            \
+    X(Not)             \
+    X(Or)              \
+    X(Repeat)          \
+    X(Rem)             \
+    X(Return)          \
+    X(Select)          \
+    X(Step)            \
+    X(Sub)             \
+    X(Then)            \
+    X(To)              \
+    X(Type)            \
+    X(Until)           \
+    X(Wend)            \
+    X(While)
+// clang-format on
 
 enum class eKeyword : std::int32_t {
 #define ZB_KEYWORD_MEMBER(name) name,

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <limits>
 #include <string>
+#include <unordered_set>
 
 namespace ZavikBasic::Compiler {
 
@@ -108,6 +109,24 @@ bool IsWhiteSpace(char16_t c) {
     if (c < 0x80) return false;
     return QChar::isSpace(char32_t(c));
 }
+// A name is written many times in a program: each use shares one string of this thread's
+// recent names instead of allocating its own. Bounded, so a long-lived thread keeps little.
+struct ExactHash {
+    using is_transparent = void;
+    std::size_t operator()(QStringView s) const noexcept { return qHash(s); }
+};
+struct ExactEqual {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+};
+QString SharedName(QStringView name) {
+    constexpr std::size_t MaxNames = 8192;
+    thread_local std::unordered_set<QString, ExactHash, ExactEqual> names;
+    if (const auto found = names.find(name); found != names.end()) return *found;
+    if (names.size() >= MaxNames) names.clear();
+    return *names.insert(name.toString()).first;
+}
+
 int HexDigitValue(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';
     if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -286,7 +305,7 @@ std::optional<Token> TokenCursor::Next() {
                 Fail(start, QStringLiteral("syntax error: expected '") + name.toString() + entry.requiredSuffix +
                                 QLatin1Char('\''));
         }
-        return Token{eTokenType::Identifier, name.toString(), offset};
+        return Token{eTokenType::Identifier, SharedName(name), offset};
     }
 
     if (c == u'&' && i + 1 < n && (s[i + 1] == u'H' || s[i + 1] == u'h')) {

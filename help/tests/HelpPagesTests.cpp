@@ -3,6 +3,7 @@
 
 #include "HelpPageReader.h"
 #include "ide/help/HelpPageLoader.h"
+#include "compiler/semantic/BuiltInRecordTypes.h"
 #include "compiler/semantic/RuntimeConstants.h"
 #include "compiler/semantic/SystemFunctionFacts.h"
 
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <map>
 
 namespace ZavikBasic::HelpTesting {
 namespace {
@@ -142,6 +144,83 @@ TEST(HelpPages, EveryRuntimeConstantIsListedOnThePageOfItsPrefix) {
         }
     }
     EXPECT_EQ(std::size_t(listed), Compiler::RuntimeConstants::Names().size()) << "a constant without a page";
+}
+
+// The records the catalogue gives, and the records they hold, each with a page that lists
+// every field with its type; the page of a function that gives one links to it.
+TEST(HelpPages, EveryRecordTheCatalogueGivesHasAPageWithEveryField) {
+    std::map<QString, QString> recordPages;  // "TiledMap" -> its page
+    for (const QString& path : AllPagePaths()) {
+        const QString title = ReadHelpPage(path).Title;
+        if (title.endsWith(QLatin1String(" record"))) recordPages[title.chopped(7)] = path;
+    }
+    QStringList pending;
+    std::map<QString, QString> givenBy;  // record -> the page of a function that gives it
+    for (int i = 0; i < Compiler::SystemFunctionCount; ++i) {
+        const auto function = eSystemFunction(i);
+        if (const auto record = SystemFunctionFacts::GetResultUserDefinedTypeName(function)) {
+            pending << *record;
+            givenBy[*record] = FileOfHelpAddress(QStringLiteral("help://system-functions/") +
+                                                 SystemFunctionFacts::GetHelpSlug(function));
+        }
+    }
+    ASSERT_FALSE(pending.isEmpty());
+    QStringList checked;
+    while (!pending.isEmpty()) {
+        const QString name = pending.takeFirst();
+        if (checked.contains(name)) continue;
+        checked << name;
+        SCOPED_TRACE(name.toStdString());
+        const Compiler::TypeSymbol* type = Compiler::FindBuiltInRecordType(name);
+        ASSERT_NE(type, nullptr);
+        ASSERT_TRUE(recordPages.count(name)) << "no page";
+        const HelpPage page = ReadHelpPage(recordPages[name]);
+        for (const Compiler::FieldSymbol& field : *type->Fields) {
+            const qsizetype row = page.Cells.indexOf(field.Name, 3);  // after the header row
+            ASSERT_GE(row, 0) << "no row for " << field.Name.toStdString();
+            const QString element = field.UserDefinedTypeName                        ? *field.UserDefinedTypeName
+                                    : field.Type == Compiler::eSemanticType::Integer ? QStringLiteral("Integer")
+                                    : field.Type == Compiler::eSemanticType::String  ? QStringLiteral("String")
+                                                                                     : QStringLiteral("Boolean");
+            EXPECT_EQ(page.Cells.value(row + 1), field.ArrayRank > 0 ? QStringLiteral("Array of ") + element : element);
+            EXPECT_FALSE(page.Cells.value(row + 2).isEmpty()) << "no meaning for " << field.Name.toStdString();
+            if (field.UserDefinedTypeName) pending << *field.UserDefinedTypeName;
+        }
+        if (givenBy.count(name)) {
+            const QString function = givenBy[name];
+            QStringList targets;
+            for (const QString& href : ReadHelpPage(function).Links)
+                targets << FileOfHelpAddress(ViewerHelpFolder().ResolveHelpHyperlink(function, href));
+            EXPECT_TRUE(targets.contains(recordPages[name])) << Relative(function).toStdString() << " has no link";
+        }
+    }
+    EXPECT_EQ(checked.size(), qsizetype(Compiler::BuiltInRecordTypes().size()));
+}
+
+// An example that loads a file by name says where the file comes from; the fonts it names
+// by full path are installed.
+TEST(HelpPages, ExamplesThatLoadAFileSayWhereItComesFrom) {
+    static const QRegularExpression load(QStringLiteral(R"re(\b(Load\w*|PlayBGM|PlayVideo)\s*\(?\s*"([^"]+)")re"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    int loading = 0;
+    for (const QString& path : AllPagePaths()) {
+        const HelpPage page = ReadHelpPage(path);
+        for (const CodeBlock& block : page.Blocks) {
+            if (!block.Class.isEmpty() || !block.DataFile.isEmpty()) continue;
+            for (auto it = load.globalMatch(block.Text); it.hasNext();) {
+                const QString file = it.next().captured(2);
+                SCOPED_TRACE(Relative(path).toStdString() + ": " + file.toStdString());
+                ++loading;
+                if (file.startsWith(QLatin1Char('/'))) EXPECT_TRUE(QFileInfo(file).isFile()) << "not installed";
+                const bool told = std::any_of(page.Paragraphs.begin(), page.Paragraphs.end(), [&](const QString& p) {
+                    return p.contains(file) && (p.contains(QLatin1String("folder of the program's source file")) ||
+                                                p.contains(QLatin1String("fonts-dejavu-core")));
+                });
+                EXPECT_TRUE(told);
+            }
+        }
+    }
+    EXPECT_GT(loading, 40);
 }
 
 TEST(HelpPages, EveryLinkAndImageLeadsToAFile) {

@@ -28,7 +28,14 @@ TEST(SystemFunctionHelpText, ReadsGroupsEntriesAndConstantPages) {
                                                    "## keyboard-constants\n"
                                                    "Keys.\n"
                                                    "example:\n"
-                                                   "x = KEY_A\n"));
+                                                   "x = KEY_A\n"
+                                                   "%% TiledProperty\n"
+                                                   "A property.\n"
+                                                   "field Name: Its name.\n"
+                                                   "field Value: Its value\n"
+                                                   "Read with `ToInt`.\n"
+                                                   "example:\n"
+                                                   "Dim p As TiledProperty\n"));
     ASSERT_EQ(text.Groups.size(), 1u);
     EXPECT_EQ(text.Groups[0].Title, QStringLiteral("Strings"));
     ASSERT_EQ(text.Groups[0].Entries.size(), 1u);
@@ -41,6 +48,14 @@ TEST(SystemFunctionHelpText, ReadsGroupsEntriesAndConstantPages) {
     ASSERT_EQ(text.ConstantPages.size(), 1u);
     EXPECT_EQ(text.ConstantPages[0].Name, QStringLiteral("keyboard-constants"));
     EXPECT_EQ(text.ConstantPages[0].Output, QString());
+    ASSERT_EQ(text.RecordPages.size(), 1u);
+    const HelpEntry& record = text.RecordPages[0];
+    EXPECT_EQ(record.Name, QStringLiteral("TiledProperty"));
+    EXPECT_EQ(record.Fields,
+              (std::vector<std::pair<QString, QString>>{{QStringLiteral("Name"), QStringLiteral("Its name.")},
+                                                        {QStringLiteral("Value"), QStringLiteral("Its value")}}));
+    // A text line after the fields starts a paragraph of its own.
+    EXPECT_EQ(record.Paragraphs, (QStringList{QStringLiteral("A property."), QStringLiteral("Read with `ToInt`.")}));
 }
 
 TEST(SystemFunctionHelpText, RefusesEntriesThatWouldMakeAnIncompletePage) {
@@ -53,6 +68,8 @@ TEST(SystemFunctionHelpText, RefusesEntriesThatWouldMakeAnIncompletePage) {
         {"== G\n@@ Cls\nClears.\n", "line 2: Cls has no example"},
         {"== G\n@@ Cls\nClears.\noutput:\nx\n", "line 4: output without an example"},
         {"== G\nstray text\n", "line 2: text outside an entry"},
+        {"== G\n@@ Cls\nClears.\nfield X: y\n", "line 4: a field outside a record entry"},
+        {"%% TiledMap\nA map.\nfield Width\n", "line 3: a field without its meaning"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

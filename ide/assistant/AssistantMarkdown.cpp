@@ -193,6 +193,23 @@ bool IsZavikBasicCodeLanguage(const QString& language) {
            language.compare(QLatin1String("zb"), Qt::CaseInsensitive) == 0;
 }
 
+QString InsertWrapPoints(const QString& text, int longestRun) {
+    QString result;
+    result.reserve(text.size());
+    int run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            run = 0;
+        } else if (run >= longestRun && !c.isLowSurrogate()) {
+            result += QChar(0x200B);
+            run = 0;
+        }
+        if (!c.isSpace() && !c.isLowSurrogate()) ++run;
+        result += c;
+    }
+    return result;
+}
+
 int MarkdownHeadingFontSize(int level) {
     static constexpr int sizes[] = {20, 18, 16, 15, 14, 13};
     return level >= 1 && level <= 6 ? sizes[level - 1] : 13;

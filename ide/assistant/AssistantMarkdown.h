@@ -45,6 +45,9 @@ QList<MarkdownInlineRun> ParseInlineMarkdown(const QString& text);
 QString NormalizeCodeBlockText(const QString& text);
 // A fence labelled zavikbasic or zb in any case, or not labelled, holds ZavikBasic code.
 bool IsZavikBasicCodeLanguage(const QString& language);
+// The text with a zero-width space after every `longestRun` characters of a longer run
+// without white space, so that a long word or path can wrap in a narrow panel.
+QString InsertWrapPoints(const QString& text, int longestRun = 16);
 // Font size of a heading level: 20, 18, 16, 15, 14, 13 for levels 1 to 6.
 int MarkdownHeadingFontSize(int level);
 

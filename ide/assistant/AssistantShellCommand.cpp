@@ -1,16 +1,19 @@
 #include "AssistantShellCommand.h"
 
+#include "ProcessSignals.h"
 #include "common/Errors.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
-
-#include <csignal>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace ZavikBasic::Ide::Assistant {
 
 namespace {
+
+const QString Shell = QStringLiteral("/bin/zsh");
+const QString LauncherName = QStringLiteral("zavikbasic-command-launcher");
+constexpr qsizetype MinSecretLengthInText = 8;
 
 QString TrimEnd(const QString& text) {
     qsizetype end = text.size();
@@ -18,11 +21,39 @@ QString TrimEnd(const QString& text) {
     return text.left(end);
 }
 
-void KillGroup(qint64 group) {
-    if (group > 0) ::kill(-static_cast<pid_t>(group), SIGKILL);
+}  // namespace
+
+AssistantShellCommands::AssistantShellCommands(QString launcherPath) : m_launcherPath(std::move(launcherPath)) {}
+
+QString AssistantShellCommands::DefaultLauncherPath() {
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + u'/' + LauncherName;
+        if (QFileInfo(beside).isExecutable()) return beside;
+    }
+    return QStringLiteral(ZB_COMMAND_LAUNCHER_BUILD_PATH);
 }
 
-}  // namespace
+void AssistantShellCommands::SetSecrets(QStringList secrets) {
+    std::lock_guard lock(m_mutex);
+    m_secrets = std::move(secrets);
+}
+
+QProcessEnvironment AssistantShellCommands::CommandEnvironment(const QProcessEnvironment& base,
+                                                               const QStringList& secrets) {
+    QProcessEnvironment environment = base;
+    for (const char* name : {"ASSISTANT_API_ENDPOINT", "ASSISTANT_API_KEY", "ASSISTANT_API_MODEL"})
+        environment.remove(QString::fromLatin1(name));
+    for (const QString& name : environment.keys()) {
+        const QString value = environment.value(name);
+        for (const QString& secret : secrets) {
+            const QString wanted = secret.trimmed();
+            // A short value would match unrelated variables inside their text.
+            const bool holds = wanted.size() >= MinSecretLengthInText ? value.contains(wanted) : value == wanted;
+            if (!wanted.isEmpty() && holds) environment.remove(name);
+        }
+    }
+    return environment;
+}
 
 QString AssistantShellCommands::FormatResult(int exitCode, const QByteArray& standardOutput,
                                              const QByteArray& standardError) {
@@ -37,25 +68,28 @@ QString AssistantShellCommands::FormatResult(int exitCode, const QByteArray& sta
 QString AssistantShellCommands::Run(const QString& workingFolder, const QString& command,
                                     const CancellationToken& cancellation) {
     cancellation.ThrowIfCancellationRequested();
+    if (!QFileInfo(Shell).isExecutable())
+        throw IOException(QStringLiteral("Could not start ") + Shell + QStringLiteral(": no such program."));
     QProcess process;
-    process.setProgram(QStringLiteral("/bin/zsh"));
-    process.setArguments({QStringLiteral("-lc"), command});
+    process.setProgram(m_launcherPath);
+    process.setArguments({Shell, QStringLiteral("-lc"), command});
     process.setWorkingDirectory(workingFolder);
     process.setStandardInputFile(QProcess::nullDevice());
-    // The shell leads a new group: a kill of the group reaches whatever it started.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    qint64 launcher = 0;
     {
         std::lock_guard lock(m_mutex);
         if (m_closed) throw OperationCanceledException();
+        process.setProcessEnvironment(CommandEnvironment(QProcessEnvironment::systemEnvironment(), m_secrets));
         process.start();
         if (!process.waitForStarted(-1))
-            throw IOException(QStringLiteral("Could not start /bin/zsh: ") + process.errorString());
-        m_groups.insert(process.processId());
+            throw IOException(QStringLiteral("Could not start ") + Shell + QStringLiteral(" through ") +
+                              m_launcherPath + QStringLiteral(": ") + process.errorString());
+        launcher = process.processId();
+        m_launchers.insert(launcher);
     }
-    const qint64 group = process.processId();
-    CancellationRegistration registration = cancellation.Register([this, group] {
+    CancellationRegistration registration = cancellation.Register([this, launcher] {
         std::lock_guard lock(m_mutex);
-        if (m_groups.count(group)) KillGroup(group);
+        if (m_launchers.count(launcher)) TerminateProcess(launcher);
     });
     // Both pipes are drained while waiting, so a command that fills one never stalls.
     process.waitForFinished(-1);
@@ -64,7 +98,7 @@ QString AssistantShellCommands::Run(const QString& workingFolder, const QString&
     const QByteArray err = process.readAllStandardError();
     {
         std::lock_guard lock(m_mutex);
-        m_groups.erase(group);
+        m_launchers.erase(launcher);
         if (m_closed) throw OperationCanceledException();
     }
     if (process.exitStatus() == QProcess::CrashExit && cancellation.IsCancellationRequested())
@@ -75,7 +109,8 @@ QString AssistantShellCommands::Run(const QString& workingFolder, const QString&
 void AssistantShellCommands::KillAll() {
     std::lock_guard lock(m_mutex);
     m_closed = true;
-    for (qint64 group : m_groups) KillGroup(group);
+    // Each launcher ends its command's processes before it exits.
+    for (qint64 launcher : m_launchers) TerminateProcess(launcher);
 }
 
 }  // namespace ZavikBasic::Ide::Assistant

@@ -22,6 +22,58 @@ QString ResolveAssistantPath(const QString& workspaceRoot, const QString& path) 
     return Paths::GetFullPath(path, workspaceRoot);
 }
 
+namespace {
+
+// The full path with the symbolic links of its existing part followed, one component at a
+// time from the top (a link that points nowhere is followed too: writing through it would
+// create its target). The part below the first missing folder is kept as written. Absent
+// for a loop of links.
+std::optional<QString> FollowLinks(const QString& fullPath) {
+    QStringList parts = QDir::cleanPath(fullPath).split(u'/', Qt::SkipEmptyParts);
+    QString current;
+    int hops = 0;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString next = current + u'/' + parts[i];
+        const QFileInfo info(next);
+        if (info.isSymLink()) {
+            if (++hops > 40) return std::nullopt;
+            QString target = QDir::cleanPath(info.symLinkTarget());
+            for (qsizetype j = i + 1; j < parts.size(); ++j) target += u'/' + parts[j];
+            parts = QDir::cleanPath(target).split(u'/', Qt::SkipEmptyParts);
+            current.clear();
+            i = -1;
+            continue;
+        }
+        if (!info.exists()) {
+            for (qsizetype j = i; j < parts.size(); ++j) current += u'/' + parts[j];
+            return current;
+        }
+        current = next;
+    }
+    return current.isEmpty() ? QStringLiteral("/") : current;
+}
+
+}  // namespace
+
+PathOutsideWorkspaceException::PathOutsideWorkspaceException(const QString& path, const QString& workspaceRoot)
+    : Exception(QStringLiteral("Path '") + path + QStringLiteral("' is outside the workspace '") + workspaceRoot +
+                QStringLiteral("'.")) {}
+
+bool IsInsideWorkspace(const QString& workspaceRoot, const QString& path) {
+    const std::optional<QString> root = FollowLinks(Paths::GetFullPath(workspaceRoot));
+    const std::optional<QString> target = FollowLinks(Paths::GetFullPath(path));
+    if (!root || !target) return false;
+    if (*root == QStringLiteral("/")) return true;
+    return *target == *root || target->startsWith(*root + u'/');
+}
+
+QString ResolveWorkspacePath(const QString& workspaceRoot, const QString& path) {
+    const QString root = Paths::GetFullPath(workspaceRoot);
+    const QString resolved = path.startsWith(u'/') ? Paths::GetFullPath(path) : ResolveAssistantPath(root, path);
+    if (!IsInsideWorkspace(root, resolved)) throw PathOutsideWorkspaceException(path, root);
+    return resolved;
+}
+
 bool PathsEqual(const QString& a, const QString& b) { return Paths::GetFullPath(a) == Paths::GetFullPath(b); }
 
 qsizetype CountOccurrences(const QString& text, const QString& pattern) {
@@ -100,6 +152,8 @@ QStringList SearchWorkspaceFiles(const QString& workspaceRoot, const QString& in
         std::error_code statError;
         if (!it->is_regular_file(statError)) continue;
         const QString path = QString::fromStdString(it->path().string());
+        // Folder links are not entered; a file link is read only when it stays inside.
+        if (it->is_symlink(statError) && !IsInsideWorkspace(root, path)) continue;
         if (IsExcludedPath(path) || !MatchesIncludePattern(path, includePattern)) continue;
         QString text;
         try {

@@ -4,6 +4,8 @@
 // text, and reading and writing whole files. No windows here; the main window adds the
 // editor tabs on top.
 
+#include "common/Errors.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,9 +16,23 @@ namespace ZavikBasic::Ide::Assistant {
 inline constexpr int MaxWorkspaceSearchLines = 120;
 inline constexpr int MaxEditorContextLength = 5000;
 
-// A path beginning with "/" unchanged (the agent may reach outside the workspace);
-// anything else joined to the root and made full ("" gives the root).
+// A path beginning with "/" unchanged; anything else joined to the root and made full
+// ("" gives the root).
 QString ResolveAssistantPath(const QString& workspaceRoot, const QString& path);
+
+// A tool's path that leads out of the workspace; the model receives the message.
+class PathOutsideWorkspaceException : public Exception {
+public:
+    PathOutsideWorkspaceException(const QString& path, const QString& workspaceRoot);
+};
+
+// The path the agent's tools act on: made full against the root ("." and ".." folded, an
+// absolute path too), and refused with PathOutsideWorkspaceException unless it stays
+// inside the root once the symbolic links of its existing part are followed. The result
+// keeps the links, so it names the same file as the editor's tabs do.
+QString ResolveWorkspacePath(const QString& workspaceRoot, const QString& path);
+// Whether the path, its links followed, lies in the root (or is the root).
+bool IsInsideWorkspace(const QString& workspaceRoot, const QString& path);
 // Full paths compared with case.
 bool PathsEqual(const QString& a, const QString& b);
 // Non-overlapping ordinal occurrences, left to right; 0 for an empty pattern.

@@ -11,8 +11,13 @@
 //     the program's side with the paused variables (F10 until the session has read the stop
 //     and its variables) and the window's side (the stop until the editor shows the line),
 //     and the longest pass of the UI thread's event loop during the steps;
+//   - Debug command to first stop of a 200-line program (the benchmark program generator's),
+//     as a user waits for it: from the command, through saving and building, to the window
+//     showing the breakpoint's execution line; once with the program changed before each
+//     command, once unchanged;
 // and, for two Run commands on the unchanged program, the time of each and whether the
 // runtime library was rebuilt (its file and fingerprint before and after).
+#include "ProgramGenerator.h"
 #include "compiler/codegen/NativeExecutableBuilder.h"
 #include "compiler/codegen/TextWriter.h"
 #include "compiler/codegen/ZavikBasicBuildPipeline.h"
@@ -31,6 +36,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <atomic>
@@ -64,6 +70,35 @@ QByteArray LongProgram(int lines) {
                 n + " = Step" + n + "(3, 2)\n";
     }
     return text;
+}
+
+// Debug commands on a 200-line program, each to its first stop, then Stop; changed says
+// whether its last line is edited before each command. Returns the times in milliseconds,
+// or nothing when a command never reached the stop.
+std::optional<std::vector<double>> DebugCommandsToFirstStop(MainWindow& window, const QString& source, int runs,
+                                                            bool changed) {
+    const auto document = window.FindDocumentByPath(source);
+    // The first statement of top-level code: everything before it declares.
+    const QStringList lines = document->Editor->Text().split(QLatin1Char('\n'));
+    const qint32 stopLine = qint32(lines.indexOf(QStringLiteral("count0 = 0"))) + 1;
+    if (!document->Breakpoints.count(stopLine)) window.EditorIndicatorBar_BreakpointToggled(document->Editor, stopLine);
+    static int edits = 0;
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        if (changed) {
+            QTextCursor cursor(document->Editor->document());
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(QStringLiteral("DebugPrint \"edit %1\"\n").arg(++edits));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        window.DebugProgram_Click();
+        if (!QTest::qWaitFor([&] { return document->ActiveExecutionLine == stopLine; }, 120000)) return std::nullopt;
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        window.StopProgram_Click();
+        QTest::qWaitFor([&] { return !window.RunningProcess() && !window.DebugSession(); }, 20000);
+    }
+    return times;
 }
 
 }  // namespace
@@ -165,7 +200,7 @@ int main(int argc, char** argv) {
             QTest::keyClick(&window, Qt::Key_F10);
             // The key sets "Stepping over..."; the stop's handler sets the line, then "Debugger paused.".
             double shownMs = -1;
-            longestPasses.push_back(Bench::LongestPassUntil(
+            longestPasses.push_back(Ide::Bench::LongestPassUntil(
                 [&] {
                     if (shownMs < 0 && document->ActiveExecutionLine &&
                         status->text() == QStringLiteral("Debugger paused."))
@@ -213,6 +248,26 @@ int main(int argc, char** argv) {
         std::printf("Run %d of the unchanged program: %.0f ms, runtime library %s\n", run + 1, ms,
                     rebuilt ? "REBUILT" : "not rebuilt");
         QTest::qWait(50);
+    }
+
+    // Debug commands, the build included, on a program of 200 lines.
+    const QString program = folder.filePath(QStringLiteral("program200.zb"));
+    {
+        QFile file(program);
+        file.open(QIODevice::WriteOnly);
+        file.write(ZavikBasic::Bench::GenerateProgram(200).toUtf8());
+    }
+    QFuture<void> programOpened = window.OpenFilesAsync({program});
+    QTest::qWaitFor([&] { return programOpened.isFinished(); });
+    for (const bool changed : {true, false}) {
+        const auto times = DebugCommandsToFirstStop(window, program, runs, changed);
+        if (!times) {
+            std::fprintf(stderr, "a Debug command of the 200-line program never stopped\n");
+            return 1;
+        }
+        std::printf("median Debug command to first stop, 200-line program, %s: %.1f ms (min %.1f, max %.1f)\n",
+                    changed ? "changed" : "unchanged", Median(*times), *std::min_element(times->begin(), times->end()),
+                    *std::max_element(times->begin(), times->end()));
     }
     return 0;
 }

@@ -24,4 +24,10 @@ QString DescribeDebugStop(const DebugStopInfo& stop) {
         .arg(DebugStopReasonName(stop.Reason));
 }
 
+QString DescribeDebuggerDisconnect(const QString& reason) {
+    QString text = reason.trimmed();
+    while (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return QStringLiteral("Debugger disconnected: ") + text + QLatin1Char('.');
+}
+
 }  // namespace ZavikBasic::Ide

@@ -155,17 +155,25 @@ void NativeDebugSession::ListenLoop(int fd) {
     DebugWireReader reader(
         [fd](char* buffer, std::size_t capacity) { return DebugSocket::ReadSome(fd, buffer, capacity); });
     std::exception_ptr failure;
+    QString disconnected;  // why the connection broke, when it did
     try {
         while (!m_cancelRequested) {
             std::uint8_t type = 0;
-            if (!reader.TryReadByte(type)) break;
+            if (!reader.TryReadByte(type)) {
+                disconnected = QStringLiteral("the program closed the debug pipe");
+                break;
+            }
             if (type == DebugMessageType::Ready) {
                 Q_EMIT Ready();
                 continue;
             }
             if (type != DebugMessageType::Stopped) {
                 // The end message and any unknown byte end the loop.
-                if (type == DebugMessageType::End) ClearPausedState();
+                if (type == DebugMessageType::End)
+                    ClearPausedState();
+                else
+                    disconnected = QStringLiteral("the program sent an unknown message (0x%1)")
+                                       .arg(unsigned(type), 2, 16, QLatin1Char('0'));
                 break;
             }
             DebugStopMessage stop = DebugWire::ReadStopBody(reader);
@@ -176,13 +184,19 @@ void NativeDebugSession::ListenLoop(int fd) {
             }
             Q_EMIT Stopped(stop.Info);
         }
+    } catch (const Exception& error) {
+        failure = std::current_exception();
+        disconnected = error.Message();
     } catch (...) {
         failure = std::current_exception();
+        disconnected = QStringLiteral("the debug pipe failed");
     }
     // Nobody reads the pipe any more: a program that still writes must fail, not block.
     DebugSocket::ShutdownRead(fd);
     ClearPausedState();
     std::this_thread::yield();
+    // A session being disposed cut the connection itself.
+    if (!disconnected.isEmpty() && !m_cancelRequested) Q_EMIT Disconnected(disconnected);
     Q_EMIT Closed();
     if (failure) std::rethrow_exception(failure);
 }

@@ -6,8 +6,8 @@
 // keeps the variable values of the latest stop for the editor's hover.
 //
 // Ready and Stopped are emitted on the listen thread, synchronously: the next message
-// is read only after the slots connected directly have returned. Closed is emitted on
-// the same thread after the loop has ended. Slots that touch the UI must be queued.
+// is read only after the slots connected directly have returned. Disconnected and Closed
+// are emitted on the same thread after the loop has ended. Slots that touch the UI must be queued.
 
 #include "DebugProtocol.h"
 #include "DebugWireCodec.h"
@@ -82,6 +82,9 @@ public:
 Q_SIGNALS:
     void Ready();
     void Stopped(const ZavikBasic::Ide::DebugStopInfo& info);
+    // The connection broke while the session lived: the program closed the pipe without
+    // its end message, or sent what is no message. Emitted just before Closed.
+    void Disconnected(const QString& reason);
     void Closed();
 
 private:

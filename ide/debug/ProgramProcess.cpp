@@ -3,81 +3,147 @@
 #include "common/Errors.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QPromise>
 
+#include <mutex>
+
 namespace ZavikBasic::Ide {
 
+// Lives on the process's reader thread with the QProcess: reads both streams as their
+// bytes arrive, splits and queues the lines, and tells the owner about new lines and the
+// exit through its event loop.
+class ProgramProcess::Reader : public QObject {
+public:
+    Reader(ProgramProcess* owner, const QString& executablePath) : m_owner(owner), m_process(new QProcess(this)) {
+        m_process->setProgram(executablePath);
+        const QString folder = QFileInfo(executablePath).path();
+        if (!executablePath.contains(QLatin1Char('/')) || folder.isEmpty())
+            m_process->setWorkingDirectory(QString());
+        else
+            m_process->setWorkingDirectory(folder);
+        m_process->setInputChannelMode(QProcess::ForwardedInputChannel);
+        m_process->setChildProcessModifier([] { ProgramProcessGroup::EnterOwnGroup(); });
+        connect(m_process, &QProcess::readyReadStandardOutput, this, [this] { ReadStream(false, false); });
+        connect(m_process, &QProcess::readyReadStandardError, this, [this] { ReadStream(true, false); });
+        connect(m_process, &QProcess::finished, this, [this] { Process_Finished(); });
+    }
+
+    void SetQueue(std::shared_ptr<ProgramOutputQueue> queue) {
+        std::lock_guard lock(m_queueLock);
+        m_queue = std::move(queue);
+    }
+
+    // On the reader thread. The process id, or an empty text when it did not start.
+    qint64 Start(const QProcessEnvironment& environment) {
+        m_process->setProcessEnvironment(environment);
+        m_process->start(QIODevice::ReadOnly);
+        // Only the exec hand-over is waited for; a missing or refused file fails here.
+        return m_process->waitForStarted(-1) ? m_process->processId() : 0;
+    }
+
+    // On the reader thread: a killed program ends at once.
+    void WaitAfterKill() {
+        m_process->disconnect(this);
+        m_process->waitForFinished(5000);
+        delete m_process;
+        m_process = nullptr;
+    }
+
+    // On the reader thread: takes what waits in the pipes without waiting for more.
+    void CatchUp() {
+        if (!m_process || m_process->state() != QProcess::Running) return;
+        m_process->waitForReadyRead(0);
+        ReadStream(false, false);
+        ReadStream(true, false);
+    }
+
+private:
+    void ReadStream(bool error, bool atEnd) {
+        m_process->setReadChannel(error ? QProcess::StandardError : QProcess::StandardOutput);
+        const QByteArray bytes = m_process->readAll();
+        QStringList lines;
+        const auto collect = [&lines](QString line) { lines.append(std::move(line)); };
+        OutputLineSplitter& splitter = m_splitters[error ? 1 : 0];
+        splitter.Feed(bytes, collect);
+        if (atEnd) splitter.Finish(collect);
+        if (lines.isEmpty()) return;
+        std::shared_ptr<ProgramOutputQueue> queue;
+        {
+            std::lock_guard lock(m_queueLock);
+            queue = m_queue;
+        }
+        if (queue && queue->AddProgramLines(lines, error))
+            QMetaObject::invokeMethod(
+                m_owner, [owner = m_owner] { owner->OutputAvailable(); }, Qt::QueuedConnection);
+    }
+
+    void Process_Finished() {
+        ReadStream(false, true);
+        ReadStream(true, true);
+        QMetaObject::invokeMethod(
+            m_owner, [owner = m_owner] { owner->Process_Finished(); }, Qt::QueuedConnection);
+    }
+
+    ProgramProcess* m_owner;  // outlives the reader's thread
+    QProcess* m_process;
+    OutputLineSplitter m_splitters[2];  // output and error
+    std::mutex m_queueLock;
+    std::shared_ptr<ProgramOutputQueue> m_queue;
+};
+
 ProgramProcess::ProgramProcess(const QString& executablePath, QObject* parent)
-    : QObject(parent), m_executablePath(executablePath), m_process(new QProcess(this)) {
-    m_process->setProgram(executablePath);
-    const QString folder = QFileInfo(executablePath).path();
-    if (!executablePath.contains(QLatin1Char('/')) || folder.isEmpty())
-        m_process->setWorkingDirectory(QString());
-    else
-        m_process->setWorkingDirectory(folder);
-    m_process->setInputChannelMode(QProcess::ForwardedInputChannel);
-    m_process->setChildProcessModifier([] { ProgramProcessGroup::EnterOwnGroup(); });
-    connect(m_process, &QProcess::readyReadStandardOutput, this, [this] { ReadStream(false, false); });
-    connect(m_process, &QProcess::readyReadStandardError, this, [this] { ReadStream(true, false); });
-    connect(m_process, &QProcess::finished, this, [this] { Process_Finished(); });
+    : QObject(parent), m_executablePath(executablePath), m_reader(new Reader(this, executablePath)) {
+    m_thread.setObjectName(QStringLiteral("Program output"));
+    m_reader->moveToThread(&m_thread);
+    m_thread.start();
 }
 
 ProgramProcess::~ProgramProcess() {
-    m_process->disconnect(this);
-    if (m_processId > 0 && !m_hasExited) {
-        ProgramProcessGroup::Kill(m_processId);
-        m_process->waitForFinished(5000);  // killed: it ends at once
-    }
+    m_reader->SetQueue(nullptr);
+    const bool running = m_processId > 0 && !m_hasExited;
+    if (running) ProgramProcessGroup::Kill(m_processId);
+    QMetaObject::invokeMethod(
+        m_reader, [reader = m_reader] { reader->WaitAfterKill(); }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    delete m_reader;
 }
 
 QString ProgramProcess::ExecutableName() const { return QFileInfo(m_executablePath).fileName(); }
 
-void ProgramProcess::AttachOutputHandlers(LinesHandler output, LinesHandler error) {
-    m_outputLines = std::move(output);
-    m_errorLines = std::move(error);
+void ProgramProcess::AttachOutput(std::shared_ptr<ProgramOutputQueue> queue, std::function<void()> available) {
+    m_available = std::move(available);
+    m_reader->SetQueue(std::move(queue));
 }
 
-void ProgramProcess::DetachOutputHandlers() {
-    m_outputLines = nullptr;
-    m_errorLines = nullptr;
+void ProgramProcess::DetachOutput() {
+    m_reader->SetQueue(nullptr);
+    m_available = nullptr;
+}
+
+void ProgramProcess::CatchUpOutput() {
+    if (m_processId <= 0 || m_hasExited) return;
+    QMetaObject::invokeMethod(
+        m_reader, [reader = m_reader] { reader->CatchUp(); }, Qt::BlockingQueuedConnection);
 }
 
 void ProgramProcess::Start(const QProcessEnvironment& environment) {
-    m_process->setProcessEnvironment(environment);
-    m_process->start(QIODevice::ReadOnly);
-    // Only the exec hand-over is waited for; a missing or refused file fails here.
-    if (!m_process->waitForStarted(-1))
+    qint64 processId = 0;
+    QMetaObject::invokeMethod(
+        m_reader, [&] { processId = m_reader->Start(environment); }, Qt::BlockingQueuedConnection);
+    if (processId <= 0)
         throw InvalidOperationException(QStringLiteral("Failed to launch '") + m_executablePath + QStringLiteral("'."));
-    m_processId = m_process->processId();
+    m_processId = processId;
 }
 
-void ProgramProcess::ReadStream(bool error, bool atEnd) {
-    m_process->setReadChannel(error ? QProcess::StandardError : QProcess::StandardOutput);
-    QByteArray& pending = m_pending[error ? 1 : 0];
-    pending += m_process->readAll();
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n', start)) {
-        qsizetype stop = end;
-        if (stop > start && pending[stop - 1] == '\r') --stop;
-        lines << QString::fromUtf8(pending.constData() + start, stop - start);
-        start = end + 1;
-    }
-    pending.remove(0, start);
-    if (atEnd && !pending.isEmpty()) {
-        if (pending.endsWith('\r')) pending.chop(1);
-        lines << QString::fromUtf8(pending);
-        pending.clear();
-    }
-    const LinesHandler& handler = error ? m_errorLines : m_outputLines;
-    if (!lines.isEmpty() && handler) handler(lines);
+void ProgramProcess::OutputAvailable() {
+    if (m_available) m_available();
 }
 
 void ProgramProcess::Process_Finished() {
     if (m_hasExited) return;
-    ReadStream(false, true);
-    ReadStream(true, true);
     m_hasExited = true;
     auto waits = std::move(m_exitWaits);
     for (const auto& wait : waits) wait->finish();

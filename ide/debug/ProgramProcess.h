@@ -1,27 +1,26 @@
 #pragma once
 // A program that the IDE launched: started without a shell in its own folder and in a
-// process group of its own (so that Stop ends whatever it started too), with its standard
-// output and error split into lines. Lives on the thread that created it; its handlers are
-// called there.
+// process group of its own (so that Stop ends whatever it started too). Its standard output
+// and error are read, split into lines and queued on a thread of its own, so that nothing
+// the program prints keeps the owner's thread busy. Its exit is reported on the thread that
+// created it.
+
+#include "ProgramOutput.h"
 
 #include <QFuture>
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
-#include <QStringList>
+#include <QThread>
 
 #include <functional>
 #include <memory>
-
-class QProcess;
+#include <vector>
 
 namespace ZavikBasic::Ide {
 
 class ProgramProcess : public QObject {
 public:
-    // The lines of one read of a stream, without their line breaks (empty lines kept).
-    using LinesHandler = std::function<void(const QStringList&)>;
-
     explicit ProgramProcess(const QString& executablePath, QObject* parent = nullptr);
     // A program still running is killed with its group.
     ~ProgramProcess() override;
@@ -30,10 +29,14 @@ public:
     // The file name without folder.
     QString ExecutableName() const;
 
-    // Standard output and standard error; the last partial line comes at the exit.
-    void AttachOutputHandlers(LinesHandler output, LinesHandler error);
-    void DetachOutputHandlers();
-    // Called once, after the last output lines, when the program has exited.
+    // The program's lines go to the queue; `available` is called on the owner's thread when
+    // lines arrive while the queue is empty. Lines read while detached are dropped.
+    void AttachOutput(std::shared_ptr<ProgramOutputQueue> queue, std::function<void()> available);
+    void DetachOutput();
+    // Queues at once what the program has written so far, so that it comes before what the
+    // window shows next (a stop after an error's reason). Waits for the reader briefly.
+    void CatchUpOutput();
+    // Called once, after the last output lines are queued, when the program has exited.
     void SetExitHandler(std::function<void()> exited) { m_exited = std::move(exited); }
 
     // Starts the program in its folder with the environment (standard input inherited).
@@ -48,15 +51,15 @@ public:
     QFuture<void> WaitForExitAsync();
 
 private:
-    void ReadStream(bool error, bool atEnd);
+    class Reader;
     void Process_Finished();
+    void OutputAvailable();
 
     QString m_executablePath;
-    QProcess* m_process;
-    LinesHandler m_outputLines;
-    LinesHandler m_errorLines;
+    QThread m_thread;
+    Reader* m_reader;
+    std::function<void()> m_available;
     std::function<void()> m_exited;
-    QByteArray m_pending[2];  // partial lines of output and error
     qint64 m_processId = 0;
     bool m_hasExited = false;
     std::vector<std::shared_ptr<class QPromise<void>>> m_exitWaits;

@@ -107,6 +107,8 @@ std::optional<SyntaxKind> GetSyntaxKind(const Token& token, QStringView text, QS
     case eTokenType::Operator: return std::nullopt;
     case eTokenType::Identifier: break;
     }
+    // Null is a value like True and False, though the tokenizer reads it as a name.
+    if (NamesEqual(text, u"Null")) return SyntaxKind::Boolean;
     if (RuntimeHelperFacts::Find(text)) return SyntaxKind::SystemFunction;
     if (RuntimeConstants::Names().Contains(text)) return SyntaxKind::RuntimeConstant;
     if (IsUserRoutine(token, text, code, names, previous)) return SyntaxKind::UserRoutine;
@@ -214,6 +216,11 @@ bool MentionsAnyName(QStringView line, const EditorNameSet& names) {
         if (end > start && names.find(line.mid(start, end - start)) != names.end()) return true;
     }
     return false;
+}
+
+bool LineEndsInBlockComment(QStringView text, bool previousLineEndsInBlockComment) {
+    const QStringView trimmed = text.mid(LeadingWhiteSpace(text).size());
+    return previousLineEndsInBlockComment ? !IsBlockCommentCloser(trimmed) : IsBlockCommentOpener(trimmed);
 }
 
 LineColorizationState CreateLineColorizationState(QStringView text, std::int32_t offset,

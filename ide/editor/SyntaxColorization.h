@@ -64,6 +64,10 @@ LineColorizationState CreateLineColorizationState(QStringView text, std::int32_t
                                                   bool previousLineEndsInBlockComment,
                                                   const EditorAnalysisNames& names);
 
+// The block-comment state at the end of a line alone (what CreateLineColorizationState
+// reports as EndsInBlockComment), without colouring it.
+bool LineEndsInBlockComment(QStringView text, bool previousLineEndsInBlockComment);
+
 // The first apostrophe outside a string literal, or -1.
 qsizetype FindCommentStart(QStringView text);
 // The opening quote of a string still open at the end of code, or -1.

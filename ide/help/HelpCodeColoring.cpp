@@ -1,19 +1,16 @@
-// Code examples coloured token by token with the language's tokenizer, so the help shows
-// code as the editor does; comments are found first, line by line.
+// Code examples coloured as the editor colours them, so the help shows code as it looks
+// once typed in; comments are found first, line by line.
 #include "HelpPageRenderer.h"
 
 #include "common/Errors.h"
-#include "compiler/semantic/RuntimeConstants.h"
 #include "compiler/syntax/Tokenizer.h"
 #include "ide/editor/EditorText.h"
-#include "ide/editor/RuntimeHelperFacts.h"
+#include "ide/editor/SyntaxColorization.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace ZavikBasic::Ide {
-
-using Compiler::eTokenType;
-using Compiler::Token;
 
 namespace {
 
@@ -21,71 +18,42 @@ void AddRun(std::vector<HelpCodeRun>& runs, QString text, HelpSyntaxKind kind) {
     if (!text.isEmpty()) runs.push_back({std::move(text), kind});
 }
 
-bool IsHexDigit(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-
-// The number as written: digits with at most one point, or &H with its hexadecimal digits.
-QString NumberTokenText(QStringView part, qsizetype offset) {
-    qsizetype end = offset;
-    if (part.mid(offset).startsWith(u"&H", Qt::CaseInsensitive)) {
-        end += 2;
-        while (end < part.size() && IsHexDigit(part[end])) ++end;
-    } else {
-        bool point = false;
-        while (end < part.size() && (part[end].isDigit() || (part[end] == u'.' && !point))) {
-            if (part[end] == u'.') point = true;
-            ++end;
-        }
-    }
-    return part.mid(offset, end - offset).toString();
-}
-
-QString TokenText(const Token& token, QStringView part) {
-    switch (token.Type) {
-    case eTokenType::Identifier: return token.Text();
-    case eTokenType::Number: return NumberTokenText(part, token.Offset);
-    case eTokenType::String: return u'"' + QString(token.Text()).replace(u'"', QStringLiteral("\"\"")) + u'"';
-    case eTokenType::Keyword:
-    case eTokenType::Boolean:
-    case eTokenType::SystemFunction:
-    case eTokenType::Operator: return Compiler::TokenValueText(token.Value);
-    }
-    return QString();
-}
-
-HelpSyntaxKind TokenKind(const Token& token) {
-    switch (token.Type) {
-    case eTokenType::Keyword: return HelpSyntaxKind::Keyword;
-    case eTokenType::String: return HelpSyntaxKind::String;
-    case eTokenType::Number: return HelpSyntaxKind::Number;
-    case eTokenType::Boolean: return HelpSyntaxKind::Boolean;
-    case eTokenType::SystemFunction: return HelpSyntaxKind::SystemFunction;
-    case eTokenType::Operator: return HelpSyntaxKind::None;
-    case eTokenType::Identifier:
-        if (RuntimeHelperFacts::Find(token.Text())) return HelpSyntaxKind::SystemFunction;
-        if (Compiler::RuntimeConstants::Names().Contains(token.Text())) return HelpSyntaxKind::RuntimeConstant;
-        return HelpSyntaxKind::None;
+HelpSyntaxKind HelpKind(SyntaxKind kind) {
+    switch (kind) {
+    case SyntaxKind::Comment: return HelpSyntaxKind::Comment;
+    case SyntaxKind::Keyword: return HelpSyntaxKind::Keyword;
+    case SyntaxKind::String: return HelpSyntaxKind::String;
+    case SyntaxKind::Number: return HelpSyntaxKind::Number;
+    case SyntaxKind::Boolean: return HelpSyntaxKind::Boolean;
+    case SyntaxKind::SystemFunction: return HelpSyntaxKind::SystemFunction;
+    case SyntaxKind::RuntimeConstant: return HelpSyntaxKind::RuntimeConstant;
+    case SyntaxKind::UserRoutine:
+    case SyntaxKind::LocalVariable: break;
     }
     return HelpSyntaxKind::None;
 }
 
+// The part as written, coloured by the editor's own rules, so an example looks as it does
+// once typed in; a part the tokenizer rejects stays plain.
 void AddTokenRuns(std::vector<HelpCodeRun>& runs, const QString& part) {
     if (part.isEmpty()) return;
-    std::vector<Token> tokens;
     try {
-        tokens = Compiler::Tokenizer::Tokenize(part, QStringLiteral("<input>"), 1).ToVector();
+        Compiler::Tokenizer::Tokenize(part, QStringLiteral("<input>"), 1).ToVector();
     } catch (const Exception&) {
-        AddRun(runs, part, HelpSyntaxKind::None);  // what the tokenizer rejects stays plain
+        AddRun(runs, part, HelpSyntaxKind::None);
         return;
     }
+    std::vector<SyntaxSpan> spans = CreateLineColorizationState(part, 0, false, EditorAnalysisNames()).Spans;
+    std::sort(spans.begin(), spans.end(),
+              [](const SyntaxSpan& a, const SyntaxSpan& b) { return a.StartOffset < b.StartOffset; });
     qsizetype position = 0;
-    for (const Token& token : tokens) {
-        const QString text = TokenText(token, part);
-        if (text.isEmpty() || token.Offset < position) continue;
-        AddRun(runs, part.mid(position, token.Offset - position), HelpSyntaxKind::None);
-        AddRun(runs, text, TokenKind(token));
-        position = token.Offset + text.size();
+    for (const SyntaxSpan& span : spans) {
+        if (span.StartOffset < position) continue;
+        AddRun(runs, part.mid(position, span.StartOffset - position), HelpSyntaxKind::None);
+        AddRun(runs, part.mid(span.StartOffset, span.EndOffset - span.StartOffset), HelpKind(span.Kind));
+        position = span.EndOffset;
     }
-    if (position < part.size()) AddRun(runs, part.mid(position), HelpSyntaxKind::None);
+    AddRun(runs, part.mid(position), HelpSyntaxKind::None);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ public:
     // A width or height attribute: a number above 0 in the invariant format, else none.
     static std::optional<double> ParseImageDimension(const QString& text);
 
-    // A code example coloured with the language's tokenizer, line by line.
+    // A code example as written, coloured line by line as the editor colours it.
     static std::vector<HelpCodeRun> ColorHelpCode(const QString& code);
     // The apostrophe that starts the line's comment (outside strings), or -1.
     static qsizetype FindHelpCodeCommentStart(QStringView line);

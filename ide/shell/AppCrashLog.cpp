@@ -1,6 +1,8 @@
 // The crash log: App::WriteExceptionLog and the hooks that feed it.
 #include "App.h"
 
+#include "AppVersion.h"
+#include "ProcessSignals.h"
 #include "ShellPaths.h"
 
 #include <QDir>
@@ -88,6 +90,7 @@ void OnTerminate() {
     if (!s_loggedBeforeTerminate.exchange(true)) {
         App::WriteExceptionLog(App::UnhandledExceptionSource, std::current_exception());
     }
+    NoteCrashLogged();  // the abort below adds no record of its own
     if (s_previousTerminate) s_previousTerminate();
     std::abort();
 }
@@ -110,6 +113,7 @@ void App::WriteExceptionLog(const QString& source, std::exception_ptr exception)
 void App::RegisterGlobalExceptionLogging() {
     if (s_registered.exchange(true)) return;
     s_previousTerminate = std::set_terminate(&OnTerminate);
+    InstallCrashSignalLog(ShellPaths::CrashLogFolder(), GetAppVersionText());
 }
 
 bool App::notify(QObject* receiver, QEvent* event) {
@@ -120,6 +124,7 @@ bool App::notify(QObject* receiver, QEvent* event) {
         // for any uncaught failure, without a second record.
         if (!s_loggedBeforeTerminate.exchange(true))
             WriteExceptionLog(UiThreadExceptionSource, std::current_exception());
+        NoteCrashLogged();
         std::terminate();
     }
 }

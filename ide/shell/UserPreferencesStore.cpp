@@ -1,6 +1,7 @@
 #include "UserPreferencesStore.h"
 
 #include "AtomicFile.h"
+#include "FileStatus.h"
 #include "ShellPaths.h"
 #include "common/Errors.h"
 
@@ -11,6 +12,8 @@
 #include <QStringDecoder>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -82,6 +85,53 @@ std::string DecodeFileText(const QByteArray& bytes) {
     return withoutBom.toStdString();
 }
 
+// A preferences file is small; anything larger is not one.
+constexpr qint64 MaxFileSize = 1024 * 1024;
+
+QString s_loadProblem;
+
+// Why the file at path is no preferences file to read or replace (a pipe or device would
+// block or never end); empty when it is one or there is none.
+QString RefusalReason(const QString& path) {
+    const std::optional<FileStatus> status = StatusOfFile(path);
+    if (!status) return {};
+    if (!status->IsRegular) return QStringLiteral("'") + path + QStringLiteral("' is not a regular file");
+    if (status->Size > MaxFileSize) return QStringLiteral("'") + path + QStringLiteral("' is larger than 1 MiB");
+    return {};
+}
+
+// Numbers too large for a double become null, so that such a value makes only its own key
+// fall back instead of failing the whole file.
+std::string NullOverflowingNumbers(const std::string& text) {
+    std::string result;
+    result.reserve(text.size());
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (inString) {
+            result += c;
+            if (c == '\\' && i + 1 < text.size())
+                result += text[++i];
+            else if (c == '"')
+                inString = false;
+            ++i;
+            continue;
+        }
+        if (c == '"') inString = true;
+        if (c != '-' && (c < '0' || c > '9')) {
+            result += c;
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < text.size() && text[end] != '\0' && std::strchr("0123456789.eE+-", text[end])) ++end;
+        const std::string number = text.substr(i, end - i);
+        result += std::isfinite(std::strtod(number.c_str(), nullptr)) ? number : std::string("null");
+        i = end;
+    }
+    return result;
+}
+
 // Keeps a file that could not be used, so that the next save does not destroy it.
 void KeepAsBackup(const QString& path) {
     const QString backup = path + QStringLiteral(".bak");
@@ -90,6 +140,8 @@ void KeepAsBackup(const QString& path) {
 
 void WriteFile(const UserPreferences& preferences) {
     const QString path = UserPreferencesStore::PreferencesFilePath();
+    if (const QString refused = RefusalReason(path); !refused.isEmpty())
+        throw IOException(QStringLiteral("Preferences not saved: ") + refused + QStringLiteral("."));
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         throw IOException(QStringLiteral("Cannot create the folder '") + folder + QStringLiteral("'."));
@@ -156,20 +208,28 @@ bool UserPreferencesStore::ReadBool(const Json& element, const QString& property
     return it->get<bool>();
 }
 
+QString UserPreferencesStore::LoadProblem() { return s_loadProblem; }
+
 UserPreferences UserPreferencesStore::Load() {
     const QString path = PreferencesFilePath();
-    if (!QFileInfo::exists(path)) return UserPreferences();
+    s_loadProblem.clear();
     try {
+        if (const QString refused = RefusalReason(path); !refused.isEmpty()) {
+            s_loadProblem = QStringLiteral("Preferences not read: ") + refused +
+                            QStringLiteral("; the defaults are in use and the file is left as it is.");
+            return UserPreferences();
+        }
+        if (!QFileInfo::exists(path)) return UserPreferences();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             KeepAsBackup(path);
             return UserPreferences();
         }
-        const QByteArray bytes = file.readAll();
+        const QByteArray bytes = file.read(MaxFileSize + 1);
         file.close();
         Json root;
         try {
-            root = Json::parse(DecodeFileText(bytes));
+            root = Json::parse(NullOverflowingNumbers(DecodeFileText(bytes)));
         } catch (...) {
             if (!bytes.trimmed().isEmpty()) KeepAsBackup(path);
             return UserPreferences();

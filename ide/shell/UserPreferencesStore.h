@@ -22,7 +22,14 @@ public:
     // Never fails: a missing, unreadable or malformed file gives the defaults, a bad value
     // the default of its key. A file that cannot be parsed is first kept as
     // preferences.json.bak, so the next save does not lose it.
+    // A file that is not a regular file (a pipe, a device, a link to one) or is larger
+    // than 1 MiB is not read, and not replaced by Save: the defaults are in force and
+    // LoadProblem says why.
     static UserPreferences Load();
+
+    // What the last Load could not read, for the user; empty when it read the file or
+    // there was none.
+    static QString LoadProblem();
 
     // Rewrites the file whole and atomically (creating its folder), keeping its
     // permissions. File errors raise IOException; credential-store errors are ignored

@@ -2,12 +2,14 @@
 
 #include "CodeEditor.h"
 #include "MainWindow.h"
+#include "TranscriptTextBlock.h"
 #include "ZavikBasicSyntaxColorizer.h"
 #include "ide/assistant/AssistantMarkdown.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ZavikBasic::Ide {
@@ -34,6 +36,14 @@ QFrame* Rule(const QColor& color) {
     return rule;
 }
 
+// A label for model text: never guessed to be rich text.
+QLabel* PlainLabel(const QString& text) {
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
 QWidget* Stack(int spacing, QWidget* parent = nullptr) {
     auto* panel = new QWidget(parent);
     auto* layout = new QVBoxLayout(panel);
@@ -55,7 +65,8 @@ AssistantMarkdownColors AssistantMarkdownColors::FromTheme() {
 QString InlineMarkdownToHtml(const QString& text) {
     QString html;
     for (const MarkdownInlineRun& run : ParseInlineMarkdown(text)) {
-        QString escaped = run.Text.toHtmlEscaped();
+        // Long words get places to wrap, so one cannot widen the whole transcript.
+        QString escaped = InsertWrapPoints(run.Text).toHtmlEscaped();
         escaped.replace(u'\n', QStringLiteral("<br/>"));
         // Leading blanks of paragraph lines are kept.
         escaped.replace(QStringLiteral("  "), QStringLiteral("&nbsp; "));
@@ -95,7 +106,7 @@ QWidget* CreateListItem(const QString& marker, const QString& text, const QColor
     auto* grid = new QGridLayout(row);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(0);
-    auto* markerLabel = new QLabel(marker + u' ');
+    auto* markerLabel = PlainLabel(marker + u' ');
     markerLabel->setObjectName(QStringLiteral("AssistantListMarker"));
     QFont font = markerLabel->font();
     font.setPixelSize(13);
@@ -124,23 +135,34 @@ QWidget* CreateCodeBlockControl(const QString& code, const QString& language, co
             QStringLiteral("QPlainTextEdit { background: %1; color: %2; padding: 6px 8px; border: none; }")
                 .arg(ColorCss(colors.CodeBackground), ColorCss(colors.Foreground)));
         new ZavikBasicSyntaxColorizer(editor);
-        // As tall as the code, between 48 and 260 pixels; longer code scrolls inside.
+        // As tall as the code, between 48 and 260 pixels; longer code scrolls inside, and
+        // wide lines scroll sideways inside the box.
         const int lineHeight = QFontMetrics(editor->font()).lineSpacing();
         const int lines = static_cast<int>(code.count(u'\n')) + 1;
-        editor->setFixedHeight(std::clamp(lines * lineHeight + 12 + 8, 48, 260));
         editor->setVerticalScrollBarPolicy(lines * lineHeight + 20 > 260 ? Qt::ScrollBarAsNeeded
                                                                          : Qt::ScrollBarAlwaysOff);
+        editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        FitHeightWithSidewaysScrollBar(editor, std::clamp(lines * lineHeight + 12 + 8, 48, 260));
         return editor;
     }
-    auto* label = new QLabel(code);
+    QLabel* label = PlainLabel(code);
     label->setObjectName(QStringLiteral("AssistantCodeBlockText"));
-    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(false);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     label->setFont(CodeFont(13));
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; padding: 6px 8px; }")
                              .arg(ColorCss(colors.Foreground)));
-    return label;
+    // The box keeps the code's width to itself and scrolls sideways.
+    auto* box = new QScrollArea;
+    box->setObjectName(QStringLiteral("AssistantCodeBlockScroll"));
+    box->setFrameShape(QFrame::NoFrame);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    box->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    box->setWidget(label);
+    label->adjustSize();
+    FitHeightWithSidewaysScrollBar(box, label->sizeHint().height());
+    return box;
 }
 
 QWidget* BuildAssistantMarkdownContent(const QString& text, const AssistantMarkdownColors& colors) {
@@ -185,8 +207,9 @@ QWidget* BuildAssistantMarkdownContent(const QString& text, const AssistantMarkd
         }
         case MarkdownBlockKind::CodeBlock: {
             if (!block.Language.trimmed().isEmpty()) {
-                auto* languageLabel = new QLabel(block.Language);
+                QLabel* languageLabel = PlainLabel(InsertWrapPoints(block.Language));
                 languageLabel->setObjectName(QStringLiteral("AssistantCodeLanguage"));
+                languageLabel->setWordWrap(true);
                 QColor faded = colors.Foreground;
                 faded.setAlphaF(0.75);
                 QFont font = languageLabel->font();

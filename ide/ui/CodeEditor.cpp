@@ -1,7 +1,9 @@
 #include "CodeEditor.h"
 
 #include "BackgroundPriority.h"
+#include "ide/editor/EditorText.h"
 #include "ide/editor/LargeDocument.h"
+#include "ide/editor/MemberExpressionText.h"
 #include "ide/shell/DocumentTextFile.h"
 
 #include <QFontInfo>
@@ -95,6 +97,22 @@ bool CodeEditor::viewportEvent(QEvent* event) {
     return QPlainTextEdit::viewportEvent(event);
 }
 
+void CodeEditor::mouseDoubleClickEvent(QMouseEvent* event) {
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    // A word is a whole name: its type suffix belongs to it (score% is one word, not two).
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection()) return;
+    const QTextBlock block = document()->findBlock(cursor.selectionStart());
+    const QString line = block.text();
+    const qsizetype start = cursor.selectionStart() - block.position();
+    if (start >= line.size() || !IsEditorIdentifierCharacter(line[start])) return;
+    const auto name = TryGetIdentifierBoundsAtOrBefore(line, start);
+    if (!name) return;
+    cursor.setPosition(block.position() + int(name->Start));
+    cursor.setPosition(block.position() + int(name->End), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
 void CodeEditor::SetCurrentLineColors(const QColor& background, const QColor& border) {
     m_currentLineBackground = background;
     m_currentLineBorder = border;
@@ -173,6 +191,10 @@ std::pair<qint32, qint32> CodeEditor::VisibleTextRange() const {
     const QTextBlock last = document()->findBlockByNumber(rows.back().LineNumber - 1);
     return {document()->findBlockByNumber(rows.front().LineNumber - 1).position(), last.position() + last.length()};
 }
+
+int CodeEditor::FirstShownLineIndex() const { return firstVisibleBlock().blockNumber(); }
+
+int CodeEditor::ShownLineCapacity() const { return int(viewport()->height() / std::max(1.0, DefaultLineHeight())) + 1; }
 
 double CodeEditor::DefaultLineHeight() const { return QFontMetricsF(font()).lineSpacing(); }
 
@@ -343,8 +365,10 @@ void CodeEditor::SetCaretOffset(qint32 offset) {
     setTextCursor(cursor);
 }
 
+bool CodeEditor::canInsertFromMimeData(const QMimeData* source) const { return AcceptsEdits() && source->hasText(); }
+
 void CodeEditor::insertFromMimeData(const QMimeData* source) {
-    if (IsLoading() || isReadOnly() || !source->hasText()) return;
+    if (!canInsertFromMimeData(source)) return;
     textCursor().insertText(ToEditorText(source->text()));
     ensureCursorVisible();
 }

@@ -74,6 +74,13 @@ public:
     void SetOverwriteMode(bool on) { setOverwriteMode(on); }
     bool IsReadOnly() const { return IsLoading() ? m_readOnlyAfterLoading : isReadOnly(); }
     void SetReadOnly(bool on);
+    // The one check of every edit that is not typed: commands, typing aids, completion,
+    // undo and redo, pastes and drops. A read-only editor (while a program is debugged) or
+    // one still taking in a large text takes none of them.
+    bool AcceptsEdits() const { return !IsLoading() && !isReadOnly(); }
+    // The editor's own undo and redo, refused while the editor takes no edits.
+    void Undo();
+    void Redo();
 
     // The line-number margin left of the text.
     bool ShowLineNumbers() const { return m_showLineNumbers; }
@@ -103,11 +110,11 @@ public:
     void AddKeyUpHandler(std::function<void(QKeyEvent*)> handler);
 
     // Replaces length characters at offset by text as one undo step; the caret goes to
-    // caretOffset.
-    void ApplyEdit(qint32 offset, qint32 length, const QString& text, qint32 caretOffset);
+    // caretOffset. False (and nothing changes) while the editor takes no edits.
+    bool ApplyEdit(qint32 offset, qint32 length, const QString& text, qint32 caretOffset);
     // Replaces the whole text as one undo step, editing only the lines that differ, so
-    // colours, marks and the view of the unchanged lines stay.
-    void ReplaceChangedText(const QString& text);
+    // colours, marks and the view of the unchanged lines stay. False when refused.
+    bool ReplaceChangedText(const QString& text);
     // Selects length characters from start; an empty selection puts the caret at caretOffset.
     void SetSelection(qint32 start, qint32 length, qint32 caretOffset);
 
@@ -118,15 +125,20 @@ public:
     std::vector<QRectF> TextRangeRects(qint32 offset, qint32 length) const;
     // Document offsets from the first shown line's start to the last shown line's end.
     std::pair<qint32, qint32> VisibleTextRange() const;
+    // The 0-based index of the first line shown, and how many lines the view holds, cheaply.
+    int FirstShownLineIndex() const;
+    int ShownLineCapacity() const;
     double DefaultLineHeight() const;
     double SpaceWidth() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -55,10 +55,10 @@ void CodeEditor::keyPressEvent(QKeyEvent* event) {
         }
     }
     const int revision = document()->revision();
-    const QString typed = isReadOnly() ? QString() : TypedText(event);
+    const QString typed = AcceptsEdits() ? TypedText(event) : QString();
     // The widget's own Shift+Enter inserts a soft break inside the line; here it is a
     // real line break like Enter.
-    if (IsEnterKey(event->key()) && (event->modifiers() & Qt::ShiftModifier) && !isReadOnly()) {
+    if (IsEnterKey(event->key()) && (event->modifiers() & Qt::ShiftModifier) && AcceptsEdits()) {
         textCursor().insertBlock();
         ensureCursorVisible();
         event->accept();
@@ -76,24 +76,36 @@ void CodeEditor::keyReleaseEvent(QKeyEvent* event) {
 void CodeEditor::inputMethodEvent(QInputMethodEvent* event) {
     const QString committed = event->commitString();
     QPlainTextEdit::inputMethodEvent(event);
-    if (!committed.isEmpty() && !isReadOnly()) RaiseTextEntered(committed);
+    if (!committed.isEmpty() && AcceptsEdits()) RaiseTextEntered(committed);
 }
 
-void CodeEditor::ApplyEdit(qint32 offset, qint32 length, const QString& text, qint32 caretOffset) {
-    FinishLoading();
+void CodeEditor::Undo() {
+    if (AcceptsEdits()) undo();
+}
+
+void CodeEditor::Redo() {
+    if (AcceptsEdits()) redo();
+}
+
+bool CodeEditor::ApplyEdit(qint32 offset, qint32 length, const QString& text, qint32 caretOffset) {
+    FinishLoading();  // the edit applies to the whole text
+    if (!AcceptsEdits()) return false;
     const qint32 size = document()->characterCount() - 1;
     const qint32 from = std::clamp(offset, 0, size);
     const qint32 to = std::clamp(offset + std::max(length, 0), from, size);
-    QTextCursor cursor(document());
+    // The edit block starts at the caret: undoing the edit puts the caret back there.
+    QTextCursor cursor = textCursor();
+    cursor.clearSelection();
     cursor.beginEditBlock();
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
     cursor.insertText(ToEditorText(text));
     cursor.endEditBlock();
     SetCaretOffset(caretOffset);
+    return true;
 }
 
-void CodeEditor::ReplaceChangedText(const QString& text) {
+bool CodeEditor::ReplaceChangedText(const QString& text) {
     FinishLoading();
     const QString old = Text();
     const QString wanted = ToEditorText(text);
@@ -102,13 +114,13 @@ void CodeEditor::ReplaceChangedText(const QString& text) {
     while (prefix < shorter && old[prefix] == wanted[prefix]) ++prefix;
     qsizetype suffix = 0;
     while (suffix < shorter - prefix && old[old.size() - 1 - suffix] == wanted[wanted.size() - 1 - suffix]) ++suffix;
-    if (prefix == old.size() && prefix == wanted.size()) return;
+    if (prefix == old.size() && prefix == wanted.size()) return AcceptsEdits();
     // Whole lines are replaced, so marks of lines that moved move with them.
     prefix = prefix == 0 ? 0 : old.lastIndexOf(u'\n', prefix - 1) + 1;
     while (suffix > 0 && suffix < old.size() && old[old.size() - suffix - 1] != u'\n') --suffix;
     const qint32 caret = CaretOffset();
-    ApplyEdit(qint32(prefix), qint32(old.size() - prefix - suffix), wanted.mid(prefix, wanted.size() - prefix - suffix),
-              caret);
+    return ApplyEdit(qint32(prefix), qint32(old.size() - prefix - suffix),
+                     wanted.mid(prefix, wanted.size() - prefix - suffix), caret);
 }
 
 void CodeEditor::SetSelection(qint32 start, qint32 length, qint32 caretOffset) {

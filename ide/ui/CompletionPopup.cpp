@@ -30,10 +30,18 @@ QColor Mix(const QColor& text, const QColor& background) {
                   (2 * text.blue() + background.blue()) / 3);
 }
 
+// The description row's own band: the background moved a quarter of the way to the
+// border colour, so the row reads as a footer and not as one more entry.
+QColor Tint(const QColor& background, const QColor& border) {
+    return QColor((3 * background.red() + border.red()) / 4, (3 * background.green() + border.green()) / 4,
+                  (3 * background.blue() + border.blue()) / 4);
+}
+
 }  // namespace
 
 CompletionPopup::CompletionPopup(CodeEditor* editor, qsizetype startOffset, std::vector<CompletionItem> items)
-    : QFrame(editor), m_editor(editor), m_startOffset(startOffset), m_items(std::move(items)),
+    // A child of the window, not of the editor, so that it may reach over the panes below.
+    : QFrame(editor->window()), m_editor(editor), m_startOffset(startOffset), m_items(std::move(items)),
       m_list(new QListWidget(this)), m_description(new QLabel(this)) {
     setObjectName(QStringLiteral("CompletionPopup"));
     setProperty("class", QStringList{QStringLiteral("completion-popup")});
@@ -56,6 +64,11 @@ CompletionPopup::CompletionPopup(CodeEditor* editor, qsizetype startOffset, std:
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { Commit(); });
     connect(editor, &QPlainTextEdit::cursorPositionChanged, this, [this] { Refilter(); });
     editor->installEventFilter(this);
+    // An editor that goes away takes the list with it.
+    connect(editor, &QObject::destroyed, this, [this] {
+        m_isClosed = true;
+        deleteLater();
+    });
     ApplyTheme();
     Refilter();
 }
@@ -69,15 +82,14 @@ void CompletionPopup::ApplyTheme() {
         MainWindow::GetThemeBrush(QStringLiteral("CompletionSelectedBackgroundBrush"), QColor(0x1E, 0x66, 0xF5));
     const QColor selectedText =
         MainWindow::GetThemeBrush(QStringLiteral("CompletionSelectedForegroundBrush"), QColor(0xEF, 0xF1, 0xF5));
-    setStyleSheet(
-        QStringLiteral("#CompletionPopup { background: %1; border: 1px solid %3; border-radius: 4px; }"
-                       "#CompletionList { background: %1; color: %2; border: none; outline: none; }"
-                       "#CompletionList::item { padding: %6px 8px; border: none; }"
-                       "#CompletionList::item:selected { background: %4; color: %5; }"
-                       "#CompletionDescription { background: transparent; color: %7; border-top: 1px solid %3; }")
-            .arg(Css(background), Css(foreground), Css(border), Css(selected), Css(selectedText))
-            .arg(RowPadding)
-            .arg(Css(Mix(foreground, background))));
+    setStyleSheet(QStringLiteral("#CompletionPopup { background: %1; border: 1px solid %3; border-radius: 4px; }"
+                                 "#CompletionList { background: %1; color: %2; border: none; outline: none; }"
+                                 "#CompletionList::item { padding: %6px 8px; border: none; }"
+                                 "#CompletionList::item:selected { background: %4; color: %5; }"
+                                 "#CompletionDescription { background: %8; color: %7; border-top: 1px solid %3; }")
+                      .arg(Css(background), Css(foreground), Css(border), Css(selected), Css(selectedText))
+                      .arg(RowPadding)
+                      .arg(Css(Mix(foreground, background)), Css(Tint(background, border))));
 }
 
 QStringList CompletionPopup::ShownTexts() const {
@@ -141,16 +153,17 @@ void CompletionPopup::Reposition() {
     m_list->setFixedHeight(rows * rowHeight + 2);
     const int height = m_list->height() + m_description->sizeHint().height() + 2;
 
-    // Under the caret's line, or above it when the editor has no room below.
+    // Under the caret's line whenever the window has room below it, else above it.
     // The entries' text lines up with the word being completed.
+    QWidget* window = parentWidget();
     const QRect caret = m_editor->cursorRect();
-    const QPoint caretTopLeft = m_editor->viewport()->mapTo(m_editor, caret.topLeft());
+    const QPoint caretTopLeft = m_editor->viewport()->mapTo(window, caret.topLeft());
     QTextCursor wordStart = m_editor->textCursor();
     wordStart.setPosition(int(m_startOffset));
-    const QPoint start = m_editor->viewport()->mapTo(m_editor, m_editor->cursorRect(wordStart).topLeft());
-    int x = std::clamp(start.x() - 9, 0, std::max(0, m_editor->width() - width));
+    const QPoint start = m_editor->viewport()->mapTo(window, m_editor->cursorRect(wordStart).topLeft());
+    int x = std::clamp(start.x() - 9, 0, std::max(0, window->width() - width));
     int y = caretTopLeft.y() + caret.height() + 2;
-    if (y + height > m_editor->height() && caretTopLeft.y() - height - 2 >= 0) y = caretTopLeft.y() - height - 2;
+    if (y + height > window->height() && caretTopLeft.y() - height - 2 >= 0) y = caretTopLeft.y() - height - 2;
     setGeometry(x, y, width, height);
 }
 

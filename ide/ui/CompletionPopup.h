@@ -1,5 +1,5 @@
 #pragma once
-// The completion list under the caret: a frameless list over the editor that narrows to
+// The completion list under the caret: a frameless list over the window that narrows to
 // the entries starting with the word typed since it opened. The editor keeps the focus;
 // while the list is open it takes the editor's navigation keys, Tab and Enter choose the
 // selected entry, Escape closes. It closes itself when the caret leaves the word.

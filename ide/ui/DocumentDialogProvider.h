@@ -24,6 +24,12 @@ struct PickedFile {
     std::function<QByteArray()> ReadAll;
 };
 
+// A question before a save that would replace something the document does not hold.
+struct SaveQuestion {
+    QString Text;
+    QString AcceptText;  // the button that goes on; the other is Cancel
+};
+
 class DocumentDialogProvider {
 public:
     virtual ~DocumentDialogProvider() = default;
@@ -34,6 +40,8 @@ public:
     // None: cancelled.
     virtual std::optional<PickedFile> ShowSaveFileDialog(QWidget* parent, const SaveFileDialogRequest& request) = 0;
     virtual SaveChangesDialogResult ShowSaveChangesDialog(QWidget* parent, const QString& displayName) = 0;
+    // True to go on with the save.
+    virtual bool ConfirmSave(QWidget* parent, const SaveQuestion& question) = 0;
 };
 
 class QtDocumentDialogProvider final : public DocumentDialogProvider {
@@ -42,6 +50,7 @@ public:
     std::vector<PickedFile> ShowOpenFileDialog(QWidget* parent, const OpenFileDialogRequest& request) override;
     std::optional<PickedFile> ShowSaveFileDialog(QWidget* parent, const SaveFileDialogRequest& request) override;
     SaveChangesDialogResult ShowSaveChangesDialog(QWidget* parent, const QString& displayName) override;
+    bool ConfirmSave(QWidget* parent, const SaveQuestion& question) override;
 };
 
 }  // namespace ZavikBasic::Ide

@@ -40,8 +40,13 @@ struct DocumentTab {
     std::optional<QPointF> HoverPointerPosition;
     std::optional<EditorNavigationTarget> NavigationTarget;  // under the pointer while the hover is on
     QPointer<CompletionPopup> CompletionWindow;              // the open completion list, if any
-    // The style of the file's first line ending; the editor itself holds LF.
-    LineEndingStyle LineEnding = LineEndingStyle::Lf;
+    // The text at the last open or save with each line's ending in the file; the editor
+    // itself holds LF.
+    TextWithLineEndings FileText;
+    // The file as it was read or last written; a save compares it with the disk first.
+    std::optional<DiskFileStamp> DiskStamp;
+    // Bytes of the file that were not valid UTF-8; its first save asks before replacing them.
+    qsizetype ReplacedBytes = 0;
 };
 
 }  // namespace ZavikBasic::Ide

@@ -60,7 +60,15 @@ void DocumentWorkspace::RunGuarded(std::function<QFuture<void>()> action) {
 QWidget* DocumentWorkspace::DialogParent() const { return m_tabs->window(); }
 
 DocumentWorkspace::DocumentPtr DocumentWorkspace::CreateDocumentTab(const QString& displayName, const QString& filePath,
-                                                                    const QString& text, LineEndingStyle lineEnding) {
+                                                                    const QString& text) {
+    DocumentFileText file;
+    file.Text = ToEditorText(text);
+    file.Endings.assign(std::size_t(file.Text.count(u'\n')), LineEndingStyle::Lf);
+    return CreateDocumentTab(displayName, filePath, file);
+}
+
+DocumentWorkspace::DocumentPtr DocumentWorkspace::CreateDocumentTab(const QString& displayName, const QString& filePath,
+                                                                    const DocumentFileText& file) {
     auto* page = new QWidget;
     page->setProperty("class", QStringList{QStringLiteral("small-tab")});
     auto* layout = new QHBoxLayout(page);
@@ -71,14 +79,14 @@ DocumentWorkspace::DocumentPtr DocumentWorkspace::CreateDocumentTab(const QStrin
                           std::max(1, qRound(MainWindow::GetConfiguredEditorFontSize()))));
     editor->document()->setDocumentMargin(4);
     editor->SetShowLineNumbers(MainWindow::GetConfiguredShowLineNumbers());
-    editor->SetText(text);
+    editor->SetText(file.Text);
     editor->setProperty("class", QStringList{QStringLiteral("code-editor")});
     const EditorServices services = m_host.ConfigureEditor ? m_host.ConfigureEditor(editor) : EditorServices();
     editor->SetOverwriteMode(m_host.IsOverwriteMode && m_host.IsOverwriteMode());
     if (services.IndicatorBar) layout->addWidget(services.IndicatorBar);
     layout->addWidget(editor, 1);
     m_tabs->addTab(page, displayName);
-    RegisterDocumentTab(page, editor, displayName, filePath, lineEnding);
+    RegisterDocumentTab(page, editor, displayName, filePath, file);
     DocumentPtr document = FindDocumentByTab(page);
     document->Services = services;
     services.UpdateDebugState(document->Breakpoints, document->ActiveExecutionLine);
@@ -87,7 +95,7 @@ DocumentWorkspace::DocumentPtr DocumentWorkspace::CreateDocumentTab(const QStrin
 }
 
 void DocumentWorkspace::RegisterDocumentTab(QWidget* tab, CodeEditor* editor, const QString& displayName,
-                                            const QString& filePath, LineEndingStyle lineEnding) {
+                                            const QString& filePath, const DocumentFileText& file) {
     auto document = std::make_shared<DocumentTab>();
     document->Tab = tab;
     document->Editor = editor;
@@ -97,7 +105,9 @@ void DocumentWorkspace::RegisterDocumentTab(QWidget* tab, CodeEditor* editor, co
     if (!filePath.isEmpty()) document->SavedText = document->Text;
     document->LineCount = editor->LineCount();
     document->IsDirty = filePath.isEmpty();
-    document->LineEnding = lineEnding;
+    document->FileText = file;
+    if (!filePath.isEmpty()) document->DiskStamp = file.Stamp;
+    document->ReplacedBytes = file.ReplacedBytes;
     m_documents.push_back(document);
 
     if (m_host.HasDebugSession && m_host.HasDebugSession()) editor->SetReadOnly(true);
@@ -165,6 +175,12 @@ DocumentWorkspace::DocumentPtr DocumentWorkspace::FindDocumentByPath(const QStri
     return nullptr;
 }
 
+DocumentWorkspace::DocumentPtr DocumentWorkspace::FindDocumentByFile(const DiskFileStamp& file) const {
+    for (const DocumentPtr& document : m_documents)
+        if (document->DiskStamp && document->DiskStamp->IsSameFile(file)) return document;
+    return nullptr;
+}
+
 DocumentWorkspace::DocumentPtr DocumentWorkspace::FindDocumentByTab(const QWidget* tab) const {
     if (!tab) return nullptr;
     for (const DocumentPtr& document : m_documents)
@@ -199,7 +215,10 @@ QString DocumentWorkspace::GetDisplayDocumentName(const DocumentTab& document) {
 }
 
 void DocumentWorkspace::SelectDocument(const DocumentPtr& document) {
-    if (document && document->Tab) m_tabs->setCurrentWidget(document->Tab);
+    if (!document || !document->Tab) return;
+    m_tabs->setCurrentWidget(document->Tab);
+    // The keys go to the document just opened or chosen.
+    if (document->Editor) document->Editor->setFocus();
 }
 
 // --- Closing ---

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -55,7 +56,7 @@ public:
     };
 
     // Writes a document's text to a path; raises on failure (tests simulate failures).
-    using FileWriter = std::function<void(const QString& path, const QString& editorText, LineEndingStyle style)>;
+    using FileWriter = std::function<void(const QString& path, const TextWithLineEndings& text)>;
 
     DocumentWorkspace(QTabWidget* tabs, DocumentDialogProvider* dialogs, Host host, QObject* parent = nullptr);
 
@@ -68,11 +69,15 @@ public:
     void SetDialogProvider(DocumentDialogProvider* dialogs) { m_dialogs = dialogs; }
 
     // --- Creation and lookup ---
-    DocumentPtr CreateDocumentTab(const QString& displayName, const QString& filePath, const QString& text,
-                                  LineEndingStyle lineEnding = LineEndingStyle::Lf);
+    DocumentPtr CreateDocumentTab(const QString& displayName, const QString& filePath, const QString& text);
+    // A document for a file's text, remembering its line endings.
+    DocumentPtr CreateDocumentTab(const QString& displayName, const QString& filePath, const DocumentFileText& file);
     DocumentPtr GetCurrentDocument() const;
     DocumentPtr GetExecutionDocument() const;
     DocumentPtr FindDocumentByPath(const QString& path) const;
+    // The open document of the same file, reached by any name (links resolved, or the
+    // same device and inode).
+    DocumentPtr FindDocumentByFile(const DiskFileStamp& file) const;
     DocumentPtr FindDocumentByTab(const QWidget* tab) const;
     DocumentPtr FindDocumentByEditor(const CodeEditor* editor) const;
     QString GetNextUntitledDocumentName() const;
@@ -109,6 +114,7 @@ public:
     QMenu* BuildDocumentTabContextMenu(const DocumentPtr& document, QWidget* parent);
     void ToggleMainDocument(const DocumentPtr& document);
     void MoveDocumentTab(const DocumentPtr& dragged, const DocumentPtr& target);
+    // Makes the document's tab current and gives its editor the keyboard focus.
     void SelectDocument(const DocumentPtr& document);
 
     // Remembers the document's breakpoints under its file for the rest of the session.
@@ -120,12 +126,22 @@ protected:
 
 private:
     void RegisterDocumentTab(QWidget* tab, CodeEditor* editor, const QString& displayName, const QString& filePath,
-                             LineEndingStyle lineEnding);
+                             const DocumentFileText& file);
+    // Writes the text, first asking when another program changed the document's own file
+    // (unless told to overwrite it).
+    QFuture<bool> WriteToPathAsync(const DocumentPtr& document, const QString& path, const QString& written,
+                                   const std::optional<QString>& oldKey, bool overwriteChanged);
     void UpdateDirtyState(const DocumentPtr& document);
     void RemoveDocument(const DocumentPtr& document);
     void ApplyPersistedBreakpoints(const DocumentPtr& document);
     void RefreshAfterOpen(const DocumentPtr& last);
     void ReportOpenFailed(const QString& message);
+    // The open document of a file just read under another name, if any.
+    DocumentPtr FindOpenFile(const DocumentFileText& read) const;
+    // "Opened NAME.", and what reading it could not keep.
+    void ReportOpened(const DocumentPtr& document);
+    // The questions before a save: false when the user cancelled it.
+    bool ConfirmLossySave(const DocumentPtr& document, const QString& path);
     void ReportSaveFailed(const QString& message);
     QWidget* DialogParent() const;
 

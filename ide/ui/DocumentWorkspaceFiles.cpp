@@ -51,6 +51,17 @@ void DocumentWorkspace::ReportOpenFailed(const QString& message) {
     SetStatus(QStringLiteral("Open failed."));
 }
 
+DocumentWorkspace::DocumentPtr DocumentWorkspace::FindOpenFile(const DocumentFileText& read) const {
+    return read.Stamp ? FindDocumentByFile(*read.Stamp) : nullptr;
+}
+
+void DocumentWorkspace::ReportOpened(const DocumentPtr& document) {
+    AppendOutput(QStringLiteral("Opened ") + document->DisplayName + QStringLiteral("."));
+    if (document->ReplacedBytes > 0)
+        AppendOutput(document->DisplayName + QStringLiteral(" is not valid UTF-8; saving it would replace ") +
+                     QString::number(document->ReplacedBytes) + QStringLiteral(" bytes."));
+}
+
 void DocumentWorkspace::ReportSaveFailed(const QString& message) {
     AppendOutput(QStringLiteral("Save failed: ") + message);
     SetStatus(QStringLiteral("Save failed."));
@@ -74,10 +85,10 @@ QFuture<DocumentWorkspace::DocumentPtr> DocumentWorkspace::OpenDocumentByPathAsy
                       ReportOpenFailed(read.Error);
                       return nullptr;
                   }
+                  if (const DocumentPtr same = FindOpenFile(*read.Value)) return same;
                   try {
-                      const DocumentPtr document =
-                          CreateDocumentTab(GetFileName(path), path, read.Value->Text, read.Value->LineEnding);
-                      AppendOutput(QStringLiteral("Opened ") + document->DisplayName + QStringLiteral("."));
+                      const DocumentPtr document = CreateDocumentTab(GetFileName(path), path, *read.Value);
+                      ReportOpened(document);
                       return document;
                   } catch (...) {
                       ReportOpenFailed(ExceptionMessage(std::current_exception()));
@@ -129,10 +140,11 @@ QFuture<WorkerResult<DocumentFileText>> DocumentWorkspace::ReadAllTextAsync(cons
         return RunOnWorker<DocumentFileText>([path] { return ReadEditableDocumentFile(path); });
     }
     const auto readAll = file.ReadAll;
-    return RunOnWorker<DocumentFileText>([readAll, name = file.Name] {
+    const QString name = file.Name;
+    return RunOnWorker<DocumentFileText>([readAll, name] {
         if (!readAll) throw IOException(QStringLiteral("The selected location cannot be read."));
         const QByteArray bytes = readAll();
-        DocumentFileText read = DocumentTextFromBytes(bytes);
+        DocumentFileText read = DocumentTextFromBytes(bytes, name);
         CheckTextForEditing(name, bytes.size(), read.Text);
         return read;
     });
@@ -166,10 +178,14 @@ QFuture<void> DocumentWorkspace::OpenFileCommandAsync() {
                         ReportOpenFailed(read.Error);
                         return;
                     }
+                    if (const DocumentPtr same = FindOpenFile(*read.Value)) {
+                        *last = same;
+                        return;
+                    }
                     try {
                         const QString name = IsBlank(file.Name) ? GetFileName(file.LocalPath) : file.Name;
-                        *last = CreateDocumentTab(name, file.LocalPath, read.Value->Text, read.Value->LineEnding);
-                        AppendOutput(QStringLiteral("Opened ") + name + QStringLiteral("."));
+                        *last = CreateDocumentTab(name, file.LocalPath, *read.Value);
+                        ReportOpened(*last);
                     } catch (...) {
                         ReportOpenFailed(ExceptionMessage(std::current_exception()));
                     }
@@ -214,27 +230,98 @@ QFuture<bool> DocumentWorkspace::SaveToPathAsync(const DocumentPtr& document, co
     try {
         const std::optional<QString> oldKey =
             IsBlank(document->FilePath) ? std::nullopt : std::optional(Paths::GetFullPath(document->FilePath));
+        if (!ConfirmLossySave(document, path)) {
+            SetStatus(QStringLiteral("Save canceled."));
+            return QtFuture::makeReadyFuture(false);
+        }
         const QString text = document->Editor ? document->Editor->Text() : QString();
         const bool trim = m_host.TrimTrailingSpacesOnSave ? m_host.TrimTrailingSpacesOnSave()
                                                           : MainWindow::GetConfiguredTrimTrailingSpacesOnSave();
         const QString written = trim ? TrimTrailingWhitespaceByLine(text) : text;
         if (written != text && document->Editor) document->Editor->ReplaceText(written);  // one undo step
 
-        const FileWriter writer = m_fileWriter;
-        const LineEndingStyle style = document->LineEnding;
-        return RunOnWorker<bool>([writer, path, written, style] {
-                   writer(path, written, style);
-                   return true;
-               })
-            .then(UiThread(), WhileAlive(this, [this, document, path, written, oldKey](WorkerResult<bool> write) {
+        return WriteToPathAsync(document, path, written, oldKey, false);
+    } catch (...) {
+        ReportSaveFailed(ExceptionMessage(std::current_exception()));
+        return QtFuture::makeReadyFuture(false);
+    }
+}
+
+bool DocumentWorkspace::ConfirmLossySave(const DocumentPtr& document, const QString& path) {
+    // Only the file it was read from loses bytes; another file never held them.
+    if (document->ReplacedBytes == 0 || IsBlank(document->FilePath) ||
+        !Paths::Equal(Paths::GetFullPath(document->FilePath), Paths::GetFullPath(path)))
+        return true;
+    const SaveQuestion question{document->DisplayName +
+                                    QStringLiteral(" is not valid UTF-8; saving it would replace ") +
+                                    QString::number(document->ReplacedBytes) + QStringLiteral(" bytes. Save anyway?"),
+                                QStringLiteral("Save anyway")};
+    return m_dialogs->ConfirmSave(DialogParent(), question);
+}
+
+namespace {
+
+// What one attempt to write a document did: stopped because another program changed the
+// file, or wrote it (the text with its endings and the file's new stamp).
+struct WriteAttempt {
+    bool ChangedOnDisk = false;
+    TextWithLineEndings File;
+    std::optional<DiskFileStamp> Stamp;
+};
+
+}  // namespace
+
+QFuture<bool> DocumentWorkspace::WriteToPathAsync(const DocumentPtr& document, const QString& path,
+                                                  const QString& written, const std::optional<QString>& oldKey,
+                                                  bool overwriteChanged) {
+    const FileWriter writer = m_fileWriter;
+    const TextWithLineEndings known = document->FileText;
+    // Only the document's own file is compared with what it held; Save As asked already.
+    const bool ownFile = oldKey && Paths::Equal(*oldKey, Paths::GetFullPath(path));
+    const std::optional<DiskFileStamp> stamp =
+        ownFile && !overwriteChanged ? document->DiskStamp : std::optional<DiskFileStamp>();
+    return RunOnWorker<WriteAttempt>([writer, path, written, known, stamp] {
+               WriteAttempt attempt;
+               attempt.File = CarryLineEndings(known, written);
+               const QByteArray bytes = DocumentFileBytes(attempt.File);
+               if (stamp && IsChangedOnDisk(path, *stamp, bytes)) {
+                   attempt.ChangedOnDisk = true;
+                   return attempt;
+               }
+               writer(path, attempt.File);
+               try {
+                   attempt.Stamp = StampFile(path, bytes);
+               } catch (...) {
+                   // Written; the next save then cannot compare and writes as before.
+               }
+               return attempt;
+           })
+        .then(UiThread(),
+              WhileAlive(
+                  this,
+                  [this, document, path, written, oldKey](WorkerResult<WriteAttempt> write) -> QFuture<bool> {
                       if (!write.Value) {
                           ReportSaveFailed(write.Error);
-                          return false;
+                          return QtFuture::makeReadyFuture(false);
+                      }
+                      if (write.Value->ChangedOnDisk) {
+                          const SaveQuestion question{
+                              QStringLiteral("'") + document->DisplayName +
+                                  QStringLiteral("' was changed by another program since it was opened. Overwrite it?"),
+                              QStringLiteral("Overwrite")};
+                          if (!m_dialogs->ConfirmSave(DialogParent(), question)) {
+                              SetStatus(QStringLiteral("Save canceled."));
+                              return QtFuture::makeReadyFuture(false);
+                          }
+                          return WriteToPathAsync(document, path, written, oldKey, true);
                       }
                       try {
                           document->FilePath = path;
                           document->DisplayName = GetFileName(path);
                           document->SavedText = written;
+                          document->FileText = write.Value->File;
+                          document->DiskStamp = write.Value->Stamp;
+                          document->ReplacedBytes = 0;  // what it holds now is UTF-8
                           // Typing during the write is not on disk: only the written text is clean.
                           if (document->Editor && document->Editor->Text() == written) document->Editor->MarkSaved();
                           document->IsDirty = !document->Editor || document->Editor->IsModified();
@@ -248,20 +335,20 @@ QFuture<bool> DocumentWorkspace::SaveToPathAsync(const DocumentPtr& document, co
                               }
                           }
                           PersistDocumentBreakpoints(document);
+                          // A new path changes what the document's imports resolve to, and a
+                          // new file may be what other documents import, also through others.
+                          if (!oldKey || !Paths::Equal(*oldKey, newKey)) Notify(m_host.QueueAllDocumentAnalyses);
                           if (document->Tab) UpdateDocumentTabHeader(document);
                           Notify(m_host.RefreshDocumentState);
                           AppendOutput(QStringLiteral("Saved ") + document->DisplayName + QStringLiteral("."));
                           SetStatus(QStringLiteral("Document saved."));
-                          return true;
+                          return QtFuture::makeReadyFuture(true);
                       } catch (...) {
                           ReportSaveFailed(ExceptionMessage(std::current_exception()));
-                          return false;
+                          return QtFuture::makeReadyFuture(false);
                       }
-                  }));
-    } catch (...) {
-        ReportSaveFailed(ExceptionMessage(std::current_exception()));
-        return QtFuture::makeReadyFuture(false);
-    }
+                  }))
+        .unwrap();
 }
 
 QFuture<bool> DocumentWorkspace::SaveCurrentDocumentAsAsync(const DocumentPtr& document) {

@@ -78,12 +78,16 @@ public:
     }
 
     void SetPage(const std::vector<HelpControl>& content) {
-        QPalette colors = palette();
-        colors.setColor(QPalette::Base,
-                        ThemeBrush(QStringLiteral("WindowBackgroundBrush"), colors.color(QPalette::Base)));
-        colors.setColor(QPalette::Text,
-                        ThemeBrush(QStringLiteral("WindowForegroundBrush"), colors.color(QPalette::Text)));
-        setPalette(colors);
+        // The viewport paints the background and, after the style sheet's repolish on a
+        // theme change, keeps the palette it had: it gets the colours itself.
+        for (QWidget* widget : {static_cast<QWidget*>(this), viewport()}) {
+            QPalette colors = widget->palette();
+            colors.setColor(QPalette::Base,
+                            ThemeBrush(QStringLiteral("WindowBackgroundBrush"), colors.color(QPalette::Base)));
+            colors.setColor(QPalette::Text,
+                            ThemeBrush(QStringLiteral("WindowForegroundBrush"), colors.color(QPalette::Text)));
+            widget->setPalette(colors);
+        }
         for (QPushButton* button : m_copyButtons) delete button;
         m_copyButtons.clear();
         QTextDocument* previous = m_page.Document;  // ours; the control's own first document it deletes itself

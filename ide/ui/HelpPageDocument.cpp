@@ -8,15 +8,22 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <cmath>
+#include <optional>
 
 namespace ZavikBasic::Ide {
 
 namespace {
 
+// The widths of every column but the last, for each table outside a table in page order;
+// none for a column whose content only a layout can measure.
+using TableColumnWidths = std::vector<std::vector<std::optional<double>>>;
+
 class DocumentWriter {
 public:
-    DocumentWriter(HelpPageDocument& page, QString codeFont, const HelpBrushLookup& brush)
-        : m_page(page), m_cursor(page.Document), m_codeFont(std::move(codeFont)), m_brush(brush) {
+    DocumentWriter(HelpPageDocument& page, QString codeFont, const HelpBrushLookup& brush,
+                   const TableColumnWidths& columnWidths)
+        : m_page(page), m_cursor(page.Document), m_codeFont(std::move(codeFont)), m_brush(brush),
+          m_columnWidths(columnWidths) {
         m_border = Brush("ButtonShadowBrush", 0xFF808080);
         m_face = Brush("ButtonFaceBrush", 0xFFD3D3D3);
         m_link = Brush("SystemFunctionForegroundBrush", 0xFF0000FF);
@@ -233,22 +240,40 @@ private:
         format.setTopMargin(c.Margin.Top + spacing / 2);
         format.setBottomMargin(c.Margin.Bottom + spacing);
         format.setLeftMargin(indent);
-        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        const bool outer = m_tableDepth == 0;
+        if (outer && m_outerTables < m_columnWidths.size()) {
+            // Every column as wide as its content, the last one taking the rest of the width.
+            QList<QTextLength> columns;
+            for (const std::optional<double>& width : m_columnWidths[m_outerTables])
+                columns << (width ? QTextLength(QTextLength::FixedLength, *width) : QTextLength());
+            columns << QTextLength();
+            format.setColumnWidthConstraints(columns);
+            format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        }
         format.setAlignment(c.Centered ? Qt::AlignHCenter : Qt::AlignLeft);
         QTextTable* table = InsertTable(std::max(c.RowCount, 1), c.ColumnCount, format);
+        if (outer) ++m_outerTables;
+        ++m_tableDepth;
+        QTextTableCellFormat cellFormat;
+        cellFormat.setLeftPadding(8);
+        cellFormat.setRightPadding(8);
+        cellFormat.setTopPadding(6);
+        cellFormat.setBottomPadding(6);
+        // The places a shorter row leaves empty are padded too, so every column lines up.
+        for (int row = 0; row < table->rows(); ++row)
+            for (int column = 0; column < table->columns(); ++column) table->cellAt(row, column).setFormat(cellFormat);
         for (const HelpControl& cell : c.Children) {
             QTextTableCell place = table->cellAt(cell.Row, cell.Column);
-            QTextTableCellFormat cellFormat;
-            cellFormat.setLeftPadding(8);
-            cellFormat.setRightPadding(8);
-            cellFormat.setTopPadding(6);
-            cellFormat.setBottomPadding(6);
-            if (cell.IsHeader) cellFormat.setBackground(m_face);
-            place.setFormat(cellFormat);
+            if (cell.IsHeader) {
+                QTextTableCellFormat header = cellFormat;
+                header.setBackground(m_face);
+                place.setFormat(header);
+            }
             m_cursor = place.firstCursorPosition();
             m_fresh = true;
             WriteColumn(cell.Children, 0, 0);
         }
+        --m_tableDepth;
         LeaveTable(table);
     }
 
@@ -333,34 +358,155 @@ private:
     QTextCursor m_cursor;
     QString m_codeFont;
     const HelpBrushLookup& m_brush;
+    const TableColumnWidths& m_columnWidths;
+    std::size_t m_outerTables = 0;  // written so far
+    int m_tableDepth = 0;
     QColor m_border;
     QColor m_face;
     QColor m_link;
     bool m_fresh = true;
 };
 
+QTextDocument* NewPageDocument(QObject* parent) {
+    auto* document = new QTextDocument(parent);
+    document->setUndoRedoEnabled(false);
+    document->setIndentWidth(24);
+    document->setDocumentMargin(0);
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(14);
+    document->setDefaultFont(font);
+    QTextFrameFormat root = document->rootFrame()->frameFormat();
+    root.setLeftMargin(20);
+    root.setRightMargin(20);
+    root.setTopMargin(16);
+    root.setBottomMargin(16);
+    document->rootFrame()->setFrameFormat(root);
+    return document;
+}
+
+// The tables outside a table, in the order the writer meets them.
+void CollectOuterTables(const std::vector<HelpControl>& controls, std::vector<const HelpControl*>& tables) {
+    for (const HelpControl& control : controls) {
+        if (control.Kind == HelpControlKind::Table)
+            tables.push_back(&control);
+        else
+            CollectOuterTables(control.Children, tables);
+    }
+}
+
+// Widths of text as the page's fonts draw it.
+class TextWidths {
+public:
+    TextWidths(QFont body, const QString& codeFontFamily) : m_body(std::move(body)) {
+        m_code.setFamilies({codeFontFamily, QStringLiteral("monospace")});
+        m_code.setFixedPitch(true);
+        m_code.setStyleHint(QFont::Monospace);
+        m_code.setPixelSize(13);
+    }
+
+    // The widest line of a cell's content when nothing wraps; none for content that only a
+    // layout can measure (lists, images, tables).
+    std::optional<double> Cell(const std::vector<HelpControl>& content) {
+        double widest = 0;
+        for (const HelpControl& control : content) {
+            const std::optional<double> width = Width(control);
+            if (!width) return std::nullopt;
+            widest = std::max(widest, *width);
+        }
+        return widest;
+    }
+
+private:
+    std::optional<double> Width(const HelpControl& c) {
+        switch (c.Kind) {
+        case HelpControlKind::TextBlock:
+        case HelpControlKind::Link: {
+            double widest = 0;
+            for (const QString& line : c.Text.split(u'\n')) widest = std::max(widest, Body(c).horizontalAdvance(line));
+            return widest;
+        }
+        case HelpControlKind::InlineCode:
+            return QFontMetricsF(m_code).horizontalAdvance(QChar(0x2009) + c.Text + QChar(0x2009));
+        case HelpControlKind::InlineRow: {
+            double sum = 0;
+            for (const HelpControl& piece : c.Children) {
+                const std::optional<double> width = Width(piece);
+                if (!width) return std::nullopt;
+                sum += *width;
+            }
+            return sum;
+        }
+        case HelpControlKind::CodeBlock: {
+            // The widest line of runs, keywords in bold, in the box with its padding, the
+            // room of the copy button and the borders of the box and its cell.
+            QFont bold = m_code;
+            bold.setWeight(QFont::Bold);
+            QFont italic = m_code;
+            italic.setItalic(true);
+            const QFontMetricsF plain(m_code), keyword(bold), comment(italic);
+            double line = 0;
+            double widest = 0;
+            for (const HelpCodeRun& run : c.Runs) {
+                if (run.Text == u"\n") {
+                    line = 0;
+                    continue;
+                }
+                const QFontMetricsF& metrics = run.Kind == HelpSyntaxKind::Keyword   ? keyword
+                                               : run.Kind == HelpSyntaxKind::Comment ? comment
+                                                                                     : plain;
+                line += metrics.horizontalAdvance(run.Text);
+                widest = std::max(widest, line);
+            }
+            return widest + 10 + 10 + HelpCodeCopyButtonRoom + 6;
+        }
+        default: return std::nullopt;
+        }
+    }
+
+    QFontMetricsF Body(const HelpControl& c) {
+        QFont font = m_body;
+        font.setPixelSize(qRound(c.FontSize));
+        font.setWeight(QFont::Weight(c.Weight == 0 ? 400 : c.Weight));
+        font.setItalic(c.Italic);
+        return QFontMetricsF(font);
+    }
+
+    QFont m_body;
+    QFont m_code;
+};
+
+// The widths of every column but the last when nothing wraps, from the fonts of their text.
+TableColumnWidths MeasureTableColumns(const std::vector<HelpControl>& controls, const QFont& body,
+                                      const QString& codeFontFamily) {
+    std::vector<const HelpControl*> tables;
+    CollectOuterTables(controls, tables);
+    TextWidths text(body, codeFontFamily);
+    TableColumnWidths widths;
+    for (const HelpControl* table : tables) {
+        std::vector<std::optional<double>>& columns = widths.emplace_back(std::max(table->ColumnCount - 1, 0), 0.0);
+        for (const HelpControl& cell : table->Children) {
+            if (cell.Column + 1 >= table->ColumnCount) continue;  // the last column takes the rest
+            std::optional<double>& column = columns[cell.Column];
+            const std::optional<double> width = text.Cell(cell.Children);
+            // The cell's padding of 8 on either side, its border, and a pixel to spare.
+            column =
+                width && column ? std::optional(std::max(*column, std::ceil(*width) + 8 + 8 + 1 + 1)) : std::nullopt;
+        }
+    }
+    return widths;
+}
+
 }  // namespace
 
 HelpPageDocument BuildHelpPageDocument(const std::vector<HelpControl>& controls, const QString& codeFontFamily,
                                        const HelpBrushLookup& brush, QObject* parent) {
     HelpPageDocument page;
-    page.Document = new QTextDocument(parent);
-    page.Document->setUndoRedoEnabled(false);
-    page.Document->setIndentWidth(24);
-    page.Document->setDocumentMargin(0);
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(14);
-    page.Document->setDefaultFont(font);
-    QTextFrameFormat root = page.Document->rootFrame()->frameFormat();
-    root.setLeftMargin(20);
-    root.setRightMargin(20);
-    root.setTopMargin(16);
-    root.setBottomMargin(16);
-    page.Document->rootFrame()->setFrameFormat(root);
+    page.Document = NewPageDocument(parent);
+    const TableColumnWidths columnWidths = MeasureTableColumns(controls, page.Document->defaultFont(), codeFontFamily);
     // One edit: the document tells its layout of the change once, at the end.
     QTextCursor edit(page.Document);
     edit.beginEditBlock();
-    DocumentWriter writer(page, codeFontFamily, brush);
+    DocumentWriter writer(page, codeFontFamily, brush, columnWidths);
     writer.WriteColumn(controls, 10, 0);
     edit.endEditBlock();
     return page;

@@ -6,7 +6,7 @@
 #include "DocumentStateRules.h"
 #include "DocumentWorkspace.h"
 #include "GridSplitter.h"
-#include "OutputPaneText.h"
+#include "OutputPaneFeed.h"
 #include "ide/editor/LargeDocument.h"
 #include "ide/shell/App.h"
 
@@ -37,6 +37,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     m_helpDockTitleTextBlock = findChild<QLabel*>(QStringLiteral("HelpDockTitleTextBlock"));
     m_helpDockContentHost = findChild<QWidget*>(QStringLiteral("HelpDockContentHost"));
     m_outputTextBox = findChild<QPlainTextEdit*>(QStringLiteral("OutputTextBox"));
+    m_outputFeed = std::make_unique<OutputPaneFeed>(m_outputTextBox, [this] { ScrollOutputToBottom(); });
     m_funcsListBox = findChild<QListWidget*>(QStringLiteral("FuncsListBox"));
     m_varsListBox = findChild<QListWidget*>(QStringLiteral("VarsListBox"));
     m_typesListBox = findChild<QListWidget*>(QStringLiteral("TypesListBox"));
@@ -110,18 +111,7 @@ void MainWindow::RefreshDocumentState() {
     setWindowTitle(texts.WindowTitle);
 }
 
-void MainWindow::AppendOutput(const QString& text) {
-    // Only the end of a long log is looked at: blank lines are skipped from the last one up.
-    bool blank = true;
-    for (QTextBlock block = m_outputTextBox->document()->lastBlock(); block.isValid() && blank;
-         block = block.previous()) {
-        blank = IsBlankOutput(block.text());
-    }
-    QTextCursor cursor(m_outputTextBox->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(OutputEntryText(blank, text));
-    ScrollOutputToBottom();
-}
+void MainWindow::AppendOutput(const QString& text) { m_outputFeed->Append(text); }
 
 void MainWindow::ScrollOutputToBottom() {
     // At background priority, so the layout takes the new text first.

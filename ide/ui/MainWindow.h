@@ -10,6 +10,7 @@
 #include "NavigationRefreshThrottle.h"
 #include "SaveChangesDialog.h"
 #include "ide/debug/DebugProtocol.h"
+#include "ide/debug/LatestDebugStop.h"
 #include "ide/editor/EditorAnalysis.h"
 #include "ide/editor/EditorAnalysisRoot.h"
 #include "ide/editor/EditorNavigationResolver.h"
@@ -24,6 +25,7 @@
 #include <QUrl>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,6 +53,8 @@ class NativeExecutableBuilder;
 
 namespace ZavikBasic::Ide {
 
+class LaunchAnalysis;
+
 struct UserPreferences;
 enum class CatppuccinThemeFlavor;
 class GridSplitter;
@@ -61,6 +65,7 @@ class DocumentWorkspace;
 class HelpFolder;
 struct HelpPageControlOptions;
 class NativeDebugSession;
+class OutputPaneFeed;
 class ProgramProcess;
 class MainWindowAssistant;
 
@@ -261,6 +266,7 @@ public:
     QFuture<bool> SaveDocumentsForRunAsync(const std::shared_ptr<DocumentTab>& document);
     void LaunchProgram(const QString& executablePath, bool debug);
     QFuture<void> StopProgramAsync(std::shared_ptr<ProgramProcess> process);  // by value: it may be the member
+    // Also disables the Edit commands that change text (Undo, Cut, Paste, Format Code).
     void UpdateEditorReadOnlyState();
     QFuture<void> DisposeDebugSessionAsync();
     void ClearDebugState();
@@ -306,7 +312,11 @@ public:
                                      const Compiler::SourceOverrides* overrides)>;
     void SetDocumentAnalyzer(DocumentAnalyzer analyzer);
     // After the debounce, cancelled by the next request; code documents only.
-    void QueueDocumentAnalysis(const std::shared_ptr<DocumentTab>& document);
+    enum class AnalysisStart { AfterTypingPause, Now };
+    // The analysis of the file named at launch, started before the window was built.
+    void UseLaunchAnalysis(std::shared_ptr<LaunchAnalysis> launch) { m_launchAnalysis = std::move(launch); }
+    void QueueDocumentAnalysis(const std::shared_ptr<DocumentTab>& document,
+                               AnalysisStart start = AnalysisStart::AfterTypingPause);
     void QueueAllDocumentAnalyses();
     QString GetAnalysisRootFilePath(const DocumentTab& document) const;
     Compiler::SourceOverrides BuildSourceOverrides() const;
@@ -370,6 +380,9 @@ private:
     // Click handlers run under the failure guard, so no error escapes the event loop.
     void RunHandler(Handler handler);
     void CreateDocumentWorkspace();
+    // Once the opening has finished, the documents open before it are analysed again.
+    QFuture<void> AnalyseAgainAfterOpening(QFuture<void> opening,
+                                           const std::vector<std::shared_ptr<DocumentTab>>& before);
     void RemoveHelpPage(QWidget* tab);
     // The page control of a viewer, with the placement buttons and handlers of that viewer.
     HelpPageDefinition LoadHelpPage(const QString& uri, HelpViewerHistory& viewer,
@@ -392,6 +405,7 @@ private:
     void InitializeAssistant();
     void ApplyMainMenuShortcutGestures();
     void ConfigureMacSystemMenu();
+    void ReturnFocusToEditorAfterMenu();
     void UpdateProgramCommandState();
 
     void Editor_TextEdited(CodeEditor* editor, const EditorTextChange& change);
@@ -419,6 +433,7 @@ private:
     // program is paused.
     std::optional<QString> TryGetPausedVariableDisplay(const QString& expressionPath) const;
     DocumentAnalyzer m_documentAnalyzer;
+    std::shared_ptr<LaunchAnalysis> m_launchAnalysis;  // until the launch file's first analysis
 
     // Running and debugging the program.
     void AttachProcessOutputHandlers(ProgramProcess& process);
@@ -429,6 +444,15 @@ private:
     void DebugSession_Ready();
     QFuture<void> DebugSession_Stopped(const DebugStopInfo& stop);
     void DebugSession_Closed();
+    QFuture<void> DebugSession_Disconnected(const QString& reason);
+    void ConnectDebugSession(NativeDebugSession* session);
+    void OfferDebugStop(const DebugStopInfo& stop);
+    void ScheduleDebugStop();
+    void ShowLatestDebugStop();
+    LatestDebugStop m_latestDebugStop;
+    QTimer* m_debugStopFrame = nullptr;  // the next frame for a stop that waits
+    std::chrono::steady_clock::time_point m_debugStopShownAt;
+    bool m_showingDebugStop = false;
     void SendDebugCommand(Compiler::ZavikBasicDebugCommandKind kind, const QString& status);
     void PushBreakpointsWithoutWaiting();
     const Compiler::NativeExecutableBuilder* m_executableBuilder = nullptr;
@@ -447,6 +471,7 @@ private:
     QLabel* m_helpDockTitleTextBlock = nullptr;
     QWidget* m_helpDockContentHost = nullptr;
     QPlainTextEdit* m_outputTextBox = nullptr;
+    std::unique_ptr<OutputPaneFeed> m_outputFeed;  // writes to m_outputTextBox
     QListWidget* m_funcsListBox = nullptr;
     QListWidget* m_varsListBox = nullptr;
     QListWidget* m_typesListBox = nullptr;
@@ -472,6 +497,7 @@ private:
     QAction* m_nativeStepOverItem = nullptr;
     QAction* m_nativeStepOutItem = nullptr;
     QAction* m_nativeStopItem = nullptr;
+    std::vector<QAction*> m_nativeEditingItems;  // the Edit items that change text
     std::optional<QString> m_lastWholeLineCopy;
 
     NavigationRefreshThrottle m_navigationThrottle;

@@ -6,6 +6,7 @@
 #include "BackgroundPriority.h"
 #include "CodeEditor.h"
 #include "DocumentWorkspace.h"
+#include "LaunchAnalysis.h"
 #include "OwnedContinuation.h"
 #include "WindowKeyTable.h"
 #include "WorkerTask.h"
@@ -64,34 +65,46 @@ void ReleaseOnWorker(EditorAnalysis analysis) {
 
 }  // namespace
 
-void MainWindow::QueueDocumentAnalysis(const std::shared_ptr<DocumentTab>& document) {
+void MainWindow::QueueDocumentAnalysis(const std::shared_ptr<DocumentTab>& document, AnalysisStart start) {
     if (!document || !IsCodeDocument(*document)) return;
     if (document->Editor && document->Editor->IsLargeDocument()) return;  // checked on request only
     const AnalysisTicket ticket = document->AnalysisRequests.QueueDebounced();
     const DocumentAnalysisInput input = TakeAnalysisInput(*document);
     const std::weak_ptr<DocumentTab> weak = document;
-    // The debounce waits on the UI thread's timers, so a superseded request costs no thread.
-    QTimer::singleShot(
-        GetAnalysisDebounceMilliseconds(input.Text), Qt::PreciseTimer, this,
-        [this, weak, ticket, input, analyzer = m_documentAnalyzer] {
-            if (ticket.Token.IsCancellationRequested()) return;
-            Async::Run([ticket, input, analyzer]() -> std::optional<EditorAnalysis> {
-                if (ticket.Token.IsCancellationRequested()) return std::nullopt;  // superseded before it started
-                return RunAnalyzer(analyzer, input.Text, input.FilePath, input.RootPath, input.Overrides.get());
-            }).then(UiThread(), WhileAlive(this, [this, weak, ticket](QFuture<std::optional<EditorAnalysis>> done) {
-                        std::optional<EditorAnalysis> analysis;
-                        try {
-                            analysis = done.result();
-                        } catch (...) {
-                            return;  // an unreadable main file: the document keeps its analysis
-                        }
-                        if (!analysis || ticket.Token.IsCancellationRequested()) return;
-                        // Below input and painting, so typing stays responsive while results arrive.
-                        PostAtBackgroundPriority(this, [this, weak, ticket, analysis = std::move(*analysis)] {
-                            if (const auto target = weak.lock()) ApplyDocumentAnalysis(target, analysis, ticket);
-                        });
-                    }));
-        });
+    // The file named at launch may have been analysed while the window was built.
+    std::shared_ptr<LaunchAnalysis> launch;
+    if (start == AnalysisStart::Now && m_launchAnalysis && !m_documentAnalyzer &&
+        m_launchAnalysis->Path() == document->FilePath)
+        launch = std::exchange(m_launchAnalysis, nullptr);
+    const auto run = [this, weak, ticket, input, launch, analyzer = m_documentAnalyzer] {
+        if (ticket.Token.IsCancellationRequested()) return;
+        Async::Run([ticket, input, launch, analyzer]() -> std::optional<EditorAnalysis> {
+            if (ticket.Token.IsCancellationRequested()) return std::nullopt;  // superseded before it started
+            if (launch) {
+                if (auto analysis = launch->TakeFor(input.Text, input.FilePath, input.RootPath, *input.Overrides))
+                    return analysis;
+            }
+            return RunAnalyzer(analyzer, input.Text, input.FilePath, input.RootPath, input.Overrides.get());
+        }).then(UiThread(), WhileAlive(this, [this, weak, ticket](QFuture<std::optional<EditorAnalysis>> done) {
+                    std::optional<EditorAnalysis> analysis;
+                    try {
+                        analysis = done.result();
+                    } catch (...) {
+                        return;  // an unreadable main file: the document keeps its analysis
+                    }
+                    if (!analysis || ticket.Token.IsCancellationRequested()) return;
+                    // Below input and painting, so typing stays responsive while results arrive.
+                    PostAtBackgroundPriority(this, [this, weak, ticket, analysis = std::move(*analysis)] {
+                        if (const auto target = weak.lock()) ApplyDocumentAnalysis(target, analysis, ticket);
+                    });
+                }));
+    };
+    // The pause waits on the UI thread's timers, so a superseded request costs no thread. A
+    // request without it starts on a pool thread at once, while the window goes on.
+    if (start == AnalysisStart::Now)
+        run();
+    else
+        QTimer::singleShot(GetAnalysisDebounceMilliseconds(input.Text), Qt::PreciseTimer, this, run);
 }
 
 void MainWindow::QueueAllDocumentAnalyses() {

@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "MainWindowAssistantOperations.h"
 #include "OwnedContinuation.h"
+#include "TranscriptTextBlock.h"
 #include "ide/assistant/AssistantSystemPrompt.h"
 #include "ide/assistant/CopilotAssistantProvider.h"
 #include "ide/assistant/OpenAiCompatibleAssistantProvider.h"
@@ -99,6 +100,10 @@ void MainWindowAssistant::InitializeAssistant() {
     m_undoButton = qobject_cast<QPushButton*>(FindControl("AssistantUndoButton"));
     m_acceptButton = qobject_cast<QPushButton*>(FindControl("AssistantAcceptButton"));
     m_stopButton = qobject_cast<QPushButton*>(FindControl("AssistantStopButton"));
+    // Texts from the sign-in server, shown as they are.
+    for (QLabel* label : {m_authInfoLabel, m_authCodeLabel})
+        if (label) label->setTextFormat(Qt::PlainText);
+    FollowNewestMessages();
 
     const UserPreferences preferences = App::Current() ? App::Current()->Preferences() : UserPreferences();
     AssistantAgentMode = preferences.AssistantAgentMode;
@@ -141,6 +146,10 @@ std::shared_ptr<IAssistantProvider> MainWindowAssistant::CreateAssistantProvider
 
 void MainWindowAssistant::RecreateAssistantSession() {
     if (m_session) m_session->DisposeAsync();
+    QStringList secrets;
+    if (GitHubSession) secrets << GitHubSession->AccessToken;
+    if (const auto key = AssistantEnvironment::FromProcess().ApiKey) secrets << *key;
+    m_commands->SetSecrets(secrets);
     if (!m_operations) m_operations = std::make_shared<MainWindowAssistantOperations>(m_window, this, m_commands);
     m_session =
         std::make_shared<IdeAssistantSession>(CreateAssistantProviderFromEnvironment(), m_operations, m_sessionWaiter);
@@ -364,6 +373,7 @@ void MainWindowAssistant::SetRunning(bool running) {
 QFuture<void> MainWindowAssistant::SendAsync() {
     const QString prompt = m_promptBox ? m_promptBox->toPlainText() : QString();
     if (prompt.trimmed().isEmpty()) return QtFuture::makeReadyFuture();
+    m_followNewest = true;  // the user's own prompt brings the end back into view
     AppendAssistantMessage(QStringLiteral("You"), prompt.trimmed());
     if (m_promptBox) m_promptBox->clear();
     if (!SelectedAssistantModel.trimmed().isEmpty())
@@ -382,7 +392,7 @@ QFuture<void> MainWindowAssistant::SendAsync() {
     });
     timeout->start(AssistantAgentMode ? std::chrono::seconds(300) : std::chrono::seconds(60));
     BeginAssistantStreamingMessage();
-    m_operations->SetTurnCancellation(token);
+    m_operations->BeginTurn(GetAssistantWorkspaceRoot(), token);
 
     IdeAssistantSession::StepHandler onStep;
     if (AssistantAgentMode) {
@@ -398,6 +408,7 @@ QFuture<void> MainWindowAssistant::SendAsync() {
         ->ProcessPromptAsync(prompt, AssistantAllowEdits, AssistantAllowCommands, AssistantAgentMode, onStep,
                              StreamUpdateHandler(), token)
         .then(UiThread(), WhileAlive(this, [this, session, timeout](QFuture<QString> done) {
+                  m_operations->EndTurn();
                   timeout->stop();
                   timeout->deleteLater();
                   try {

@@ -4,6 +4,7 @@
 // accepting or undoing the agent's file changes. One per window, on the UI thread; the
 // window's Assistant*_Click handlers forward here.
 
+#include "TranscriptTextBlock.h"
 #include "ide/assistant/AgentUndoEntry.h"
 #include "ide/assistant/AssistantProviderChoice.h"
 #include "ide/assistant/AssistantShellCommand.h"
@@ -73,7 +74,7 @@ public:
     // --- Transcript and streaming ---
     void AppendAssistantMessage(const QString& role, const QString& text);
     QWidget* CreateAssistantMessageItem(const QString& role, QWidget* content);
-    QWidget* CreateAssistantMessageItem(const QString& role, const QString& text, QLabel** textBlock);
+    QWidget* CreateAssistantMessageItem(const QString& role, const QString& text, TranscriptTextBlock** textBlock);
     void BeginAssistantStreamingMessage();
     void EndAssistantStreamingMessage();
     void ClearAssistantActionMessage();
@@ -82,7 +83,7 @@ public:
     // The same for a worker, which may outlive the panel: it holds what it needs itself.
     std::function<void(const Assistant::AssistantStreamUpdate&)> StreamUpdateHandler();
     void FlushAssistantStreamUpdates();
-    QLabel* StreamingMessageText() const { return m_streamingMessageText; }
+    TranscriptTextBlock* StreamingMessageText() const { return m_streamingMessageText; }
 
     // --- Agent file changes ---
     QList<Assistant::AgentUndoEntry>& AgentUndoEntries() { return m_undoEntries; }
@@ -122,6 +123,8 @@ private:
     static void PostToPanel(const QPointer<MainWindowAssistant>& panel,
                             std::function<void(MainWindowAssistant&)> action);
     void SetRunning(bool running);
+    // The transcript keeps its newest message in view unless the user scrolled up.
+    void FollowNewestMessages();
     void ScrollTranscriptToEnd();
     QWidget* FindControl(const char* name) const;
     void RefreshDocumentViews();
@@ -159,7 +162,9 @@ private:
     QMenu* m_modelMenu = nullptr;
 
     QPointer<QWidget> m_streamingMessageItem;
-    QPointer<QLabel> m_streamingMessageText;
+    QPointer<TranscriptTextBlock> m_streamingMessageText;
+    static constexpr int FollowSlack = 4;  // pixels above the end that still count as at the end
+    bool m_followNewest = true;
     QString m_streamedText;
     bool m_streamHasContent = false;
 };

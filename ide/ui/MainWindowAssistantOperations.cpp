@@ -97,18 +97,29 @@ MainWindowAssistantOperations::MainWindowAssistantOperations(MainWindow* window,
                                                              std::shared_ptr<AssistantShellCommands> commands)
     : m_window(window), m_assistant(assistant), m_commands(std::move(commands)) {}
 
-void MainWindowAssistantOperations::SetTurnCancellation(CancellationToken cancellation) {
+void MainWindowAssistantOperations::BeginTurn(const QString& workspaceRoot, CancellationToken cancellation) {
     std::lock_guard lock(m_mutex);
+    m_turnRoot = workspaceRoot;
     m_turnCancellation = std::move(cancellation);
 }
 
+void MainWindowAssistantOperations::EndTurn() {
+    std::lock_guard lock(m_mutex);
+    m_turnRoot.reset();
+    m_turnCancellation = {};
+}
+
 QString MainWindowAssistantOperations::WorkspaceRoot() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_turnRoot) return *m_turnRoot;
+    }
     return OnUi(m_window,
                 [this] { return m_assistant ? m_assistant->GetAssistantWorkspaceRoot() : QDir::currentPath(); });
 }
 
 QString MainWindowAssistantOperations::Resolve(const QString& path) {
-    return ResolveAssistantPath(WorkspaceRoot(), path);
+    return ResolveWorkspacePath(WorkspaceRoot(), path);
 }
 
 QString MainWindowAssistantOperations::ReadFile(const QString& path) {

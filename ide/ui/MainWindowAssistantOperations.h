@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace ZavikBasic::Ide {
 
@@ -31,8 +32,11 @@ public:
     QString ReadHelp(const QString& topic) override;
     QString IdeAction(const QString& action, const QString& argument) override;
 
-    // The token of the running prompt: its shell commands end when it is cancelled.
-    void SetTurnCancellation(CancellationToken cancellation);
+    // A prompt's turn: every path and shell command of it works in the root taken when the
+    // prompt was sent, even when a tool selects another tab; its shell commands end when the
+    // token is cancelled. Outside a turn the root follows the selected tab.
+    void BeginTurn(const QString& workspaceRoot, CancellationToken cancellation);
+    void EndTurn();
 
 private:
     QString WorkspaceRoot();
@@ -46,6 +50,7 @@ private:
     QPointer<MainWindowAssistant> m_assistant;
     std::shared_ptr<Assistant::AssistantShellCommands> m_commands;
     std::mutex m_mutex;
+    std::optional<QString> m_turnRoot;
     CancellationToken m_turnCancellation;
 };
 

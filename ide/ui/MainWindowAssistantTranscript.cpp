@@ -4,6 +4,7 @@
 #include "BackgroundPriority.h"
 #include "MainWindow.h"
 #include "MainWindowAssistant.h"
+#include "TranscriptTextBlock.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -55,7 +56,9 @@ QWidget* MainWindowAssistant::CreateAssistantMessageItem(const QString& role, QW
         QStringLiteral("#AssistantMessageHeader { background: %1; border: none; }").arg(Css(headerBackground)));
     auto* h = new QVBoxLayout(header);
     h->setContentsMargins(8, 4, 8, 4);
-    auto* roleLabel = new QLabel(role);
+    auto* roleLabel = new QLabel;
+    roleLabel->setTextFormat(Qt::PlainText);
+    roleLabel->setText(role);
     roleLabel->setObjectName(QStringLiteral("AssistantMessageRole"));
     QFont font = roleLabel->font();
     font.setPixelSize(12);
@@ -76,17 +79,15 @@ QWidget* MainWindowAssistant::CreateAssistantMessageItem(const QString& role, QW
     return item;
 }
 
-QWidget* MainWindowAssistant::CreateAssistantMessageItem(const QString& role, const QString& text, QLabel** textBlock) {
-    auto* label = new QLabel(text);
+QWidget* MainWindowAssistant::CreateAssistantMessageItem(const QString& role, const QString& text,
+                                                         TranscriptTextBlock** textBlock) {
+    auto* label = new TranscriptTextBlock(text);
     label->setObjectName(QStringLiteral("AssistantMessageText"));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont font = label->font();
     font.setPixelSize(13);
     label->setFont(font);
     label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;")
+        QStringLiteral("QTextEdit { color: %1; background: transparent; }")
             .arg(Css(MainWindow::GetThemeBrush(QStringLiteral("WindowForegroundBrush"), QColor(0, 0, 0)))));
     if (textBlock) *textBlock = label;
     return CreateAssistantMessageItem(role, label);
@@ -102,16 +103,28 @@ void MainWindowAssistant::AppendAssistantMessage(const QString& role, const QStr
     ScrollTranscriptToEnd();
 }
 
+void MainWindowAssistant::FollowNewestMessages() {
+    if (!m_transcriptScroll) return;
+    QScrollBar* bar = m_transcriptScroll->verticalScrollBar();
+    // Messages grow after they are added (text wraps once laid out, replies stream in):
+    // each growth keeps the end in view while the user stays at it.
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (m_followNewest) bar->setValue(maximum);
+    });
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this, bar](int value) { m_followNewest = value >= bar->maximum() - FollowSlack; });
+}
+
 void MainWindowAssistant::ScrollTranscriptToEnd() {
-    QPointer<QScrollArea> scroll = m_transcriptScroll;
-    PostAtBackgroundPriority(this, [scroll] {
-        if (scroll) scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    PostAtBackgroundPriority(this, [this] {
+        if (m_transcriptScroll && m_followNewest)
+            m_transcriptScroll->verticalScrollBar()->setValue(m_transcriptScroll->verticalScrollBar()->maximum());
     });
 }
 
 void MainWindowAssistant::BeginAssistantStreamingMessage() {
     ClearAssistantActionMessage();
-    QLabel* text = nullptr;
+    TranscriptTextBlock* text = nullptr;
     QWidget* item = CreateAssistantMessageItem(QStringLiteral("Assistant"), QStringLiteral("Thinking\u2026"), &text);
     m_streamingMessageItem = item;
     m_streamingMessageText = text;

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "AboutWindow.h"
+#include "DocumentWorkspace.h"
 #include "GridSplitter.h"
 #include "WorkerTask.h"
 #include "ide/shell/App.h"
@@ -66,7 +67,7 @@ void MainWindow::RunHandler(Handler handler) {
 
 void MainWindow::NewFile_Click() {
     const auto document = CreateDocumentTab(GetNextUntitledDocumentName(), QString(), QString());
-    m_editorTabControl->setCurrentWidget(document->Tab);
+    m_documentWorkspace->SelectDocument(document);
     RefreshNavigationLists();
     RefreshDocumentState();
     UpdateProgramCommandState();

@@ -13,7 +13,7 @@ EditorAnalysis MainWindow::LatestDocumentAnalysis(const DocumentTab& document) c
 
 void MainWindow::ShowCompletion(CodeEditor* editor) {
     const auto document = m_documentWorkspace ? m_documentWorkspace->FindDocumentByEditor(editor) : nullptr;
-    if (!document) return;
+    if (!document || !editor->AcceptsEdits()) return;  // nothing could be chosen
     if (document->CompletionWindow) document->CompletionWindow->Close();
 
     CompletionList list = BuildCompletionList(LatestDocumentAnalysis(*document), GetAnalysisFileName(*document),

@@ -12,9 +12,20 @@
 #include "ide/debug/NativeDebugSession.h"
 #include "ide/debug/ProgramProcess.h"
 
+#include <QTimer>
+
 namespace ZavikBasic::Ide {
 
 using Compiler::ZavikBasicDebugCommandKind;
+
+namespace {
+
+// Stops are shown at most once a frame.
+constexpr std::chrono::milliseconds StopFrame{16};
+// A pipe that breaks as the program ends is no news: the exit follows within this time.
+constexpr std::chrono::milliseconds DisconnectGrace{250};
+
+}  // namespace
 
 void MainWindow::Continue_Click() {
     RunUiGuardedAsync(
@@ -41,6 +52,7 @@ void MainWindow::SendDebugCommand(ZavikBasicDebugCommandKind kind, const QString
     // Before the program connects the session writes nothing; the buttons keep a running
     // program from being told to go on.
     m_debugSession->SendSimpleCommandAsync(kind, true);
+    m_latestDebugStop.CommandSent();
     SetStatus(status);
     UpdateProgramCommandState();
 }
@@ -63,6 +75,65 @@ void MainWindow::ObserveDebugConnectionAsync(QFuture<void> connectionWait,
                         }));
 }
 
+void MainWindow::ConnectDebugSession(NativeDebugSession* session) {
+    // Raised on the session's threads; handled on this window's thread, and only while the
+    // session is still the window's.
+    m_latestDebugStop.Reset();
+    connect(session, &NativeDebugSession::Ready, this, [this, session] {
+        if (m_debugSession.get() == session) RunUiGuardedAsync([this] { DebugSession_Ready(); });
+    });
+    connect(session, &NativeDebugSession::Stopped, this, [this, session](const DebugStopInfo& stop) {
+        if (m_debugSession.get() == session) OfferDebugStop(stop);
+    });
+    connect(session, &NativeDebugSession::Disconnected, this, [this, session](const QString& reason) {
+        QTimer::singleShot(DisconnectGrace, this, [this, session, reason] {
+            if (m_debugSession.get() != session || !m_runningProcess || m_runningProcess->HasExited()) return;
+            RunUiGuardedAsync(
+                std::function<QFuture<void>()>([this, reason] { return DebugSession_Disconnected(reason); }));
+        });
+    });
+    connect(session, &NativeDebugSession::Closed, this, [this, session] {
+        if (m_debugSession.get() == session) RunUiGuardedAsync([this] { DebugSession_Closed(); });
+    });
+}
+
+// A program may report stops far faster than the window can show them: the latest one is
+// shown, at most once a frame and never while the previous one is still being shown.
+void MainWindow::OfferDebugStop(const DebugStopInfo& stop) {
+    if (m_latestDebugStop.Offer(stop) && !m_showingDebugStop) ScheduleDebugStop();
+}
+
+void MainWindow::ScheduleDebugStop() {
+    if (!m_debugStopFrame) {
+        m_debugStopFrame = new QTimer(this);
+        m_debugStopFrame->setSingleShot(true);
+        connect(m_debugStopFrame, &QTimer::timeout, this, [this] { ShowLatestDebugStop(); });
+    }
+    if (m_debugStopFrame->isActive()) return;
+    const auto since = std::chrono::steady_clock::now() - m_debugStopShownAt;
+    if (since >= StopFrame)
+        ShowLatestDebugStop();
+    else
+        m_debugStopFrame->start(std::chrono::duration_cast<std::chrono::milliseconds>(StopFrame - since));
+}
+
+void MainWindow::ShowLatestDebugStop() {
+    if (!m_debugSession) {
+        m_latestDebugStop.Reset();
+        return;
+    }
+    const std::optional<DebugStopInfo> stop = m_latestDebugStop.Take();
+    if (!stop) return;
+    m_showingDebugStop = true;
+    m_debugStopShownAt = std::chrono::steady_clock::now();
+    RunUiGuardedAsync(std::function<QFuture<void>()>([this, stop] {
+        return DebugSession_Stopped(*stop);
+    })).then(UiThread(), WhileAlive(this, [this](QFuture<void>) {
+                 m_showingDebugStop = false;
+                 if (m_latestDebugStop.IsWaiting()) ScheduleDebugStop();
+             }));
+}
+
 void MainWindow::DebugSession_Ready() {
     AppendOutput(QStringLiteral("Debugger ready."));
     SetStatus(QStringLiteral("Debugger ready."));
@@ -83,6 +154,9 @@ QFuture<void> MainWindow::DebugSession_Stopped(const DebugStopInfo& stop) {
                                              document->ActiveExecutionLine = stop.LineNumber;
                                              UpdateDocumentDebugState(document);
                                          }
+                                         // What the program wrote before it stopped (an error's
+                                         // reason) comes first.
+                                         if (m_runningProcess) m_runningProcess->CatchUpOutput();
                                          AppendOutput(DescribeDebugStop(stop));
                                          SetStatus(QStringLiteral("Debugger paused."));
                                          UpdateProgramCommandState();
@@ -97,10 +171,22 @@ void MainWindow::DebugSession_Closed() {
     UpdateProgramCommandState();
 }
 
+QFuture<void> MainWindow::DebugSession_Disconnected(const QString& reason) {
+    // The program runs on without a debugger: the session goes, Stop still ends the program.
+    AppendOutput(DescribeDebuggerDisconnect(reason));
+    SetStatus(QStringLiteral("Debugger disconnected."));
+    return DisposeDebugSessionAsync().then(UiThread(), WhileAlive(this, [this](QFuture<void> disposed) {
+                                               ClearDebugState();
+                                               UpdateProgramCommandState();
+                                               disposed.waitForFinished();
+                                           }));
+}
+
 QFuture<void> MainWindow::DisposeDebugSessionAsync() {
     const std::shared_ptr<NativeDebugSession> session = std::exchange(m_debugSession, nullptr);
     if (!session) return QtFuture::makeReadyFuture();
     session->disconnect(this);
+    m_latestDebugStop.Reset();
     // The window keeps the session until its disposal has finished, and releases it on its
     // own thread (never on the thread that finishes the disposal).
     m_disposingDebugSessions.push_back(session);

@@ -4,6 +4,7 @@
 
 #include "CodeEditor.h"
 #include "DocumentWorkspace.h"
+#include "OutputPaneFeed.h"
 #include "OwnedContinuation.h"
 
 #include <QCloseEvent>
@@ -28,7 +29,12 @@ void MainWindow::CreateDocumentWorkspace() {
     host.RefreshDocumentState = [this] { RefreshDocumentState(); };
     host.UpdateProgramCommandState = [this] { UpdateProgramCommandState(); };
     host.ConfigureEditor = [this](CodeEditor* editor) { return ConfigureEditor(editor); };
-    host.DocumentCreated = [this](const std::shared_ptr<DocumentTab>& document) { QueueDocumentAnalysis(document); };
+    // A file just opened is analysed at once, so its colours and lists come without a wait;
+    // a new document starts empty and keeps the pause for typing.
+    host.DocumentCreated = [this](const std::shared_ptr<DocumentTab>& document) {
+        QueueDocumentAnalysis(document,
+                              document->FilePath.isEmpty() ? AnalysisStart::AfterTypingPause : AnalysisStart::Now);
+    };
     host.DocumentTextChanged = [this](const std::shared_ptr<DocumentTab>& document) {
         ClearEditorNavigationHover(document, false, false);
         QueueDocumentAnalysis(document);
@@ -73,7 +79,21 @@ QFuture<std::shared_ptr<DocumentTab>> MainWindow::OpenDocumentByPathAsync(const 
     return m_documentWorkspace->OpenDocumentByPathAsync(path);
 }
 QFuture<void> MainWindow::OpenFilesAsync(const QStringList& filePaths) {
-    return m_documentWorkspace->OpenFilesAsync(filePaths);
+    const auto before = m_documentWorkspace->Documents();
+    return AnalyseAgainAfterOpening(m_documentWorkspace->OpenFilesAsync(filePaths), before);
+}
+
+QFuture<void> MainWindow::AnalyseAgainAfterOpening(QFuture<void> opening,
+                                                   const std::vector<std::shared_ptr<DocumentTab>>& before) {
+    // A file just opened may be one that the documents open before import and that did not
+    // exist when they were analysed.
+    std::vector<std::weak_ptr<DocumentTab>> earlier(before.begin(), before.end());
+    return opening.then(UiThread(), WhileAlive(this, [this, earlier] {
+                            for (const auto& weak : earlier) {
+                                const auto document = weak.lock();
+                                if (document && document->Editor) QueueDocumentAnalysis(document);
+                            }
+                        }));
 }
 QFuture<void> MainWindow::NavigateToLocationAsync(const QString& path, qint32 line, qint32 column) {
     return m_documentWorkspace->NavigateToLocationAsync(path, line, column);
@@ -102,7 +122,10 @@ void MainWindow::UpdateDocumentTabHeader(const std::shared_ptr<DocumentTab>& doc
 }
 
 void MainWindow::OpenFile_Click() {
-    RunUiGuardedAsync(std::function<QFuture<void>()>([this] { return m_documentWorkspace->OpenFileCommandAsync(); }));
+    RunUiGuardedAsync(std::function<QFuture<void>()>([this] {
+        const auto before = m_documentWorkspace->Documents();
+        return AnalyseAgainAfterOpening(m_documentWorkspace->OpenFileCommandAsync(), before);
+    }));
 }
 
 void MainWindow::SaveFile_Click() {

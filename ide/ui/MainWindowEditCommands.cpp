@@ -13,14 +13,28 @@
 
 namespace ZavikBasic::Ide {
 
+namespace {
+
+// While a program is debugged the editors take no edits, and the commands that would edit
+// do nothing at all (their menu items are disabled then).
+bool RefusesEdits(const std::shared_ptr<DocumentTab>& document) {
+    return document && document->Editor && !document->Editor->AcceptsEdits();
+}
+
+}  // namespace
+
 void MainWindow::Undo_Click() {
-    if (const auto document = GetCurrentDocument(); document && document->Editor) document->Editor->undo();
+    const auto document = GetCurrentDocument();
+    if (RefusesEdits(document)) return;
+    if (document && document->Editor) document->Editor->Undo();
     SetStatus(QStringLiteral("Undo."));
 }
 
 void MainWindow::Cut_Click() {
+    const auto document = GetCurrentDocument();
+    if (RefusesEdits(document)) return;
     m_lastWholeLineCopy.reset();
-    if (const auto document = GetCurrentDocument(); document && document->Editor) document->Editor->cut();
+    if (document && document->Editor) document->Editor->cut();
     SetStatus(QStringLiteral("Cut."));
 }
 
@@ -45,6 +59,7 @@ void MainWindow::FormatCode_Click() {
         SetStatus(QStringLiteral("No code document to format."));
         return;
     }
+    if (RefusesEdits(document)) return;
     CodeEditor* editor = document->Editor;
     const QString text = editor ? editor->Text() : QString();
     const QString formatted = FormatDocumentText(text, GetConfiguredUseTabs(), GetConfiguredIndentSize());
@@ -84,7 +99,9 @@ void MainWindow::Preferences_Click() {
         updated.ShowRoutineSeparators = checked("ShowRoutineSeparatorsCheckBox");
         updated.AutoIndent = checked("AutoIndentCheckBox");
         updated.AutoCloseControlBlocks = checked("AutoCloseControlBlocksCheckBox");
-        updated.EditorFontFamily = dialog.EditorFontFamily();
+        // A blank family is the default: stored as none, read as "Menlo".
+        const QString family = dialog.EditorFontFamily();
+        updated.EditorFontFamily = family.trimmed().isEmpty() ? std::nullopt : std::optional(family);
         updated.EditorFontSize = dialog.EditorFontSize();
         updated.UseTabs = dialog.findChild<QRadioButton*>(QStringLiteral("UseTabsRadioButton"))->isChecked();
         updated.IndentSize = dialog.IndentSize();

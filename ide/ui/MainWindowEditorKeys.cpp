@@ -120,6 +120,7 @@ void MainWindow::SetOverwriteMode(bool on) {
 }
 
 void MainWindow::MoveSelectedEditorLines(CodeEditor* editor, bool moveDown) {
+    if (!editor->AcceptsEdits()) return;  // before the breakpoints move
     const auto document = m_documentWorkspace ? m_documentWorkspace->FindDocumentByEditor(editor) : nullptr;
     const QTextCursor cursor = editor->textCursor();
     std::vector<std::int32_t> breakpoints;
@@ -142,6 +143,7 @@ void MainWindow::MoveSelectedEditorLines(CodeEditor* editor, bool moveDown) {
     if (document) {
         m_documentWorkspace->PersistDocumentBreakpoints(document);
         UpdateDocumentDebugState(document);
+        PushBreakpointsWithoutWaiting();
     }
 }
 
@@ -164,6 +166,7 @@ QFuture<void> MainWindow::CopyEditorSelectionOrCurrentLineAsync(CodeEditor* edit
 }
 
 QFuture<void> MainWindow::PasteEditorTextAsync(CodeEditor* editor) {
+    if (!editor->AcceptsEdits()) return QtFuture::makeReadyFuture();
     const QTextCursor cursor = editor->textCursor();
     const QClipboard* clipboard = QGuiApplication::clipboard();
     if (!cursor.hasSelection() && clipboard) {

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "HelpPageControl.h"
+#include "MaterialIcon.h"
 #include "WorkerTask.h"
 #include "ide/help/HelpPageLoader.h"
 #include "common/Errors.h"
@@ -184,6 +185,11 @@ void MainWindow::UpdateHelpPageTabHeader(const std::shared_ptr<HelpPageTab>& tab
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
+    // Every help tab, the welcome page's too, carries the help mark of the docked viewer.
+    auto* icon = new MaterialIcon(QStringLiteral("HelpCircleOutline"), 16);
+    icon->setObjectName(QStringLiteral("HelpTabIcon"));
+    icon->setProperty("class", QStringList{QStringLiteral("panel-icon")});
+    layout->addWidget(icon, 0, Qt::AlignVCenter);
     auto* title = new QLabel(tab->Title);
     title->setObjectName(QStringLiteral("HelpTabTitle"));
     title->setTextFormat(Qt::PlainText);

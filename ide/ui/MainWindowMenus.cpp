@@ -2,6 +2,7 @@
 // texts of the in-window menu, the window key handler and tab cycling.
 #include "MainWindow.h"
 
+#include "CodeEditor.h"
 #include "MaterialIcon.h"
 #include "WindowKeyTable.h"
 #include "ide/shell/CatppuccinThemeFlavor.h"
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QTabWidget>
 #include <stdexcept>
 
@@ -99,13 +101,14 @@ void MainWindow::ConfigureMacSystemMenu() {
         gesture(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier));
 
     QMenu* edit = AddNativeMenu(bar, "&Edit");
-    add(edit, "&Undo", handler(&MainWindow::Undo_Click), gesture(Qt::Key_Z, Qt::ControlModifier));
-    add(edit, "Cu&t", handler(&MainWindow::Cut_Click), gesture(Qt::Key_X, Qt::ControlModifier));
+    QAction* undo = add(edit, "&Undo", handler(&MainWindow::Undo_Click), gesture(Qt::Key_Z, Qt::ControlModifier));
+    QAction* cut = add(edit, "Cu&t", handler(&MainWindow::Cut_Click), gesture(Qt::Key_X, Qt::ControlModifier));
     add(edit, "&Copy", handler(&MainWindow::Copy_Click), gesture(Qt::Key_C, Qt::ControlModifier));
-    add(edit, "&Paste", handler(&MainWindow::Paste_Click), gesture(Qt::Key_V, Qt::ControlModifier));
+    QAction* paste = add(edit, "&Paste", handler(&MainWindow::Paste_Click), gesture(Qt::Key_V, Qt::ControlModifier));
     edit->addSeparator();
-    add(edit, "&Format Code", handler(&MainWindow::FormatCode_Click),
-        gesture(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier));
+    QAction* format = add(edit, "&Format Code", handler(&MainWindow::FormatCode_Click),
+                          gesture(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier));
+    m_nativeEditingItems = {undo, cut, paste, format};
 
     QMenu* program = AddNativeMenu(bar, "&Program");
     m_nativeCheckSyntaxItem = add(program, "&Check Syntax", handler(&MainWindow::CheckSyntax_Click));
@@ -145,6 +148,20 @@ void MainWindow::ConfigureMacSystemMenu() {
             item->setEnabled(inWindow->isEnabled());
     }
     m_mainMenuBar->setVisible(false);
+
+    // A menu closed without a command (Escape) leaves the menu bar holding the keys, or
+    // nothing at all after a start: they go back to the current document's editor.
+    for (QMenu* menu : bar->findChildren<QMenu*>()) {
+        connect(menu, &QMenu::aboutToHide, this,
+                [this] { QTimer::singleShot(0, this, [this] { ReturnFocusToEditorAfterMenu(); }); });
+    }
+}
+
+void MainWindow::ReturnFocusToEditorAfterMenu() {
+    const QWidget* focus = focusWidget();
+    if (focus && focus != this && focus != menuBar() && focus->isVisible()) return;  // a command took it
+    if (const auto document = GetCurrentDocument(); document && document->Editor)
+        document->Editor->setFocus(Qt::OtherFocusReason);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

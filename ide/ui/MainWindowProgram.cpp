@@ -4,6 +4,7 @@
 
 #include "CodeEditor.h"
 #include "DocumentWorkspace.h"
+#include "OutputPaneFeed.h"
 #include "OwnedContinuation.h"
 #include "WorkerTask.h"
 #include "compiler/codegen/NativeExecutableBuilder.h"
@@ -50,7 +51,7 @@ struct BuildOutcome {
 std::shared_ptr<ProgramProcess> MakeProcess(const QString& executablePath) {
     return std::shared_ptr<ProgramProcess>(new ProgramProcess(executablePath), [](ProgramProcess* process) {
         process->SetExitHandler(nullptr);
-        process->DetachOutputHandlers();
+        process->DetachOutput();
         if (!process->HasExited()) process->KillTreeAsync();
         process->deleteLater();
     });
@@ -79,7 +80,7 @@ QFuture<void> MainWindow::RunProgramAsync(bool debug) {
 
     m_isBuilding = true;
     UpdateProgramCommandState();
-    m_outputTextBox->clear();
+    m_outputFeed->Clear();
     ScrollOutputToBottom();
 
     // Whatever happens the command ends here. Debug reports its own errors; Run's go to
@@ -223,19 +224,7 @@ void MainWindow::LaunchProgram(const QString& executablePath, bool debug) {
             ClearDebugState();
             auto session = std::make_shared<NativeDebugSession>(CreateDebugPipeName());
             m_debugSession = session;
-            // Raised on the session's threads; handled on this window's thread, and only
-            // while the session is still the window's.
-            NativeDebugSession* raw = session.get();
-            connect(raw, &NativeDebugSession::Ready, this, [this, raw] {
-                if (m_debugSession.get() == raw) RunUiGuardedAsync([this] { DebugSession_Ready(); });
-            });
-            connect(raw, &NativeDebugSession::Stopped, this, [this, raw](const DebugStopInfo& stop) {
-                if (m_debugSession.get() != raw) return;
-                RunUiGuardedAsync(std::function<QFuture<void>()>([this, stop] { return DebugSession_Stopped(stop); }));
-            });
-            connect(raw, &NativeDebugSession::Closed, this, [this, raw] {
-                if (m_debugSession.get() == raw) RunUiGuardedAsync([this] { DebugSession_Closed(); });
-            });
+            ConnectDebugSession(session.get());
             environment.insert(QStringLiteral("ZAVIKBASIC_DEBUG_PIPE"), session->PipeName());
             connectionWait = session->WaitForConnectionAsync();
             UpdateEditorReadOnlyState();
@@ -264,21 +253,11 @@ void MainWindow::LaunchProgram(const QString& executablePath, bool debug) {
 }
 
 void MainWindow::AttachProcessOutputHandlers(ProgramProcess& process) {
-    // Lines of one read arrive together and join the pane as one entry; blank ones are dropped.
-    const auto handler = [this](bool error) {
-        return [this, error](const QStringList& lines) {
-            QStringList shown;
-            for (const QString& line : lines) {
-                if (IsBlank(line)) continue;
-                shown << (error ? QStringLiteral("stderr: ") + line : line);
-            }
-            if (!shown.isEmpty()) AppendOutput(shown.join(QLatin1Char('\n')));
-        };
-    };
-    process.AttachOutputHandlers(handler(false), handler(true));
+    // Lines are split, cut and queued off this thread; the pane takes them once a frame.
+    process.AttachOutput(m_outputFeed->Queue(), [this] { m_outputFeed->ProgramOutputAvailable(); });
 }
 
-void MainWindow::DetachProcessOutputHandlers(ProgramProcess& process) { process.DetachOutputHandlers(); }
+void MainWindow::DetachProcessOutputHandlers(ProgramProcess& process) { process.DetachOutput(); }
 
 void MainWindow::RunningProcess_Exited(const std::shared_ptr<ProgramProcess>& process) {
     RunUiGuardedAsync(std::function<QFuture<void>()>([this, process]() -> QFuture<void> {
@@ -394,6 +373,10 @@ void MainWindow::UpdateEditorReadOnlyState() {
     const bool readOnly = m_debugSession != nullptr;
     for (const auto& document : m_documentWorkspace->Documents())
         if (document->Editor) document->Editor->SetReadOnly(readOnly);
+    // Copy stays: it changes no text.
+    for (const char* name : {"UndoMenuItem", "CutMenuItem", "PasteMenuItem", "FormatCodeMenuItem"})
+        if (auto* item = findChild<QAction*>(QString::fromLatin1(name))) item->setEnabled(!readOnly);
+    for (QAction* item : m_nativeEditingItems) item->setEnabled(!readOnly);
 }
 
 }  // namespace ZavikBasic::Ide

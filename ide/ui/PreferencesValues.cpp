@@ -24,7 +24,8 @@ const QStringList& PreferredMonospaceFamilies() {
 }
 
 EditorFontChoices BuildEditorFontChoices(const QStringList& installedFamilies,
-                                         const std::optional<QString>& currentFamily) {
+                                         const std::optional<QString>& currentFamily,
+                                         const QString& systemFixedFamily) {
     QStringList installed;
     for (const QString& family : installedFamilies) {
         if (family.trimmed().isEmpty() || ContainsIgnoringCase(installed, family)) continue;
@@ -38,10 +39,12 @@ EditorFontChoices BuildEditorFontChoices(const QStringList& installedFamilies,
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     if (families.isEmpty()) families = PreferredMonospaceFamilies();
 
-    const QString current =
-        !currentFamily || currentFamily->trimmed().isEmpty() ? QStringLiteral("Menlo") : currentFamily->trimmed();
+    const bool blank = !currentFamily || currentFamily->trimmed().isEmpty();
+    const QString menlo = QStringLiteral("Menlo");
+    const bool substitute = blank && !systemFixedFamily.trimmed().isEmpty() && !ContainsIgnoringCase(installed, menlo);
+    const QString current = substitute ? systemFixedFamily.trimmed() : blank ? menlo : currentFamily->trimmed();
     if (!ContainsIgnoringCase(families, current)) families.prepend(current);
-    return {families, current};
+    return {families, current, substitute};
 }
 
 std::optional<QString> ParseToolchainPath(const QString& text) {

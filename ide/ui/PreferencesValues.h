@@ -14,12 +14,17 @@ const QStringList& PreferredMonospaceFamilies();
 struct EditorFontChoices {
     QStringList Families;
     QString Current;  // the family to select and show
+    // Current is the system's fixed-width family standing in for the blank default.
+    bool IsSystemDefault = false;
 };
 
 // The installed preferred families (sorted ignoring case; all twelve in their own order
-// when none is installed), with the current family (blank: "Menlo") in front when missing.
+// when none is installed), with the current family in front when missing. A blank family
+// means "Menlo", or the system's fixed-width family (when given) where "Menlo" is not
+// installed, since that is the font the editor then uses.
 EditorFontChoices BuildEditorFontChoices(const QStringList& installedFamilies,
-                                         const std::optional<QString>& currentFamily);
+                                         const std::optional<QString>& currentFamily,
+                                         const QString& systemFixedFamily = QString());
 
 // None for an empty or blank text, else the text trimmed.
 std::optional<QString> ParseToolchainPath(const QString& text);

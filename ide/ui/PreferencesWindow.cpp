@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -162,8 +163,13 @@ PreferencesWindow::PreferencesWindow(const std::optional<QString>& toolchainPath
 
 QStringList PreferencesWindow::InstalledFontFamilies() { return QFontDatabase::families(); }
 
+QString PreferencesWindow::SystemFixedFontFamily() {
+    return QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+}
+
 void PreferencesWindow::ConfigureEditorFontChoices(const std::optional<QString>& family) {
-    const EditorFontChoices choices = BuildEditorFontChoices(InstalledFontFamilies(), family);
+    const EditorFontChoices choices = BuildEditorFontChoices(InstalledFontFamilies(), family, SystemFixedFontFamily());
+    m_systemDefaultFamily = choices.IsSystemDefault ? choices.Current : QString();
     m_editorFontFamilyComboBox->clear();
     m_editorFontFamilyComboBox->addItems(choices.Families);
     m_editorFontFamilyComboBox->setCurrentIndex(
@@ -198,7 +204,10 @@ double PreferencesWindow::EditorFontSize() const { return ParseEditorFontSize(m_
 
 QString PreferencesWindow::EditorFontFamily() const {
     // An editable box's text is the selected entry, or what the user typed over it.
-    return m_editorFontFamilyComboBox->currentText();
+    const QString chosen = m_editorFontFamilyComboBox->currentText();
+    if (!m_systemDefaultFamily.isEmpty() && chosen.trimmed().compare(m_systemDefaultFamily, Qt::CaseInsensitive) == 0)
+        return QString();
+    return chosen;
 }
 
 }  // namespace ZavikBasic::Ide

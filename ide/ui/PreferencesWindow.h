@@ -24,10 +24,14 @@ public:
 
     std::optional<QString> ToolchainPath() const;
     qint32 IndentSize() const;
+    // Blank while the system's stand-in for the default family stays chosen, so the stored
+    // default stays as it was.
     QString EditorFontFamily() const;
     double EditorFontSize() const;
 
     static QStringList InstalledFontFamilies();
+    // The installed family that the system's fixed-width font resolves to.
+    static QString SystemFixedFontFamily();
 
 private:
     void BuildLayout();
@@ -44,6 +48,7 @@ private:
     QLabel* m_indentSizeLabel = nullptr;
     QLineEdit* m_indentSizeTextBox = nullptr;
     QComboBox* m_editorFontFamilyComboBox = nullptr;
+    QString m_systemDefaultFamily;  // shown for a blank family, else empty
     QLineEdit* m_editorFontSizeTextBox = nullptr;
 };
 

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 namespace ZavikBasic::Ide {
@@ -53,6 +55,17 @@ std::optional<PickedFile> QtDocumentDialogProvider::ShowSaveFileDialog(QWidget* 
     dialog.selectFile(request.SuggestedFileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty()) return std::nullopt;
     return FromUrl(dialog.selectedUrls().constFirst());
+}
+
+bool QtDocumentDialogProvider::ConfirmSave(QWidget* parent, const SaveQuestion& question) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Save"), question.Text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* accept = box.addButton(question.AcceptText, QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);  // Enter does not overwrite by accident
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == accept;
 }
 
 SaveChangesDialogResult QtDocumentDialogProvider::ShowSaveChangesDialog(QWidget* parent, const QString& displayName) {

@@ -1,7 +1,9 @@
 #include "HelpPages.h"
 
+#include "compiler/semantic/BuiltInRecordTypes.h"
 #include "compiler/semantic/SystemFunctionFacts.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <variant>
 
@@ -30,10 +32,40 @@ QString Link(const QString& address, const QString& text) {
            QStringLiteral("</a>");
 }
 
+QString CodeList(const QStringList& names) {
+    QStringList codes;
+    for (const QString& name : names) codes << QStringLiteral("<code>") + EscapeXml(name) + QStringLiteral("</code>");
+    if (codes.size() < 2) return codes.join(QString());
+    return codes.mid(0, codes.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + codes.last();
+}
+
+// Where the files an example loads come from: the system's fonts, or files of the reader's
+// own beside the program.
+QString FileNote(const QString& example) {
+    QStringList system;
+    QStringList own;
+    for (const QString& file : LoadedFiles(example)) (file.startsWith(QLatin1Char('/')) ? system : own) << file;
+    QString html;
+    if (!system.isEmpty())
+        html += Element("p", CodeList(system) + (system.size() > 1 ? QStringLiteral(" are") : QStringLiteral(" is")) +
+                                 QStringLiteral(" on every system with the DejaVu fonts (the package fonts-dejavu-core "
+                                                "puts them there). Any TrueType font file works the same way."));
+    if (!own.isEmpty())
+        html += Element(
+            "p",
+            CodeList(own) + (own.size() > 1 ? QStringLiteral(" are files") : QStringLiteral(" is a file")) +
+                QStringLiteral(" of your own: put ") +
+                (own.size() > 1 ? QStringLiteral("them") : QStringLiteral("it")) +
+                QStringLiteral(" in the folder of the program's source file. The IDE builds and starts the program "
+                               "there, and a relative name is found in the current folder."));
+    return html;
+}
+
 // The example and, when it prints, its output block right after it.
 // Sections of a reference page are small headings: the page stays short enough to take in.
 QString ExampleBlocks(const HelpEntry& entry) {
-    QString html = Element("h3", QStringLiteral("Example")) + Element("pre", EscapeXml(entry.Example));
+    QString html =
+        Element("h3", QStringLiteral("Example")) + Element("pre", EscapeXml(entry.Example)) + FileNote(entry.Example);
     if (!entry.Output.isEmpty())
         html += Element("p", QStringLiteral("Output:")) + QStringLiteral("<pre class=\"output\">") +
                 EscapeXml(entry.Output) + QStringLiteral("</pre>\n");
@@ -132,6 +164,15 @@ QString Summary(const HelpEntry& entry) {
     return end < 0 ? text : text.left(end + 1);
 }
 
+QString RecordLink(const QString& typeName) {
+    return Link(FunctionAddress + RecordSlug(typeName), QStringLiteral("The ") + typeName + QStringLiteral(" record"));
+}
+
+QString FieldTypeText(const Compiler::FieldSymbol& field) {
+    const QString element = field.UserDefinedTypeName ? *field.UserDefinedTypeName : TypeText(field.Type);
+    return field.ArrayRank > 0 ? QStringLiteral("Array of ") + element : element;
+}
+
 QString ValueText(const QString& value) {
     if (value.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         return QStringLiteral("&H") + value.mid(2).toUpper();
@@ -187,6 +228,39 @@ QString InlineText(const QString& text) {
     return html;
 }
 
+QString RecordSlug(const QString& typeName) {
+    QString slug;
+    for (qsizetype i = 0; i < typeName.size(); ++i) {
+        if (i > 0 && typeName[i].isUpper() && typeName[i - 1].isLower()) slug += QLatin1Char('-');
+        slug += typeName[i].toLower();
+    }
+    return slug;
+}
+
+QStringList RecordsUsedBy(Compiler::eSystemFunction function, const HelpEntry& entry) {
+    const QString text = entry.Paragraphs.join(QLatin1Char(' ')) + QLatin1Char('\n') + entry.Example;
+    const QString result = SystemFunctionFacts::GetResultUserDefinedTypeName(function).value_or(QString());
+    QStringList names;
+    for (const Compiler::TypeSymbol& type : Compiler::BuiltInRecordTypes()) {
+        const QRegularExpression word(QStringLiteral("\\b") + type.Name + QStringLiteral("\\b"));
+        if (type.Name == result || word.match(text).hasMatch()) names << type.Name;
+    }
+    return names;
+}
+
+QStringList LoadedFiles(const QString& example) {
+    static const QRegularExpression load(
+        QStringLiteral(
+            R"re(\b(LoadImage|LoadImagePixels|LoadSprite|LoadFont|LoadSfx|LoadTiledMap|PlayBGM|PlayVideo)\s*\(?\s*"([^"]+)")re"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList files;
+    for (auto it = load.globalMatch(example); it.hasNext();) {
+        const QString file = it.next().captured(2);
+        if (!files.contains(file)) files << file;
+    }
+    return files;
+}
+
 QString FunctionPage(Compiler::eSystemFunction function, const HelpEntry& entry) {
     const QString name = SystemFunctionFacts::GetDisplayName(function);
     QString body = Element("h1", EscapeXml(name));
@@ -206,6 +280,7 @@ QString FunctionPage(Compiler::eSystemFunction function, const HelpEntry& entry)
     for (const ConstantPageSpec& spec : ConstantPageSpecs())
         if (description.contains(spec.NamePrefix))
             links += Element("li", Link(FunctionAddress + spec.Slug, spec.Title));
+    for (const QString& record : RecordsUsedBy(function, entry)) links += Element("li", RecordLink(record));
     links += Element("li", Link(QStringLiteral("help://system-functions"), QStringLiteral("All system functions")));
     links += Element("li", Link(QStringLiteral("help://language-reference/imports-and-system-functions"),
                                 QStringLiteral("Calling system functions")));
@@ -228,6 +303,12 @@ QString IndexPage(const SystemFunctionHelpText& text) {
         constants += Element("li", Link(FunctionAddress + spec.Slug, spec.Title));
     body += Element("p", QStringLiteral("The runtime's constants are listed on their own pages:"));
     body += Element("ul", QLatin1Char('\n') + constants);
+    QString records;
+    // The map first: the records it holds follow it.
+    const auto& types = Compiler::BuiltInRecordTypes();
+    for (auto type = types.rbegin(); type != types.rend(); ++type) records += Element("li", RecordLink(type->Name));
+    body += Element("p", QStringLiteral("The records that the tiled-map functions give, with all of their fields:"));
+    body += Element("ul", QLatin1Char('\n') + records);
     body += Element("p", QStringLiteral("How calls work, and which names system functions keep for themselves: ") +
                              Link(QStringLiteral("help://language-reference/imports-and-system-functions"),
                                   QStringLiteral("Imports and system functions")) +
@@ -245,6 +326,45 @@ QString IndexPage(const SystemFunctionHelpText& text) {
         body += Element("ul", QLatin1Char('\n') + items);
     }
     return Page(QStringLiteral("System functions"), body);
+}
+
+QString RecordPage(const Compiler::TypeSymbol& type, const HelpEntry& entry, const QStringList& usedBy) {
+    QString body = Element("h1", EscapeXml(type.Name));
+    for (const QString& paragraph : entry.Paragraphs) body += Element("p", InlineText(paragraph));
+    body += Element("h3", QStringLiteral("Fields"));
+    QString rows;
+    QStringList related;
+    for (const Compiler::FieldSymbol& field : *type.Fields) {
+        QString meaning;  // plain text: the viewer shows an element in a cell as a block of its own
+        for (const auto& [name, text] : entry.Fields)
+            if (name == field.Name) meaning = text;
+        rows += QStringLiteral("<tr><td>") + EscapeXml(field.Name) + QStringLiteral("</td><td>") +
+                EscapeXml(FieldTypeText(field)) + QStringLiteral("</td><td>") +
+                EscapeXml(meaning.remove(QLatin1Char('`'))) + QStringLiteral("</td></tr>\n");
+        if (field.UserDefinedTypeName && !related.contains(*field.UserDefinedTypeName))
+            related << *field.UserDefinedTypeName;
+    }
+    body += QStringLiteral("<table>\n<tr><th>Field</th><th>Type</th><th>Meaning</th></tr>\n") + rows +
+            QStringLiteral("</table>\n");
+    body += ExampleBlocks(entry);
+    body += Element("h3", QStringLiteral("See also"));
+    QString links;
+    for (const QString& name : usedBy) {
+        Compiler::eSystemFunction function{};
+        if (SystemFunctionFacts::TryGetFunction(name, function))
+            links += Element("li", Link(FunctionAddress + SystemFunctionFacts::GetHelpSlug(function), name));
+    }
+    // The records it holds and the records that hold it.
+    for (const Compiler::TypeSymbol& other : Compiler::BuiltInRecordTypes()) {
+        for (const Compiler::FieldSymbol& field : *other.Fields)
+            if (field.UserDefinedTypeName == type.Name && !related.contains(other.Name)) related << other.Name;
+    }
+    for (const QString& name : related) links += Element("li", RecordLink(name));
+    links += Element(
+        "li", Link(QStringLiteral("help://language-reference/types-and-objects"), QStringLiteral("Types and objects")));
+    links += Element("li", Link(QStringLiteral("help://system-functions"), QStringLiteral("All system functions")));
+    body += Element("ul", QLatin1Char('\n') + links);
+    return Page(type.Name + QStringLiteral(" record"), body);
 }
 
 QString ConstantPage(const ConstantPageSpec& spec, const HelpEntry& entry,

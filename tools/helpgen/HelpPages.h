@@ -5,9 +5,11 @@
 
 #include "RuntimeHeaderEnums.h"
 #include "SystemFunctionHelpText.h"
+#include "compiler/semantic/SemanticModel.h"
 #include "compiler/syntax/Token.h"
 
 #include <QString>
+#include <QStringList>
 #include <utility>
 #include <vector>
 
@@ -27,7 +29,16 @@ const std::vector<ConstantPageSpec>& ConstantPageSpecs();
 QString InlineText(const QString& text);
 QString EscapeXml(const QString& text);
 
+// The page address below help://system-functions/ of a built-in record: "tiled-map" for TiledMap.
+QString RecordSlug(const QString& typeName);
+// The built-in records that a function gives or that its text names, in declaration order.
+QStringList RecordsUsedBy(Compiler::eSystemFunction function, const HelpEntry& entry);
+// The files that an example loads by name (images, sprites, fonts, sounds, music, videos, maps).
+QStringList LoadedFiles(const QString& example);
+
 QString FunctionPage(Compiler::eSystemFunction function, const HelpEntry& entry);
+// usedBy: the display names of the functions whose pages link to the record.
+QString RecordPage(const Compiler::TypeSymbol& type, const HelpEntry& entry, const QStringList& usedBy);
 QString IndexPage(const SystemFunctionHelpText& text);
 QString ConstantPage(const ConstantPageSpec& spec, const HelpEntry& entry,
                      const std::vector<std::vector<EnumMember>>& tables);

@@ -25,6 +25,7 @@ public:
 
 private:
     enum class Part { None, Description, Example, Output };
+    enum class Kind { Function, Constants, Record };
 
     void Line(int number, const QString& line) {
         if (line.startsWith(QLatin1Char(';'))) return;  // ';' starts no line of a program or its output
@@ -33,10 +34,13 @@ private:
             m_result.Groups.push_back(HelpGroup{line.mid(3).trimmed(), {}});
             return;
         }
-        if (line.startsWith(QLatin1String("@@ ")) || line.startsWith(QLatin1String("## "))) {
+        if (line.startsWith(QLatin1String("@@ ")) || line.startsWith(QLatin1String("## ")) ||
+            line.startsWith(QLatin1String("%% "))) {
             Finish();
-            m_isConstantPage = line.startsWith(QLatin1String("## "));
-            if (!m_isConstantPage && m_result.Groups.empty())
+            m_kind = line.startsWith(QLatin1String("## "))   ? Kind::Constants
+                     : line.startsWith(QLatin1String("%% ")) ? Kind::Record
+                                                             : Kind::Function;
+            if (m_kind == Kind::Function && m_result.Groups.empty())
                 Fail(number, QStringLiteral("entry before the first group"));
             m_entry = HelpEntry{line.mid(3).trimmed(), number, {}, {}, {}};
             m_part = Part::Description;
@@ -58,7 +62,14 @@ private:
         }
         switch (m_part) {
         case Part::Description:
-            if (line.trimmed().isEmpty()) {
+            if (line.startsWith(QLatin1String("field "))) {
+                if (m_kind != Kind::Record) Fail(number, QStringLiteral("a field outside a record entry"));
+                const qsizetype colon = line.indexOf(QLatin1Char(':'));
+                if (colon < 0 || line.mid(colon + 1).trimmed().isEmpty())
+                    Fail(number, QStringLiteral("a field without its meaning"));
+                m_entry.Fields.emplace_back(line.mid(6, colon - 6).trimmed(), line.mid(colon + 1).trimmed());
+                m_paragraphOpen = false;
+            } else if (line.trimmed().isEmpty()) {
                 m_paragraphOpen = false;
             } else if (m_paragraphOpen) {
                 m_entry.Paragraphs.last() += QLatin1Char(' ') + line.trimmed();
@@ -81,10 +92,11 @@ private:
         if (m_entry.Paragraphs.isEmpty())
             Fail(m_entry.LineNumber, m_entry.Name + QStringLiteral(" has no description"));
         if (m_entry.Example.isEmpty()) Fail(m_entry.LineNumber, m_entry.Name + QStringLiteral(" has no example"));
-        if (m_isConstantPage)
-            m_result.ConstantPages.push_back(std::move(m_entry));
-        else
-            m_result.Groups.back().Entries.push_back(std::move(m_entry));
+        switch (m_kind) {
+        case Kind::Constants: m_result.ConstantPages.push_back(std::move(m_entry)); break;
+        case Kind::Record: m_result.RecordPages.push_back(std::move(m_entry)); break;
+        case Kind::Function: m_result.Groups.back().Entries.push_back(std::move(m_entry)); break;
+        }
         m_entry = HelpEntry{};
         m_example.clear();
         m_output.clear();
@@ -98,7 +110,7 @@ private:
     QStringList m_output;
     Part m_part = Part::None;
     bool m_paragraphOpen = false;
-    bool m_isConstantPage = false;
+    Kind m_kind = Kind::Function;
 };
 
 }  // namespace

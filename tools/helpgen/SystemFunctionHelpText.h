@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace ZavikBasic::HelpGen {
@@ -16,6 +17,8 @@ struct HelpEntry {
     QStringList Paragraphs;  // plain text with `code` spans
     QString Example;         // program text, lines joined with "\n"
     QString Output;          // what the example prints; empty when it prints nothing checked
+    // A record page's fields: (name, meaning) in the order written.
+    std::vector<std::pair<QString, QString>> Fields;
 };
 
 struct HelpGroup {
@@ -26,6 +29,7 @@ struct HelpGroup {
 struct SystemFunctionHelpText {
     std::vector<HelpGroup> Groups;         // function entries ("@@ Name")
     std::vector<HelpEntry> ConstantPages;  // constant page entries ("## slug")
+    std::vector<HelpEntry> RecordPages;    // built-in record entries ("%% TypeName")
 };
 
 // A fault of the data file, with its line.

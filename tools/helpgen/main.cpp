@@ -1,12 +1,14 @@
 // helpgen DATA-FILE RUNTIME-HEADER HELP-FOLDER
 // Writes the generated help pages into HELP-FOLDER: system-functions.html (the index),
-// system-functions/<slug>.html for every system function of the catalogue and the
-// runtime-constant pages beside them. Fails when the data file and the catalogue disagree,
-// so the pages never drift from the compiler.
+// system-functions/<slug>.html for every system function of the catalogue, and the
+// runtime-constant pages and the pages of the built-in records beside them. Fails when the
+// data file and the catalogue (or the records' fields) disagree, so the pages never drift
+// from the compiler.
 
 #include "HelpPages.h"
 #include "RuntimeHeaderEnums.h"
 #include "SystemFunctionHelpText.h"
+#include "compiler/semantic/BuiltInRecordTypes.h"
 #include "compiler/semantic/SystemFunctionFacts.h"
 
 #include <QDir>
@@ -81,6 +83,28 @@ int Run(const QString& dataPath, const QString& headerPath, const QString& outpu
     for (const auto& [slug, entry] : constantEntries)
         problems.append(QStringLiteral("line %1: '%2' is no constant page").arg(entry->LineNumber).arg(slug));
 
+    // Every built-in record has its entry, and the entry describes exactly its fields.
+    std::map<QString, const HelpGen::HelpEntry*> recordEntries;
+    for (const HelpGen::HelpEntry& entry : text.RecordPages) recordEntries[entry.Name] = &entry;
+    for (const Compiler::TypeSymbol& type : Compiler::BuiltInRecordTypes()) {
+        const auto found = recordEntries.find(type.Name);
+        if (found == recordEntries.end()) {
+            problems.append(QStringLiteral("the record %1 has no description").arg(type.Name));
+            continue;
+        }
+        QStringList described;
+        for (const auto& [name, meaning] : found->second->Fields) described << name;
+        QStringList fields;
+        for (const Compiler::FieldSymbol& field : *type.Fields) fields << field.Name;
+        if (described != fields)
+            problems.append(QStringLiteral("line %1: the fields of %2 are %3, in this order")
+                                .arg(found->second->LineNumber)
+                                .arg(type.Name, fields.join(QStringLiteral(", "))));
+        recordEntries.erase(found);
+    }
+    for (const auto& [name, entry] : recordEntries)
+        problems.append(QStringLiteral("line %1: '%2' is no built-in record").arg(entry->LineNumber).arg(name));
+
     if (!problems.isEmpty()) {
         for (const QString& problem : problems)
             std::fprintf(stderr, "%s: %s\n", qPrintable(dataPath), qPrintable(problem));
@@ -103,6 +127,17 @@ int Run(const QString& dataPath, const QString& headerPath, const QString& outpu
                                         [&](const auto& e) { return e.Name == specs[i].Slug; });
         WriteText(pagesFolder + QLatin1Char('/') + fileName,
                   HelpGen::ConstantPage(specs[i], *entry, constantTables[i]));
+        written.insert(fileName);
+    }
+    std::map<QString, QStringList> recordUsers;
+    for (const auto& [index, entry] : entries)
+        for (const QString& record : HelpGen::RecordsUsedBy(eSystemFunction(index), *entry))
+            recordUsers[record] << SystemFunctionFacts::GetDisplayName(eSystemFunction(index));
+    for (const Compiler::TypeSymbol& type : Compiler::BuiltInRecordTypes()) {
+        const QString fileName = HelpGen::RecordSlug(type.Name) + QStringLiteral(".html");
+        const auto entry = std::find_if(text.RecordPages.begin(), text.RecordPages.end(),
+                                        [&](const auto& e) { return e.Name == type.Name; });
+        WriteText(pagesFolder + QLatin1Char('/') + fileName, HelpGen::RecordPage(type, *entry, recordUsers[type.Name]));
         written.insert(fileName);
     }
     // Pages of functions that left the catalogue must not linger in the build folder.

@@ -12,7 +12,10 @@ namespace ZavikBasic::Front {
 int RunCheck(const QString& file) {
     auto model = std::make_shared<const Compiler::SemanticModel>(
         Compiler::SemanticAnalyzer::Build(Compiler::Parser::Parse(LoadInput(file))));
-    Compiler::ProgramCheck::Run(Compiler::Binder::Bind(model));
+    const auto program = Compiler::Binder::Bind(model);
+    KeepUntilExit(model);
+    KeepUntilExit(program);
+    Compiler::ProgramCheck::Run(program);
     PrintLine(QStringLiteral("OK"));
     return 0;
 }

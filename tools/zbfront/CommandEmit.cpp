@@ -17,6 +17,8 @@ int RunEmit(const QString& file) {
     auto model = std::make_shared<const Compiler::SemanticModel>(
         Compiler::SemanticAnalyzer::Build(Compiler::Parser::Parse(LoadInput(file))));
     const auto program = Compiler::Binder::Bind(model);
+    KeepUntilExit(model);
+    KeepUntilExit(program);
     Compiler::ProgramCheck::Run(program, Compiler::eUndefinedRoutines::Declare);
     Compiler::StringWriter writer;
     const QString sourceFile = file == QLatin1String("-") ? QStringLiteral("<editor>") : Paths::GetFullPath(file);

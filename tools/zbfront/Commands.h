@@ -5,6 +5,7 @@
 #include "compiler/syntax/SourceLineLoader.h"
 
 #include <QString>
+#include <memory>
 
 namespace ZavikBasic::Front {
 
@@ -13,6 +14,10 @@ void PrintLine(const QString& line);
 
 // Loads FILE ("-" reads an editor text from standard input).
 Compiler::SourceLineSequence LoadInput(const QString& file);
+
+// Keeps a command's trees until the process ends: the process ends right after the command,
+// and taking a large program's trees apart node by node would only cost time.
+void KeepUntilExit(std::shared_ptr<const void> value);
 
 int RunTokens(const QString& file);
 int RunLines(const QString& file);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <cstdio>
+#include <vector>
 
 namespace ZavikBasic::Front {
 
@@ -13,6 +14,11 @@ void PrintLine(const QString& line) {
     const QByteArray bytes = line.toUtf8();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
     std::fputc('\n', stdout);
+}
+
+void KeepUntilExit(std::shared_ptr<const void> value) {
+    static auto* const kept = new std::vector<std::shared_ptr<const void>>;  // never destroyed, on purpose
+    kept->push_back(std::move(value));
 }
 
 Compiler::SourceLineSequence LoadInput(const QString& file) {

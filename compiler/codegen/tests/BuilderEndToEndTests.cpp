@@ -113,5 +113,60 @@ TEST(RepositoryRuntimeEndToEndTest, ProgramCallingTheRuntimeBuildsAndRuns) {
     EXPECT_TRUE(QFileInfo(toolchain + QStringLiteral("/lib/libZavikBasicRuntime.a.inputs.sha256")).isFile());
 }
 
+// A program loads the runtime's libraries only for the parts it calls: hello world maps none
+// of video, physics or graphics, a program that can open a window maps the graphics library,
+// and one with a physics world the physics library. The program lists the libraries
+// it has mapped; an unused call sits behind a condition that never holds.
+TEST(RepositoryRuntimeEndToEndTest, ProgramLoadsOnlyTheLibrariesOfThePartsItCalls) {
+    if (const QString missing = RepositoryRuntimeMissing(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+    RepositoryRuntimeBuilder builder;
+    ASSERT_TRUE(builder.Locked());
+
+    struct Case {
+        const char* name;
+        const char* call;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"hello", "", {}},
+        {"graphics", "ZavikBasicRuntime_Graphics(640, 480, false);", {QStringLiteral("libSDL2")}},
+        {"physics", "ZavikBasicRuntime_CreatePhysicsWorld(0, 9.8);", {QStringLiteral("libchipmunk")}},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        const QString executable = folder.Path(QString::fromLatin1(c.name));
+        StringWriter writer;
+        try {
+            builder.Build(
+                QStringLiteral("#include \"ZavikBasicRuntime.h\"\n"
+                               "#include <stdio.h>\n"
+                               "#include <string.h>\n"
+                               "int main(int argc, char** argv) {\n"
+                               "    ZavikBasicRuntime_Initialize();\n"
+                               "    if (argc > 99) { %1 }\n"
+                               "    const char* names[] = {\"libSDL2\", \"libavcodec\", \"libavformat\",\n"
+                               "                           \"libchipmunk\", \"libcjson\", \"libz.\"};\n"
+                               "    char line[4096];\n"
+                               "    FILE* maps = fopen(\"/proc/self/maps\", \"r\");\n"
+                               "    int seen[6] = {0};\n"
+                               "    while (maps && fgets(line, sizeof line, maps))\n"
+                               "        for (int i = 0; i < 6; ++i) if (strstr(line, names[i])) seen[i] = 1;\n"
+                               "    for (int i = 0; i < 6; ++i) if (seen[i]) printf(\"%s\\n\", names[i]);\n"
+                               "    ZavikBasicRuntime_Finalize();\n"
+                               "    return 0;\n"
+                               "}\n")
+                    .arg(QString::fromLatin1(c.call)),
+                executable, &writer);
+        } catch (const Exception& e) {
+            FAIL() << c.name << ": " << e.what() << "\n" << writer.ToString().toStdString();
+        }
+        const ProgramRun run = RunProgram(executable);
+        EXPECT_EQ(run.ExitCode, 0) << c.name;
+        QStringList mapped = run.Output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& library : c.expected) EXPECT_TRUE(mapped.removeAll(library) == 1) << c.name;
+        EXPECT_TRUE(mapped.isEmpty()) << c.name << ": " << mapped.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace ZavikBasic::Compiler::Testing

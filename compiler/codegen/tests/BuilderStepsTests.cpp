@@ -1,5 +1,7 @@
 #include "BuilderTestSupport.h"
 
+#include <QRegularExpression>
+
 #include "common/Errors.h"
 
 #include <gtest/gtest.h>
@@ -266,12 +268,46 @@ TEST(CompilerInputTest, HeaderAndProgramAreFramedByLineDirectives) {
 TEST(CompilerInputTest, LinkArgumentsReadStdinThenTheRuntimeThenItsLibraries) {
     EXPECT_EQ(Steps::BuildLinkArguments(QStringLiteral("/tc/lib/libZavikBasicRuntime.a"),
                                         {QStringLiteral("-lSDL2"), QStringLiteral("-lm")}, QStringLiteral("/p/game")),
-              QStringList({QStringLiteral("-target"), QStringLiteral("x86_64-pc-linux-gnu"), QStringLiteral("-O3"),
-                           QStringLiteral("-std=c17"), QStringLiteral("-fno-trigraphs"), QStringLiteral("-fwrapv"),
-                           QStringLiteral("-Wno-gnu-folding-constant"), QStringLiteral("-x"), QStringLiteral("c"),
-                           QStringLiteral("-"), QStringLiteral("-x"), QStringLiteral("none"),
-                           QStringLiteral("/tc/lib/libZavikBasicRuntime.a"), QStringLiteral("-lSDL2"),
-                           QStringLiteral("-lm"), QStringLiteral("-o"), QStringLiteral("/p/game")}));
+              QStringList({QStringLiteral("-target"),
+                           QStringLiteral("x86_64-pc-linux-gnu"),
+                           QStringLiteral("-O1"),
+                           QStringLiteral("-std=c17"),
+                           QStringLiteral("-fno-trigraphs"),
+                           QStringLiteral("-fwrapv"),
+                           QStringLiteral("-Wno-gnu-folding-constant"),
+                           QStringLiteral("-x"),
+                           QStringLiteral("c"),
+                           QStringLiteral("-"),
+                           QStringLiteral("-x"),
+                           QStringLiteral("none"),
+                           QStringLiteral("-fuse-ld=lld"),
+                           QStringLiteral("-Wl,--gc-sections"),
+                           QStringLiteral("-Wl,--as-needed"),
+                           QStringLiteral("/tc/lib/libZavikBasicRuntime.a"),
+                           QStringLiteral("-lSDL2"),
+                           QStringLiteral("-lm"),
+                           QStringLiteral("-o"),
+                           QStringLiteral("/p/game")}));
+}
+
+// Run builds are optimised fully; Debug builds lightly while that is quick, beyond that not
+// at all, so that a large program's Debug build takes seconds, not minutes.
+TEST(CompilerInputTest, OptimisationFollowsTheModeAndForDebugTheProgramsSize) {
+    const struct {
+        BuildMode mode;
+        qsizetype lines;
+        const char* level;
+    } cases[] = {
+        {BuildMode::Run, 10, "-O3"},     {BuildMode::Run, 100000, "-O3"}, {BuildMode::Debug, 10, "-O1"},
+        {BuildMode::Debug, 5000, "-O1"}, {BuildMode::Debug, 5001, "-O0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const QStringList arguments =
+            Steps::BuildLinkArguments(QStringLiteral("/l.a"), {}, QStringLiteral("/p/game"), c.mode, c.lines);
+        EXPECT_EQ(arguments.filter(QRegularExpression(QStringLiteral("^-O"))),
+                  QStringList({QString::fromUtf8(c.level)}));
+    }
 }
 
 // Built for Run, the runtime header leaves the debugger's hooks out.

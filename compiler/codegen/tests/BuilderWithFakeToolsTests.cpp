@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -103,9 +104,10 @@ protected:
 
     // Runs a build and returns the failure's message, or an empty text when it succeeded.
     QString BuildFailure(StringWriter* writer = nullptr,
-                         const QString& program = QStringLiteral("int main(void) { return 0; }\n")) {
+                         const QString& program = QStringLiteral("int main(void) { return 0; }\n"),
+                         BuildMode mode = BuildMode::Debug) {
         try {
-            m_builder.Build(program, Executable(), writer);
+            m_builder.Build(program, Executable(), writer, mode);
         } catch (const Exception& e) {
             return e.Message();
         }
@@ -151,8 +153,9 @@ TEST_F(FakeToolsBuildTest, FirstBuildRebuildsTheRuntimeThenLinksAndStrips) {
               QStringList({QStringLiteral("rcs"), work + QStringLiteral("/libZavikBasicRuntime.a"), object}));
     EXPECT_EQ(calls[2].mid(1).mid(7),
               QStringList({QStringLiteral("-x"), QStringLiteral("c"), QStringLiteral("-"), QStringLiteral("-x"),
-                           QStringLiteral("none"), Library(), QStringLiteral("-lfromworkspace"), QStringLiteral("-lm"),
-                           QStringLiteral("-o"), Executable()}));
+                           QStringLiteral("none"), QStringLiteral("-fuse-ld=lld"), QStringLiteral("-Wl,--gc-sections"),
+                           QStringLiteral("-Wl,--as-needed"), Library(), QStringLiteral("-lfromworkspace"),
+                           QStringLiteral("-lm"), QStringLiteral("-o"), Executable()}));
     EXPECT_EQ(calls[3].mid(1), QStringList({QStringLiteral("--strip-all"), Executable()}));
 
     // The program reached clang on standard input behind the workspace's header.
@@ -169,7 +172,7 @@ TEST_F(FakeToolsBuildTest, UnchangedRuntimeIsNotRebuiltAndAChangedOneIs) {
     QFile::remove(P("logs/calls.log"));
 
     StringWriter writer;
-    m_builder.Build(QStringLiteral("int main(void) { return 0; }"), Executable(), &writer);
+    m_builder.Build(QStringLiteral("int main(void) { return 1; }"), Executable(), &writer);
     EXPECT_TRUE(Lines(writer).first().startsWith(QStringLiteral("Using toolchain '")));
     EXPECT_EQ(Modes(), QStringList({QStringLiteral("link"), QStringLiteral("strip")}));
 
@@ -178,6 +181,68 @@ TEST_F(FakeToolsBuildTest, UnchangedRuntimeIsNotRebuiltAndAChangedOneIs) {
         m_folder.Write(QString::fromUtf8(input), "\n-DCHANGED\n");
         ASSERT_EQ(BuildFailure(), QString());
         EXPECT_EQ(Modes().first(), QStringLiteral("compile")) << input;
+    }
+}
+
+TEST_F(FakeToolsBuildTest, UnchangedBuildReusesTheExecutable) {
+    ASSERT_EQ(BuildFailure(), QString());
+    const QByteArray built = ReadBytes(Executable());
+    QFile::remove(P("logs/calls.log"));
+
+    StringWriter writer;
+    ASSERT_EQ(BuildFailure(&writer), QString());
+    EXPECT_EQ(Lines(writer),
+              QStringList({QStringLiteral("Using toolchain '") + P("ws/Toolchain/linux-x64") + QStringLiteral("'."),
+                           QStringLiteral("Reusing '") + Executable() +
+                               QStringLiteral("': its program, build mode and runtime library are "
+                                              "unchanged.")}));
+    EXPECT_TRUE(Calls().isEmpty());
+    EXPECT_EQ(ReadBytes(Executable()), built);
+}
+
+// Whatever went into the executable changed, or the file is no longer the one built: the
+// build links again, and the build after it, with nothing changed, reuses that.
+TEST_F(FakeToolsBuildTest, AnyChangeOfTheInputsOrOfTheExecutableLinksAgain) {
+    const QString program = QStringLiteral("int main(void) { return 0; }\n");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QString program;
+        BuildMode mode = BuildMode::Debug;
+    };
+    const Case cases[] = {
+        {"program", [] {}, QStringLiteral("int main(void) { return 2; }\n")},
+        {"build mode", [] {}, program, BuildMode::Run},
+        {"runtime header",
+         [&] { m_folder.Write(QStringLiteral("ws/ZavikBasicRuntime/ZavikBasicRuntime.h"), "/* changed */\n"); },
+         program},
+        {"link libraries", [&] { m_folder.Write(QStringLiteral("ws/ZavikBasicRuntime/link-libraries.txt"), "-lz\n"); },
+         program},
+        // Fresh against its sources, but other bytes: only the fingerprint sees it.
+        {"runtime library",
+         [&] { m_folder.Write(QStringLiteral("ws/Toolchain/linux-x64/lib/libZavikBasicRuntime.a"), "other"); },
+         program},
+        {"strip tool", [&] { QFile::remove(P("ws/Toolchain/linux-x64/bin/llvm-strip")); }, program},
+        {"executable deleted", [&] { QFile::remove(Executable()); }, program},
+        {"executable replaced",
+         [&] {
+             m_folder.Write(QStringLiteral("out/game"),
+                            "\x7f"
+                            "ELF another");
+         },
+         program},
+        {"fingerprint deleted", [&] { QFile::remove(Executable() + QStringLiteral(".inputs.sha256")); }, program},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(BuildFailure(), QString());
+        c.change();
+        QFile::remove(P("logs/calls.log"));
+        ASSERT_EQ(BuildFailure(nullptr, c.program, c.mode), QString());
+        EXPECT_TRUE(Modes().contains(QStringLiteral("link")));
+        QFile::remove(P("logs/calls.log"));
+        ASSERT_EQ(BuildFailure(nullptr, c.program, c.mode), QString());
+        EXPECT_EQ(Modes(), QStringList());
     }
 }
 

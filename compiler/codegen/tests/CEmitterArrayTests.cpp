@@ -51,7 +51,7 @@ TEST(CEmitterIndexTest, AParameterArrayIsOneBlockAddressedByOffsets) {
     EXPECT_THAT(
         c,
         ContainsText(QStringLiteral(
-            "    Row((p_ + (ZavikBasicRuntime_IndexInRange(1, __zavik_basic_len_p__0, \"p%\", 0, \"<editor>\", 3, 1)) "
+            "    Row((p_ + (ZavikBasicRuntime_IndexInRange(1, __zavik_basic_len_p__0, \"p%\", 0, \"<editor>\", 3, 5)) "
             "* (__zavik_basic_len_p__1)), __zavik_basic_len_p__1);\n")));
 }
 
@@ -111,16 +111,16 @@ TEST(CEmitterResizableArrayTest, ALocalRuntimeManagedArrayIsSizedUsedAndReleased
                      "    ZavikBasicRuntime_ResizeArray((void**)&buf_, sizeof(long long), &__zavik_basic_len_buf_, 0, "
                      "\"buf%\", \"<editor>\", 9, 9);",
                      "    ZavikBasicRuntime_Statement(\"<editor>\", 9, 5);",
-                     "    ZavikBasicRuntime_Statement(\"<editor>\", 10, 1);",
+                     "    ZavikBasicRuntime_Statement(\"<editor>\", 10, 5);",
                      "    ZavikBasicRuntime_ResizeArray((void**)&buf_, sizeof(long long), &__zavik_basic_len_buf_, k_, "
-                     "\"buf%\", \"<editor>\", 10, 1);"})));
+                     "\"buf%\", \"<editor>\", 10, 5);"})));
     EXPECT_THAT(
         c,
         ContainsText(Lines(
             {"    ZavikBasicRuntime_LoadImagePixels(1, (void**)&buf_, &__zavik_basic_len_buf_, \"buf%\", \"<editor>\", "
-             "12, 1);",
-             "    ZavikBasicRuntime_Statement(\"<editor>\", 13, 1);",
-             "    ZavikBasicRuntime_UpdateImagePixels(1, buf_, __zavik_basic_len_buf_, \"buf%\", \"<editor>\", 13, 1);",
+             "12, 5);",
+             "    ZavikBasicRuntime_Statement(\"<editor>\", 13, 5);",
+             "    ZavikBasicRuntime_UpdateImagePixels(1, buf_, __zavik_basic_len_buf_, \"buf%\", \"<editor>\", 13, 5);",
              "    ZavikBasicRuntime_FreeArray((void**)&buf_, &__zavik_basic_len_buf_);", "__zavik_basic_exit_3:"})));
 }
 

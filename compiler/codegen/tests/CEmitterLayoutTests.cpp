@@ -181,6 +181,21 @@ TEST(CEmitterLayoutTest, RoutineSignaturesPassArraysAsStorageAndLengths) {
     EXPECT_THAT(c, ContainsText(signature + QStringLiteral("\n{\n    ZavikBasicRuntime_EnterFrame();\n")));
 }
 
+// Only short routines may be inlined: clang would inline every routine called once, however
+// long, into top-level code, and take minutes over a large program.
+TEST(CEmitterLayoutTest, RoutinesOfMoreThanSixStatementsAreNeverInlined) {
+    QString source = QStringLiteral("Sub Short()\n    For i% = 1 To 2\n");
+    for (int n = 0; n < 5; ++n) source += QStringLiteral("        a% = %1\n").arg(n);
+    source += QStringLiteral("    Next\nEnd Sub\nSub Long()\n    For i% = 1 To 2\n");
+    for (int n = 0; n < 6; ++n) source += QStringLiteral("        a% = %1\n").arg(n);
+    source += QStringLiteral("    Next\nEnd Sub\nShort\nLong\n");
+    const QString c = EmitSource(source);
+    EXPECT_THAT(c, ContainsText(QStringLiteral("static void Short(void);\n")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("static void Short(void)\n{")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("static __attribute__((noinline)) void Long(void);\n")));
+    EXPECT_THAT(c, ContainsText(QStringLiteral("static __attribute__((noinline)) void Long(void)\n{")));
+}
+
 TEST(CEmitterLayoutTest, AFunctionHasAResultVariableAndOneExit) {
     const QString c = EmitSource(R"(Function Twice%(n%)
     If n% < 0 Then

@@ -149,6 +149,18 @@ TEST(Tokenizer, IsLazyAndScansAgainOnEachEnumeration) {
     EXPECT_THROW(cursor.Next(), SyntaxErrorException);
 }
 
+// A name written again, on the same line or another, shares the first use's text rather
+// than holding a copy of its own; names differing only in case stay apart.
+TEST(Tokenizer, UsesOfANameShareOneText) {
+    const auto first = Tokenizer::Tokenize(QStringLiteral("speed = speed + Speed"), QStringLiteral("f"), 1).ToVector();
+    const auto second = Tokenizer::Tokenize(QStringLiteral("x = speed"), QStringLiteral("f"), 2).ToVector();
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_EQ(first[2].Text().constData(), first[0].Text().constData());
+    EXPECT_EQ(second[2].Text().constData(), first[0].Text().constData());
+    EXPECT_EQ(first[4].Text(), QStringLiteral("Speed"));
+    EXPECT_NE(first[4].Text().constData(), first[0].Text().constData());
+}
+
 TEST(Tokenizer, ChecksItsArgumentsWhenTheFirstTokenIsRequested) {
     auto paramOf = [](const QString& text, const QString& file, int line) -> QString {
         auto tokens = Tokenizer::Tokenize(text, file, line);  // no check yet

@@ -109,5 +109,22 @@ TEST(AssistantMarkdownTests, InlineRunsOfBoldCodeAndPlainText) {
     }
 }
 
+TEST(AssistantMarkdownTests, LongRunsGetWrapPointsThatKeepCharactersWhole) {
+    const QString z(QChar(0x200B));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two UTF-16 units
+    struct Case {
+        QString text;
+        QString expected;
+    };
+    for (const Case& c : {
+             Case{QStringLiteral("short words stay"), QStringLiteral("short words stay")},
+             Case{QString(16, u'a'), QString(16, u'a')},
+             Case{QString(40, u'a'), QString(16, u'a') + z + QString(16, u'a') + z + QString(8, u'a')},
+             Case{QString(10, u'a') + u' ' + QString(10, u'b'), QString(10, u'a') + u' ' + QString(10, u'b')},
+             Case{QString(15, u'a') + emoji + u'b', QString(15, u'a') + emoji + z + u'b'},
+         })
+        EXPECT_EQ(InsertWrapPoints(c.text), c.expected) << c.text.toStdString();
+}
+
 }  // namespace
 }  // namespace ZavikBasic::Ide::Assistant

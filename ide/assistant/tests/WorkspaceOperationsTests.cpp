@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -32,6 +33,81 @@ TEST(AssistantPaths, ResolveAgainstTheWorkspaceRoot) {
                           Case{"../up.zb", "/up.zb"}, Case{"/etc/abs.zb", "/etc/abs.zb"}, Case{"/a/../b", "/a/../b"}})
         EXPECT_EQ(ResolveAssistantPath(QStringLiteral("/w"), QString::fromUtf8(c.path)), QString::fromUtf8(c.expected))
             << c.path;
+}
+
+// A workspace "w" beside an outside folder, with links from the workspace to both.
+class WorkspacePaths : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = QFileInfo(dir.path()).canonicalFilePath();
+        root = base + QStringLiteral("/w");
+        WriteBytes(root + QStringLiteral("/src/a.zb"), "in\n");
+        WriteBytes(base + QStringLiteral("/outside/secret.txt"), "out\n");
+        const auto link = [&](const char* target, const char* name) {
+            ASSERT_TRUE(QFile::link(QString::fromUtf8(target), root + u'/' + QString::fromUtf8(name))) << name;
+        };
+        link("../outside", "out-dir");
+        link("../outside/secret.txt", "out-file");
+        link("../outside/not-yet.txt", "dangling-out");
+        link("src", "in-dir");
+        link("loop-b", "loop-a");
+        link("loop-a", "loop-b");
+    }
+    QTemporaryDir dir;
+    QString base, root;
+};
+
+TEST_F(WorkspacePaths, ToolPathsStayInsideTheRoot) {
+    struct Case {
+        QString path;
+        QString expected;  // empty: refused
+    };
+    const QString w = root;
+    for (const Case& c : {
+             Case{QStringLiteral("src/a.zb"), w + QStringLiteral("/src/a.zb")},
+             Case{QString(), w},
+             Case{QStringLiteral("./src/../new/b.zb"), w + QStringLiteral("/new/b.zb")},
+             Case{w + QStringLiteral("/src/a.zb"), w + QStringLiteral("/src/a.zb")},
+             Case{w + QStringLiteral("/src/../x.zb"), w + QStringLiteral("/x.zb")},
+             Case{QStringLiteral("in-dir/a.zb"), w + QStringLiteral("/in-dir/a.zb")},
+             Case{QStringLiteral("../escaped.txt"), {}},
+             Case{QStringLiteral("src/../../../../etc/hostname"), {}},
+             Case{QStringLiteral("/etc/hostname"), {}},
+             Case{base + QStringLiteral("/outside/new.txt"), {}},
+             Case{w + QStringLiteral("/../w-sibling/a.zb"), {}},
+             Case{QStringLiteral("out-file"), {}},
+             Case{QStringLiteral("out-dir/secret.txt"), {}},
+             Case{QStringLiteral("out-dir/new/deeper.txt"), {}},
+             Case{QStringLiteral("dangling-out"), {}},
+             Case{QStringLiteral("loop-a/x"), {}},
+         }) {
+        if (c.expected.isEmpty()) {
+            try {
+                ResolveWorkspacePath(root, c.path);
+                ADD_FAILURE() << "accepted " << c.path.toStdString();
+            } catch (const PathOutsideWorkspaceException& error) {
+                EXPECT_EQ(error.Message(), QStringLiteral("Path '") + c.path +
+                                               QStringLiteral("' is outside the workspace '") + root +
+                                               QStringLiteral("'."));
+            }
+        } else {
+            EXPECT_EQ(ResolveWorkspacePath(root, c.path), c.expected) << c.path.toStdString();
+        }
+    }
+}
+
+TEST_F(WorkspacePaths, ARootReachedThroughALinkStillHoldsItsFiles) {
+    ASSERT_TRUE(QFile::link(root, base + QStringLiteral("/w-link")));
+    const QString linkedRoot = base + QStringLiteral("/w-link");
+    EXPECT_EQ(ResolveWorkspacePath(linkedRoot, QStringLiteral("src/a.zb")), linkedRoot + QStringLiteral("/src/a.zb"));
+    EXPECT_EQ(ResolveWorkspacePath(linkedRoot, root + QStringLiteral("/src/a.zb")), root + QStringLiteral("/src/a.zb"));
+    EXPECT_THROW(ResolveWorkspacePath(linkedRoot, QStringLiteral("out-file")), PathOutsideWorkspaceException);
+}
+
+TEST_F(WorkspacePaths, SearchDoesNotFollowLinksOutOfTheRoot) {
+    QStringList lines = SearchWorkspaceFiles(root, QStringLiteral("*"), QString());
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("src/a.zb:1: in")}));
 }
 
 TEST(AssistantPaths, EqualityRespectsCaseAndFoldsDots) {
@@ -166,44 +242,113 @@ TEST(AssistantShellCommandResults, BothStreamsAreDrainedTogether) {
     EXPECT_EQ(result, QStringLiteral("done"));
 }
 
-bool ProcessAlive(qint64 pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0; }
-
-TEST(AssistantShellCommandCancel, EndsTheWholeProcessGroup) {
-    QTemporaryDir dir;
-    AssistantShellCommands commands;
-    CancellationSource source;
-    const QString pidFile = dir.filePath(QStringLiteral("child.pid"));
-    auto run = std::async(std::launch::async, [&] {
-        return commands.Run(dir.path(), QStringLiteral("sleep 1000 & echo $! > child.pid; wait"), source.Token());
-    });
-    QElapsedTimer waited;
-    waited.start();
-    while (ReadBytes(pidFile).trimmed().isEmpty() && waited.elapsed() < 60000) QThread::msleep(20);
-    const qint64 child = ReadBytes(pidFile).trimmed().toLongLong();
-    ASSERT_GT(child, 0);
-    ASSERT_TRUE(ProcessAlive(child));
-    source.Cancel();
-    EXPECT_THROW(run.get(), OperationCanceledException);
-    waited.restart();
-    // The background child is killed with its group (a zombie until reaped by init counts as gone).
-    while (ProcessAlive(child) && waited.elapsed() < 30000) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
-        if (stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z ")) break;
-        QThread::msleep(20);
-    }
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
-    EXPECT_TRUE(!stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z "));
+// Gone, or a zombie waiting for its parent: either way it runs no more.
+bool ProcessGone(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
 }
 
-TEST(AssistantShellCommandCancel, KillAllEndsRunningCommandsAndRefusesNewOnes) {
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 30000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > milliseconds) return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// A command that leaves three children behind, each writing its own process id: one that
+// ignores SIGTERM, one under nohup, and one in a session of its own.
+const QString ThreeChildren = QStringLiteral(
+    "sh -c 'trap \"\" TERM; echo $$ > ignore.pid; exec sleep 1000' & "
+    "nohup sh -c 'echo $$ > nohup.pid; exec sleep 1000' >/dev/null 2>&1 & "
+    "setsid sh -c 'echo $$ > setsid.pid; exec sleep 1000' & "
+    "while [ ! -s ignore.pid -o ! -s nohup.pid -o ! -s setsid.pid ]; do sleep 0.05; done; ");
+
+QList<qint64> ChildIds(const QTemporaryDir& dir) {
+    QList<qint64> ids;
+    for (const char* name : {"ignore.pid", "nohup.pid", "setsid.pid"})
+        ids << ReadBytes(dir.filePath(QString::fromLatin1(name))).trimmed().toLongLong();
+    return ids;
+}
+
+bool AllChildrenStarted(const QTemporaryDir& dir) {
+    for (qint64 id : ChildIds(dir))
+        if (id <= 0) return false;
+    return true;
+}
+
+TEST(AssistantShellCommandProcesses, NoChildOutlivesACommandThatEnded) {
     QTemporaryDir dir;
     AssistantShellCommands commands;
-    auto run =
-        std::async(std::launch::async, [&] { return commands.Run(dir.path(), QStringLiteral("sleep 1000"), {}); });
-    QThread::msleep(200);
-    commands.KillAll();
-    EXPECT_THROW(run.get(), OperationCanceledException);
-    EXPECT_THROW(commands.Run(dir.path(), QStringLiteral("true"), {}), OperationCanceledException);
+    EXPECT_EQ(commands.Run(dir.path(), ThreeChildren + QStringLiteral("echo left"), {}), QStringLiteral("left"));
+    const QList<qint64> children = ChildIds(dir);
+    ASSERT_TRUE(AllChildrenStarted(dir));
+    for (qint64 child : children) EXPECT_TRUE(ProcessGone(child)) << child;
+}
+
+TEST(AssistantShellCommandProcesses, StoppingACommandEndsEveryChild) {
+    enum class Stop { Cancel, KillAll };
+    for (Stop stop : {Stop::Cancel, Stop::KillAll}) {
+        QTemporaryDir dir;
+        AssistantShellCommands commands;
+        CancellationSource source;
+        auto run = std::async(std::launch::async, [&] {
+            return commands.Run(dir.path(), ThreeChildren + QStringLiteral("sleep 1000"), source.Token());
+        });
+        ASSERT_TRUE(WaitFor([&] { return AllChildrenStarted(dir); }));
+        const QList<qint64> children = ChildIds(dir);
+        for (qint64 child : children) ASSERT_FALSE(ProcessGone(child));
+        if (stop == Stop::Cancel)
+            source.Cancel();
+        else
+            commands.KillAll();  // the window closing
+        EXPECT_THROW(run.get(), OperationCanceledException);
+        for (qint64 child : children) EXPECT_TRUE(WaitFor([&] { return ProcessGone(child); })) << child;
+        if (stop == Stop::KillAll)
+            EXPECT_THROW(commands.Run(dir.path(), QStringLiteral("true"), {}), OperationCanceledException);
+    }
+}
+
+TEST(AssistantShellCommandEnvironment, HoldsNoSecretsOrProviderVariables) {
+    QProcessEnvironment base;
+    base.insert(QStringLiteral("HOME"), QStringLiteral("/home/me"));
+    base.insert(QStringLiteral("ASSISTANT_API_KEY"), QStringLiteral("sk-123456"));
+    base.insert(QStringLiteral("ASSISTANT_API_ENDPOINT"), QStringLiteral("http://127.0.0.1:1/v1"));
+    base.insert(QStringLiteral("ASSISTANT_API_MODEL"), QStringLiteral("m"));
+    base.insert(QStringLiteral("GITHUB_TOKEN"), QStringLiteral("gho_signed_in"));
+    base.insert(QStringLiteral("COPY_OF_KEY"), QStringLiteral("Bearer sk-123456"));
+    base.insert(QStringLiteral("OTHER_TOKEN"), QStringLiteral("unrelated"));
+    base.insert(QStringLiteral("SHORT"), QStringLiteral("abc"));
+    const QProcessEnvironment environment = AssistantShellCommands::CommandEnvironment(
+        base, {QStringLiteral("gho_signed_in"), QStringLiteral("sk-123456"), QStringLiteral(" "), QStringLiteral("abc"),
+               QStringLiteral("e")});
+    QStringList names = environment.keys();
+    names.sort();
+    // A short secret is only matched whole: "e" leaves HOME and OTHER_TOKEN alone.
+    EXPECT_EQ(names, (QStringList{QStringLiteral("HOME"), QStringLiteral("OTHER_TOKEN")}));
+
+    // And a command started with the key in the IDE's environment does not see it.
+    QTemporaryDir dir;
+    AssistantShellCommands commands;
+    commands.SetSecrets({QStringLiteral("gho_live_token")});
+    qputenv("ASSISTANT_API_KEY", "sk-live-key");
+    qputenv("ZB_TEST_COPIED_TOKEN", "gho_live_token");
+    qputenv("ZB_TEST_PLAIN", "kept");
+    const QString shown = commands.Run(dir.path(), QStringLiteral("env"), {});
+    qunsetenv("ASSISTANT_API_KEY");
+    qunsetenv("ZB_TEST_COPIED_TOKEN");
+    qunsetenv("ZB_TEST_PLAIN");
+    EXPECT_TRUE(shown.contains(QStringLiteral("ZB_TEST_PLAIN=kept")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("sk-live-key")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("gho_live_token")));
+}
+
+TEST(AssistantShellCommandProcesses, AMissingLauncherIsAStartError) {
+    QTemporaryDir dir;
+    AssistantShellCommands commands(dir.filePath(QStringLiteral("no-launcher")));
+    EXPECT_THROW(commands.Run(dir.path(), QStringLiteral("true"), {}), IOException);
 }
 
 }  // namespace

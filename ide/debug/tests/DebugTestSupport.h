@@ -136,6 +136,9 @@ public:
             &session, &NativeDebugSession::Stopped, &session,
             [this](const DebugStopInfo& info) { Record([&] { m_stops.push_back(info); }); }, Qt::DirectConnection);
         QObject::connect(
+            &session, &NativeDebugSession::Disconnected, &session,
+            [this](const QString& reason) { Record([&] { m_disconnects.push_back(reason); }); }, Qt::DirectConnection);
+        QObject::connect(
             &session, &NativeDebugSession::Closed, &session, [this] { Record([this] { ++m_closed; }); },
             Qt::DirectConnection);
     }
@@ -162,6 +165,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_stops;
     }
+    // The reasons of Disconnected, in order.
+    std::vector<QString> Disconnects() {
+        std::lock_guard lock(m_mutex);
+        return m_disconnects;
+    }
 
 private:
     template <typename F>
@@ -183,6 +191,7 @@ private:
     int m_ready = 0;
     int m_closed = 0;
     std::vector<DebugStopInfo> m_stops;
+    std::vector<QString> m_disconnects;
 };
 
 // Waits for a future without an event loop; false when it did not finish in time.

@@ -395,8 +395,8 @@ TEST_F(GeneratedProgram, ShowsNestedValuesAndStepsOutOfOneOfTwoCallsOnALine) {
     const QString source = Path(QStringLiteral("values.zb"));
     Start(executable, {DebugBreakpoint{source, 26}});
 
-    // A call statement stands at column 1 of its line whatever its indentation.
-    ExpectStop(ZavikBasicDebugStopReason::Breakpoint, source, 26, 1, 1);
+    // An indented call statement stops where the call is written.
+    ExpectStop(ZavikBasicDebugStopReason::Breakpoint, source, 26, 13, 1);
     ExpectDisplays({{"inner", "inner% = 9"},
                     {"speed", "speed! = 2.5"},
                     // kids%, last and empty, lies where a value could end the record.
@@ -426,6 +426,29 @@ TEST_F(GeneratedProgram, ShowsNestedValuesAndStepsOutOfOneOfTwoCallsOnALine) {
     EXPECT_EQ(child->Output(), "nine\n16\n");
 }
 
+// Step Out lands on the caller's next statement at its own column, also when that is an
+// indented call statement.
+TEST_F(GeneratedProgram, StepOutOfAnIndentedCallStopsAtTheNextStatementsColumn) {
+    const QString executable = Build({{QStringLiteral("out.zb"),
+                                       "Sub Show(n%)\n"              // 1
+                                       "    DebugPrint Str(n%)\n"    // 2
+                                       "End Sub\n"                   // 3
+                                       "For k% = 1 To 1\n"           // 4
+                                       "    Show k%\n"               // 5
+                                       "    DebugPrint \"after\"\n"  // 6
+                                       "Next\n"}});                  // 7
+    ASSERT_FALSE(executable.isEmpty());
+    const QString source = Path(QStringLiteral("out.zb"));
+    Start(executable, {DebugBreakpoint{source, 5}});
+    ExpectStop(ZavikBasicDebugStopReason::Breakpoint, source, 5, 5, 1);
+    Send(ZavikBasicDebugCommandKind::StepInto);
+    ExpectStop(ZavikBasicDebugStopReason::Step, source, 2, 5, 2);
+    Send(ZavikBasicDebugCommandKind::StepOut);
+    ExpectStop(ZavikBasicDebugStopReason::Step, source, 6, 5, 1);
+    ContinueToTheEnd(0);
+    EXPECT_EQ(child->Output(), "1\nafter\n");
+}
+
 TEST_F(GeneratedProgram, ARuntimeErrorStopsAtItsLineBeforeTheProgramEnds) {
     const QString executable = Build({{QStringLiteral("error.zb"),
                                        "Dim items%(3)\n"            // 1
@@ -439,13 +462,17 @@ TEST_F(GeneratedProgram, ARuntimeErrorStopsAtItsLineBeforeTheProgramEnds) {
     const QString source = Path(QStringLiteral("error.zb"));
     Start(executable, {});
     ExpectStop(ZavikBasicDebugStopReason::Error, source, 4, 9, 2);
+    // The reason is written before the stop, so the IDE can show it above the stop.
+    const std::string reason = ":4:9: runtime error: index 3 is out of range";
+    EXPECT_NE(child->Errors().find(reason), std::string::npos) << child->Errors();
     EXPECT_EQ(Display(QStringLiteral("i")), QStringLiteral("i% = 3"));
     EXPECT_EQ(Display(QStringLiteral("upTo")), QStringLiteral("upTo% = 7"));
-    // Still paused: the error is reported after the IDE lets the program go on.
+    // Still paused: the program ends after the IDE lets it go on, with the reason once.
     EXPECT_EQ(child->Wait(200ms), -1);
     ContinueToTheEnd(1);
-    EXPECT_NE(child->Errors().find(":4:9: runtime error: index 3 is out of range"), std::string::npos)
-        << child->Errors();
+    const std::string errors = child->Errors();
+    EXPECT_NE(errors.find(reason), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(reason), errors.rfind(reason)) << errors;
 }
 
 // Stepping into a routine of an imported file, with an object, a Null object, a Boolean
@@ -512,6 +539,8 @@ TEST_F(GeneratedProgram, StepsIntoAnImportedRoutineAndStopsAtALaterError) {
 
     Send(ZavikBasicDebugCommandKind::Continue);
     ExpectStop(ZavikBasicDebugStopReason::Error, main, 15, 1, 1);
+    EXPECT_NE(child->Errors().find("main.zb:15:1: runtime error: index 5 is out of range"), std::string::npos)
+        << child->Errors();
     EXPECT_EQ(Display(QStringLiteral("n")), QStringLiteral("n% = 5"));
     ContinueToTheEnd(1);
     EXPECT_EQ(child->Output(), "item 3item none\n");

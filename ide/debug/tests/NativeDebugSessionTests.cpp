@@ -326,6 +326,42 @@ TEST_F(ConnectedSession, TheStreamEndingInsideAMessageClosesTheSession) {
     EXPECT_EQ(Display(QStringLiteral("x")), QString());
 }
 
+// How the connection ends decides whether the window hears of a broken pipe, and why.
+TEST(NativeDebugSession, ABrokenConnectionSaysWhyAndAnOrderlyEndSaysNothing) {
+    const struct {
+        const char* Name;
+        QByteArray Sent;
+        bool CloseAfter;
+        std::vector<QString> Expected;
+    } cases[] = {
+        {"end message", Bytes({0x40, 0x42}), false, {}},
+        {"pipe closed between messages", Bytes({0x40}), true, {QStringLiteral("the program closed the debug pipe")}},
+        {"unknown message", Bytes({0x40, 0x13}), false, {QStringLiteral("the program sent an unknown message (0x13)")}},
+        {"pipe closed inside a message",
+         Bytes({0x41, 0x01}),
+         true,
+         {QStringLiteral("The debug pipe ended in the middle of a message.")}},
+    };
+    for (const auto& c : cases) {
+        NativeDebugSession session(UniquePipeName());
+        EventRecorder events(session);
+        QFuture<void> connected = session.WaitForConnectionAsync();
+        RawPeer peer(session.PipeName());
+        ASSERT_TRUE(FinishesWithin(connected, 5s)) << c.Name;
+        peer.Send(c.Sent);
+        if (c.CloseAfter) peer.Close();
+        ASSERT_TRUE(events.WaitForClosed()) << c.Name;
+        EXPECT_EQ(events.Disconnects(), c.Expected) << c.Name;
+        EXPECT_TRUE(FinishesWithin(session.DisposeAsync(), 5s)) << c.Name;
+    }
+}
+
+TEST_F(ConnectedSession, DisposalCuttingTheConnectionIsNoDisconnect) {
+    ASSERT_TRUE(FinishesWithin(session->DisposeAsync(), NativeDebugSession::DisposeGracePeriod + 3s));
+    EXPECT_TRUE(events->WaitForClosed());
+    EXPECT_TRUE(events->Disconnects().empty());
+}
+
 TEST_F(ConnectedSession, OversizedCountsEndTheSessionWithoutReadingThem) {
     QByteArray message = StopMessage(1, 1, 1, 1, "/p.zb");
     message.chop(4);

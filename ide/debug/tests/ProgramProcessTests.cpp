@@ -59,28 +59,57 @@ protected:
     std::unique_ptr<QCoreApplication> m_application;
 };
 
-TEST_F(ProgramProcessTest, LinesOfBothStreamsArriveBeforeTheExitAndTheProgramRunsInItsFolder) {
+TEST_F(ProgramProcessTest, LinesOfBothStreamsAreQueuedBeforeTheExitAndTheProgramRunsInItsFolder) {
     ProgramProcess process(Script("pwd\nprintf 'first\\r\\nsecond\\n\\nno line break'\nprintf 'oops\\n' >&2\n"));
-    QStringList output, errors, events;
-    process.AttachOutputHandlers([&](const QStringList& lines) { output << lines; },
-                                 [&](const QStringList& lines) { errors << lines; });
-    process.SetExitHandler([&] { events << QStringLiteral("exited after %1 lines").arg(output.size()); });
+    auto queue = std::make_shared<ProgramOutputQueue>();
+    int available = 0;
+    QStringList atExit;
+    process.AttachOutput(queue, [&] { ++available; });
+    process.SetExitHandler([&] { atExit = queue->Take(100, 100000).Lines; });
     process.Start(QProcessEnvironment::systemEnvironment());
     ASSERT_TRUE(WaitFor([&] { return process.HasExited(); }));
+    EXPECT_GE(available, 1);
+    // The two streams are not ordered against each other; blank lines are dropped.
+    QStringList output = atExit;
+    output.removeAll(QStringLiteral("stderr: oops"));
     EXPECT_EQ(output, (QStringList{QDir(m_folder.path()).canonicalPath(), QStringLiteral("first"),
-                                   QStringLiteral("second"), QString(), QStringLiteral("no line break")}));
-    EXPECT_EQ(errors, QStringList{QStringLiteral("oops")});
-    EXPECT_EQ(events, QStringList{QStringLiteral("exited after 5 lines")});
+                                   QStringLiteral("second"), QStringLiteral("no line break")}));
+    EXPECT_EQ(atExit.size(), output.size() + 1) << atExit.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(process.WaitForExitAsync().isFinished());
+}
+
+// The reader needs nothing from the owner's thread: a program printing far more than the
+// pipe holds runs to its end while that thread is busy, and what waits stays bounded.
+TEST_F(ProgramProcessTest, OutputIsReadWhileTheOwnersThreadIsBusyAndWaitsWithinTheLimits) {
+    ProgramProcess process(Script("seq 1 200000\n"));
+    auto queue = std::make_shared<ProgramOutputQueue>(1000, 100000);
+    process.AttachOutput(queue, [] {});
+    process.Start(QProcessEnvironment::systemEnvironment());
+    QDeadlineTimer deadline(20000);
+    ProgramOutputQueue::Batch batch;
+    while (!deadline.hasExpired()) {  // no events are processed here
+        QThread::msleep(20);
+        if (!queue->IsEmpty()) {
+            ProgramOutputQueue::Batch taken = queue->Take(100000, 10000000);
+            batch.DroppedLines += taken.DroppedLines + batch.Lines.size();
+            batch.Lines = taken.Lines;
+            if (!batch.Lines.isEmpty() && batch.Lines.last() == QStringLiteral("200000")) break;
+        }
+    }
+    ASSERT_FALSE(batch.Lines.isEmpty());
+    EXPECT_EQ(batch.Lines.last(), QStringLiteral("200000"));
+    EXPECT_LE(batch.Lines.size(), 1000);
+    EXPECT_EQ(batch.DroppedLines + batch.Lines.size(), 200000);
 }
 
 TEST_F(ProgramProcessTest, KillTreeEndsTheProgramAndWhatItStarted) {
     // The script starts a child of its own and waits for it.
     ProgramProcess process(Script("sleep 300 &\necho $!\nwait\n"));
-    QString child;
-    process.AttachOutputHandlers([&](const QStringList& lines) { child = lines.value(0); }, nullptr);
+    auto queue = std::make_shared<ProgramOutputQueue>();
+    process.AttachOutput(queue, nullptr);
     process.Start(QProcessEnvironment::systemEnvironment());
-    ASSERT_TRUE(WaitFor([&] { return !child.isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !queue->IsEmpty(); }));
+    const QString child = queue->Take(1, 100).Lines.value(0);
 
     QFuture<void> ended = process.KillTreeAsync();
     ASSERT_TRUE(WaitFor([&] { return ended.isFinished(); }));

@@ -21,7 +21,8 @@ namespace {
 QString Q(const char* s) { return QString::fromUtf8(s); }
 
 QString Fixture(const char* name) {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("fixtures/analysis/") + Q(name));
+    // From the source folder: __FILE__ may be relative to the build folder (compiler caches).
+    return QStringLiteral(ZB_SOURCE_DIR "/ide/editor/tests/fixtures/analysis/") + Q(name);
 }
 
 QString ReadFile(const QString& path) {

@@ -21,9 +21,8 @@ QStringList L(std::initializer_list<const char*> items) {
 }
 
 QString Fixture(const char* name) {
-    return QFileInfo(QStringLiteral(__FILE__))
-        .dir()
-        .filePath(QStringLiteral("fixtures/navigation/") + QString::fromUtf8(name));
+    // From the source folder: __FILE__ may be relative to the build folder (compiler caches).
+    return QStringLiteral(ZB_SOURCE_DIR "/ide/editor/tests/fixtures/navigation/") + QString::fromUtf8(name);
 }
 
 QString ReadFile(const QString& path) {

@@ -60,6 +60,7 @@ TEST(LineColorization, ColoursTokensOfACodeLine) {
          "Keyword[If] SystemFunction[KeyHit] RuntimeConstant[KEY_ESC] Keyword[Then] Keyword[End]"},
         {"x = keydown(key_esc)", "SystemFunction[keydown] RuntimeConstant[key_esc]"},
         {"ok = true And AppDir$() = p$", "Boolean[true] Keyword[And] SystemFunction[AppDir$]"},
+        {"If e = null Or nulls = 1 Then", "Keyword[If] Boolean[null] Keyword[Or] Number[1] Keyword[Then]"},
         {"Rem x", "Keyword[Rem]"},     // Rem with text after it opens no block
         {"x = 1 @ Dim", "Number[1]"},  // a refused character ends the line's colouring
         {"Dim a = 1 @ 2", "Keyword[Dim] Number[1]"},
@@ -127,6 +128,8 @@ TEST(LineColorization, BlockCommentLinesAreWholeComments) {
         const auto state = CreateLineColorizationState(text, 0, c.inside, {});
         EXPECT_EQ(Describe(state, text), c.spans) << c.line;
         EXPECT_EQ(state.EndsInBlockComment, c.endsInside) << c.line;
+        // The state alone, for lines coloured later, agrees with the colouring's.
+        EXPECT_EQ(LineEndsInBlockComment(text, c.inside), c.endsInside) << c.line;
     }
 }
 
@@ -186,25 +189,45 @@ TEST(LineColorizationCache, OnlyAnAnalysisThatChangesTheNamesClearsIt) {
     EXPECT_TRUE(cache.UpdateAnalysis(changed));
 }
 
+namespace {
+
+// Each line against the names: whether MentionsAnyName finds one in it.
+void ExpectMentions(const EditorNameSet& names, std::initializer_list<std::pair<const char*, bool>> lines) {
+    for (const auto& [line, mentions] : lines)
+        EXPECT_EQ(MentionsAnyName(QString::fromUtf8(line), names), mentions) << line;
+}
+
+}  // namespace
+
 TEST(LineColorization, ALineMentionsANameAsAWholeWordWithoutSuffixOrCase) {
-    const EditorNameSet names{Q("Step5"), Q("count")};
-    const struct {
-        const char* Line;
-        bool Mentions;
-    } cases[] = {
-        {"x = Step5(1)", true},
-        {"x = STEP5 (1)", true},
-        {"total = count% + 1", true},
-        {"Print \"count\"", true},
-        {"' calls step5", true},
-        {"x = Step50(1)", false},
-        {"x = MyStep5(1)", false},
-        {"x = 1Step5", true},
-        {"counter = 1", false},
-        {"obj.count# = 2", true},
-        {"", false},
-        {"Step", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(MentionsAnyName(Q(c.Line), names), c.Mentions) << c.Line;
+    ExpectMentions({Q("Step5"), Q("count")}, {
+                                                 {"x = Step5(1)", true},
+                                                 {"x = STEP5 (1)", true},
+                                                 {"total = count% + 1", true},
+                                                 {"Print \"count\"", true},
+                                                 {"' calls step5", true},
+                                                 {"x = Step50(1)", false},
+                                                 {"x = MyStep5(1)", false},
+                                                 {"x = 1Step5", true},
+                                                 {"counter = 1", false},
+                                                 {"obj.count# = 2", true},
+                                                 {"", false},
+                                                 {"Step", false},
+                                             });
     EXPECT_FALSE(MentionsAnyName(Q("Step5 count"), EditorNameSet{}));
+}
+
+// Lines to colour anew after an analysis: a whole word names a changed name, in any case and
+// next to any punctuation or type suffix; a name inside a longer word does not count.
+TEST(ChangedNameMentions, AWholeWordOfTheLineIsOneOfTheNames) {
+    ExpectMentions({Q("Update0"), Q("speed")}, {
+                                                   {"Update0(e, dt#)", true},
+                                                   {"    x = UPDATE0", true},
+                                                   {"r# = Speed# * 2", true},
+                                                   {"e.speed = 1", true},
+                                                   {"Update01 e", false},
+                                                   {"speedy = my_speed", false},
+                                                   {"", false},
+                                               });
+    EXPECT_FALSE(MentionsAnyName(Q("speed"), {}));
 }

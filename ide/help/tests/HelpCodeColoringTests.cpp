@@ -30,21 +30,27 @@ QStringList Runs(const char* code) {
 }  // namespace
 
 TEST(HelpCodeColoringTest, TokensTakeTheirKinds) {
-    EXPECT_EQ(Runs("dim x% = &H1F + 2.5 ' note"), L({"k:Dim", ".: ", ".:x%", ".: ", ".:=", ".: ", "n:&H1F",
-                                                     ".: ", ".:+", ".: ", "n:2.5", ".: ", "c:' note"}));
-    EXPECT_EQ(Runs("If KeyHit(KEY_ESC) Then Print True"), L({"k:If", ".: ", "f:KeyHit", ".:(", "r:KEY_ESC", ".:)",
-                                                             ".: ", "k:Then", ".: ", ".:Print", ".: ", "b:True"}));
+    EXPECT_EQ(Runs("Dim x% = &H1F + 2.5 ' note"),
+              L({"k:Dim", ".: x% = ", "n:&H1F", ".: + ", "n:2.5", ".: ", "c:' note"}));
+    EXPECT_EQ(Runs("If KeyHit(KEY_ESC) Then Print True"),
+              L({"k:If", ".: ", "f:KeyHit", ".:(", "r:KEY_ESC", ".:) ", "k:Then", ".: Print ", "b:True"}));
+    // Null is a value like True and False; a name that only starts with it is not.
+    EXPECT_EQ(Runs("If e = Null Or nulls = 0"), L({"k:If", ".: e = ", "b:Null", ".: ", "k:Or", ".: nulls = ", "n:0"}));
+}
+
+// The text stays as written, so an example about letter case or a refused name shows that
+// case and that name; a system function is coloured with its suffix, as in the editor.
+TEST(HelpCodeColoringTest, CodeIsShownAsWritten) {
+    EXPECT_EQ(Runs("debugprint str(x%)"), L({"f:debugprint", ".: ", "f:str", ".:(x%)"}));
+    EXPECT_EQ(Runs("a$ = appdir$ + 0.50"), L({".:a$ = ", "f:appdir$", ".: + ", "n:0.50"}));
+    EXPECT_EQ(Runs("LoopSfx sfxReference, loop"), L({"f:LoopSfx", ".: sfxReference, ", "k:loop"}));
+    EXPECT_EQ(Runs("wend"), L({"k:wend"}));
 }
 
 TEST(HelpCodeColoringTest, AnApostropheInAStringIsNoComment) {
-    EXPECT_EQ(Runs("Print \"it's \"\"ok\"\"\" 'done"),
-              L({".:Print", ".: ", "S:\"it's \"\"ok\"\"\"", ".: ", "c:'done"}));
+    EXPECT_EQ(Runs("Print \"it's \"\"ok\"\"\" 'done"), L({".:Print ", "S:\"it's \"\"ok\"\"\"", ".: ", "c:'done"}));
     EXPECT_EQ(HelpPageRenderer::FindHelpCodeCommentStart(u"a = \"'\" ' c"), 8);
     EXPECT_EQ(HelpPageRenderer::FindHelpCodeCommentStart(u"a = \"''"), -1);
-}
-
-TEST(HelpCodeColoringTest, SuffixOfASystemFunctionFallsIntoPlainText) {
-    EXPECT_EQ(Runs("a$ = appdir$"), L({".:a$", ".: ", ".:=", ".: ", "f:AppDir", ".:$"}));
 }
 
 TEST(HelpCodeColoringTest, BlockComments) {

@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 #include "ide/shell/App.h"
+#include "ide/shell/AppVersion.h"
 #include "ide/shell/ShellPaths.h"
 
 #include <QDateTime>
@@ -7,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <stdexcept>
 
 using namespace ZavikBasic::Ide;
@@ -108,6 +110,30 @@ TEST_F(CrashLogTest, EachHookWritesItsSourceName) {
         ASSERT_TRUE(match.hasMatch()) << text.toStdString();
         EXPECT_EQ(match.captured(2), QString::fromLatin1(c.source));
         EXPECT_TRUE(match.captured(3).contains(QString::fromLatin1(c.message))) << match.captured(3).toStdString();
+    }
+}
+
+// Each crash signal leaves one record written from the handler, and the process still
+// ends by that signal.
+TEST_F(CrashLogTest, CrashSignalsAppendARecordAndEndTheProcessAsTheSignalWould) {
+    const std::pair<int, const char*> signals[] = {
+        {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGFPE, "SIGFPE"}, {SIGILL, "SIGILL"}, {SIGABRT, "SIGABRT"}};
+    for (const auto& [number, name] : signals) {
+        SCOPED_TRACE(name);
+        TempFolder data;
+        QProcess helper;
+        helper.setProcessEnvironment(ChildEnvironment(data.Path(), qEnvironmentVariable("XDG_RUNTIME_DIR")));
+        helper.start(QStringLiteral(ZB_CRASH_HELPER), {QStringLiteral("signal"), QString::number(number)});
+        ASSERT_TRUE(helper.waitForFinished(60000));
+        EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(helper.exitCode(), number);  // the signal that ended it
+        const QString text = QString::fromUtf8(ReadAll(data.File(QStringLiteral("ZavikBasic/Logs/ide-crash.log"))));
+        const QRegularExpressionMatch match =
+            QRegularExpression(QLatin1Char('^') + RecordPattern + QLatin1Char('$')).match(text);
+        ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+        EXPECT_EQ(match.captured(2), QStringLiteral("Signal ") + QString::fromLatin1(name));
+        EXPECT_EQ(match.captured(3), QString::fromLatin1(name) + QStringLiteral(" (signal ") + QString::number(number) +
+                                         QStringLiteral(") in ZavikBasic IDE ") + GetAppVersionText());
     }
 }
 

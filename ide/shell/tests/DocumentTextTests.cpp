@@ -26,30 +26,97 @@ TEST(TrailingWhitespaceTest, TrimsBlanksAndTabsBeforeEveryLineEndingAndKeepsTheE
         EXPECT_EQ(TrimTrailingWhitespaceByLine(text), expected) << text.toStdString();
 }
 
-TEST(DocumentTextFileTest, LineEndingsAreHeldAsLfAndWrittenInTheFilesFirstStyle) {
+// Bytes read and written back untouched: the editor sees LF only, the file gets each
+// line's own ending back.
+TEST(DocumentTextFileTest, UntouchedTextIsWrittenBackByteForByte) {
     struct Case {
         QByteArray File;
         const char* EditorText;
-        LineEndingStyle Style;
-        QByteArray Written;  // the editor text written back unchanged
     };
     const Case cases[] = {
-        {"a\r\nb\r\n", "a\nb\n", LineEndingStyle::CrLf, "a\r\nb\r\n"},
-        {"a\nb\n", "a\nb\n", LineEndingStyle::Lf, "a\nb\n"},
-        {"a\rb", "a\nb", LineEndingStyle::Cr, "a\rb"},
-        {"a\r\nb\nc\rd", "a\nb\nc\nd", LineEndingStyle::CrLf, "a\r\nb\r\nc\r\nd"},  // mixed: the first style
-        {"no ending", "no ending", LineEndingStyle::Lf, "no ending"},
+        {"one\r\ntwo\nthree\rfour\n", "one\ntwo\nthree\nfour\n"},  // mixed
+        {"a\rb\r", "a\nb\n"},                                      // CR only
+        {"a\r\nb", "a\nb"},                                        // no final line end
+        {"a\r\r\n\n\r", "a\n\n\n\n"},                              // empty lines of each kind
+        {"", ""},
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("file.zb"));
     for (const Case& c : cases) {
         const DocumentFileText text = DocumentTextFromBytes(c.File);
         EXPECT_EQ(text.Text, QString::fromUtf8(c.EditorText)) << c.File.toStdString();
-        EXPECT_EQ(text.LineEnding, c.Style) << c.File.toStdString();
-        WriteDocumentFile(path, text.Text, text.LineEnding);
+        WriteDocumentFile(path, CarryLineEndings(text, text.Text));
         QFile written(path);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-        EXPECT_EQ(written.readAll(), c.Written);
+        EXPECT_EQ(written.readAll(), c.File);
+    }
+}
+
+// Edits keep the endings of the lines they did not touch; changed and added lines take
+// the ending of the line they came from.
+TEST(DocumentTextFileTest, EditsKeepEachLinesEnding) {
+    struct Case {
+        const char* Why;
+        QByteArray File;
+        const char* Edited;  // the editor's text after the edit
+        QByteArray Written;
+    };
+    const Case cases[] = {
+        {"a line changed", "one\r\ntwo\nthree\rfour\n", "one\nTWO\nthree\nfour\n", "one\r\nTWO\nthree\rfour\n"},
+        {"a line split", "one\r\ntwo\nthree\rfour\n", "one\ntwo\nthr\nee\nfour\n", "one\r\ntwo\nthr\ree\rfour\n"},
+        {"a line added below", "one\r\ntwo\nthree\rfour\n", "one\n\ntwo\nthree\nfour\n",
+         "one\r\n\r\ntwo\nthree\rfour\n"},
+        {"a line added at the top", "one\r\ntwo\n", "zero\none\ntwo\n", "zero\r\none\r\ntwo\n"},
+        {"a line removed", "one\r\ntwo\nthree\rfour\n", "one\nthree\nfour\n", "one\r\nthree\rfour\n"},
+        {"a line after the last ending", "a\rb\n", "a\nb\nc", "a\rb\nc"},
+        {"the last line split", "a\rb", "a\nb\nc", "a\rb\rc"},
+        {"a new file", "", "a\nb", "a\nb"},
+        {"trailing blanks trimmed", "a \r\nb\t\n  \rc  ", "a\nb\n\nc", "a\r\nb\n\rc"},
+    };
+    for (const Case& c : cases) {
+        const TextWithLineEndings carried =
+            CarryLineEndings(DocumentTextFromBytes(c.File), QString::fromUtf8(c.Edited));
+        EXPECT_EQ(DocumentFileBytes(carried), c.Written) << c.Why;
+    }
+    const QString trimmed = TrimTrailingWhitespaceByLine(DocumentTextFromBytes("a \r\nb\t\n  \rc  ").Text);
+    EXPECT_EQ(trimmed, QStringLiteral("a\nb\n\nc"));
+}
+
+// Text that is not UTF-8 is read with U+FFFD, counting the bytes a save would replace;
+// bytes that are not text at all are refused.
+TEST(DocumentTextFileTest, InvalidUtf8IsCountedAndBinaryBytesAreRefused) {
+    struct Case {
+        QByteArray Bytes;
+        qsizetype Replaced;  // -1: refused as not text
+    };
+    const Case cases[] = {
+        {"a\xFF"
+         "b\xC3\n",
+         2},
+        {"\xED\xA0\x80 surrogate, \xF4\x90\x80\x80 too large, \xC0\xAF overlong", 9},
+        {QStringLiteral("Grüße 😀\r\n").toUtf8(), 0},
+        {"\xEF\xBB\xBFmarked", 0},
+        {QByteArray("\x7F"
+                    "ELF\x02\x01\x01\x00\x00",
+                    9),
+         -1},
+        {QByteArray(8192, 'a') + QByteArray(1, '\0'), 0},  // a NUL past the first 8 KiB
+        {QByteArray("\xFF\xFEh\x00i\x00", 6), 0},          // UTF-16 holds NULs
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Bytes.left(40).toHex().toStdString());
+        if (c.Replaced < 0) {
+            try {
+                DocumentTextFromBytes(c.Bytes, QStringLiteral("a.out"));
+                ADD_FAILURE() << "not refused";
+            } catch (const IOException& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("a.out is not a text file."));
+            }
+            continue;
+        }
+        const DocumentFileText text = DocumentTextFromBytes(c.Bytes);
+        EXPECT_EQ(text.ReplacedBytes, c.Replaced);
+        EXPECT_EQ(text.Text.count(QChar(0xFFFD)) > 0, c.Replaced > 0);
     }
 }
 
@@ -65,7 +132,7 @@ TEST(DocumentTextFileTest, Utf16WithMarkIsReadAndWrittenBackAsUtf8WithoutMark) {
     }
     const DocumentFileText read = ReadDocumentFile(path);
     EXPECT_EQ(read.Text, QStringLiteral("Print \"Grüße 😀\"\n"));
-    WriteDocumentFile(path, read.Text, read.LineEnding);
+    WriteDocumentFile(path, read);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QStringLiteral("Print \"Grüße 😀\"\r\n").toUtf8());
@@ -73,9 +140,8 @@ TEST(DocumentTextFileTest, Utf16WithMarkIsReadAndWrittenBackAsUtf8WithoutMark) {
 
 TEST(DocumentTextFileTest, AFailedWriteRaisesAndAMissingFileNamesItsPath) {
     QTemporaryDir dir;
-    EXPECT_THROW(
-        WriteDocumentFile(dir.filePath(QStringLiteral("missing/a.zb")), QStringLiteral("x"), LineEndingStyle::Lf),
-        IOException);
+    EXPECT_THROW(WriteDocumentFile(dir.filePath(QStringLiteral("missing/a.zb")), DocumentTextFromBytes("x")),
+                 IOException);
     try {
         ReadDocumentFile(dir.filePath(QStringLiteral("none.zb")));
         FAIL();

@@ -2,6 +2,7 @@
 #include "ide/shell/UserPreferencesStore.h"
 #include "common/Errors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
@@ -155,6 +156,8 @@ TEST_F(PreferencesFileTest, LoadReadsEachKeyByItsRule) {
     const auto flavor = [](std::optional<CatppuccinThemeFlavor> f) { return [f](P& p) { p.ThemeFlavor = f; }; };
     const auto indent = [](int size) { return [size](P& p) { p.IndentSize = size; }; };
     const auto nothing = [](P&) {};
+    const std::string hugeNumbers = R"({"EditorFontSize": -1e400, "IndentSize": 1)" + std::string(400, '0') +
+                                    R"(, "UseTabs": true, "ToolchainPath": "1e400"})";
     const std::vector<LoadCase> cases = {
         {"indent 0", R"({"IndentSize": 0})", nothing},
         {"indent 17", R"({"IndentSize": 17})", nothing},
@@ -184,6 +187,11 @@ TEST_F(PreferencesFileTest, LoadReadsEachKeyByItsRule) {
         {"font size integer", R"({"EditorFontSize": 80})", [](P& p) { p.EditorFontSize = 80; }},
         {"font size as string", R"({"EditorFontSize": "14"})", nothing},
         {"font size beyond double", R"({"EditorFontSize": 1e400})", nothing},
+        {"a number beyond double nulls its key only", hugeNumbers.c_str(),
+         [](P& p) {
+             p.UseTabs = true;
+             p.ToolchainPath = QStringLiteral("1e400");
+         }},
         {"path as number", R"({"ToolchainPath": 5, "EditorFontFamily": ["x"]})", nothing},
         {"empty path kept", R"({"ToolchainPath": ""})", [](P& p) { p.ToolchainPath = QStringLiteral(""); }},
         {"key names match with case", R"({"saveonrun": false, "indentSize": 2})", nothing},
@@ -281,6 +289,45 @@ TEST_F(PreferencesFileTest, AnUnreadableFileIsKeptAsBackupBeforeItIsOverwritten)
     UserPreferencesStore::Save(UserPreferences());
     EXPECT_EQ(ReadAll(FilePath() + QStringLiteral(".bak")), broken);
     EXPECT_EQ(ReadAll(FilePath()), QByteArray(DefaultFileText));
+}
+
+// A pipe or device would block start-up or never end; a huge file is no preferences file.
+// None is read or replaced, and the reason is kept for the window to show.
+TEST_F(PreferencesFileTest, FilesThatAreNoPreferencesFileAreNeitherReadNorReplaced) {
+    const QByteArray path = QFile::encodeName(FilePath());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(FilePath()).absolutePath()));
+    const QByteArray bigText = "{\"UseTabs\": true, \"ToolchainPath\": \"" + QByteArray(1024 * 1024, 'x') + "\"}";
+    struct Case {
+        const char* Name;
+        std::function<void()> Make;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(path.constData(), 0600), 0); }, "is not a regular file"},
+        {"link to a device", [&] { ASSERT_EQ(::symlink("/dev/zero", path.constData()), 0); }, "is not a regular file"},
+        {"over 1 MiB", [&] { WriteFile(bigText); }, "is larger than 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Make();
+        EXPECT_EQ(UserPreferencesStore::Load(), UserPreferences());
+        EXPECT_EQ(UserPreferencesStore::LoadProblem(),
+                  QStringLiteral("Preferences not read: '") + FilePath() + QStringLiteral("' ") +
+                      QString::fromLatin1(c.Reason) +
+                      QStringLiteral("; the defaults are in use and the file is left as it is."));
+        EXPECT_THROW(UserPreferencesStore::Save(Customised()), IOException);
+        EXPECT_FALSE(QFileInfo::exists(FilePath() + QStringLiteral(".bak")));
+        struct stat info {};
+        ASSERT_EQ(::lstat(path.constData(), &info), 0);
+        if (QByteArray(c.Name) == "over 1 MiB")
+            EXPECT_EQ(ReadAll(FilePath()), bigText);
+        else
+            EXPECT_FALSE(S_ISREG(info.st_mode));
+        ASSERT_EQ(::unlink(path.constData()), 0);
+    }
+    WriteFile("{}");
+    UserPreferencesStore::Load();
+    EXPECT_TRUE(UserPreferencesStore::LoadProblem().isEmpty());
 }
 
 TEST_F(PreferencesFileTest, SaveKeepsTheFilesPermissions) {

@@ -2,6 +2,7 @@
 // IDE operations, the streamed transcript, accepting and undoing the agent's changes, the
 // sign-in states, and whole agent turns against the scripted local endpoint.
 #include "common/Errors.h"
+#include "ide/assistant/AssistantWorkspaceFiles.h"
 #include "ide/assistant/tests/FakeHttpServer.h"
 #include "ide/assistant/tests/WorkspaceFileBytes.h"
 #include "ide/ui/CodeEditor.h"
@@ -9,11 +10,18 @@
 #include "ide/ui/MainWindow.h"
 #include "ide/ui/MainWindowAssistant.h"
 #include "ide/ui/MainWindowAssistantOperations.h"
+#include "ide/ui/TranscriptTextBlock.h"
 #include "UiTestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -86,6 +94,14 @@ protected:
     QString Path(const char* relative) const { return root + u'/' + Q(relative); }
     QString Status() const { return window->findChild<QLabel*>(Q("StatusTextBlock"))->text(); }
     QPushButton* Button(const char* name) const { return window->findChild<QPushButton*>(Q(name)); }
+    // Signed in, with the side panel's AI tab in front.
+    void ShowTranscript() {
+        panel->GitHubSession = GitHubAuthSession{Q("t"), Q("me")};
+        panel->UpdateAssistantAuthUiState();
+        for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i) == Q("AI")) tabs->setCurrentIndex(i);
+    }
     void Await(QFuture<void> future) {
         ASSERT_TRUE(WaitUntil([&] { return future.isFinished(); }));
     }
@@ -95,8 +111,12 @@ protected:
         for (QWidget* item :
              transcript->findChildren<QWidget*>(Q("AssistantMessageItem"), Qt::FindDirectChildrenOnly)) {
             QStringList parts;
-            for (QLabel* label : item->findChildren<QLabel*>())
-                if (label->objectName() != Q("AssistantMessageRole")) parts << label->text();
+            for (QWidget* child : item->findChildren<QWidget*>()) {
+                if (auto* label = qobject_cast<QLabel*>(child);
+                    label && label->objectName() != Q("AssistantMessageRole"))
+                    parts << label->text();
+                if (auto* block = dynamic_cast<TranscriptTextBlock*>(child)) parts << block->text();
+            }
             texts << parts.join(u'|');
         }
         return texts;
@@ -168,9 +188,14 @@ TEST_F(AssistantPanelTest, CreateRecordsTheOldTextOrItsAbsenceAndOpensTheFile) {
     EXPECT_TRUE(created->IsDirty);
     EXPECT_EQ(window->Documents().Tabs()->currentWidget(), created->Tab);
     WriteBytes(Path("old.zb"), "old\n");
-    // The new tab is selected, so the workspace is now its folder.
-    EXPECT_EQ(OffUi([&] { return operations->CreateFile(Q("../old.zb"), Q("new\n")); }),
+    // The new tab is selected, so outside a turn the workspace is now its folder; a turn
+    // keeps the root it started with.
+    EXPECT_THROW(OffUi([&] { return operations->CreateFile(Q("../old.zb"), Q("new\n")); }),
+                 PathOutsideWorkspaceException);
+    operations->BeginTurn(root, {});
+    EXPECT_EQ(OffUi([&] { return operations->CreateFile(Q("old.zb"), Q("new\n")); }),
               Q("Created and opened old.zb in the editor."));
+    operations->EndTurn();
     EXPECT_EQ(panel->AgentUndoEntries(),
               (QList<AgentUndoEntry>{{Path("lib/new.zb"), std::nullopt}, {Path("old.zb"), Q("old\n")}}));
 }
@@ -277,7 +302,7 @@ TEST_F(AssistantPanelTest, AgentFileChangesOpenTheirTabOrSpareTheUsersEdits) {
 
 TEST_F(AssistantPanelTest, UpdatesFromSeveralThreadsAreMergedByOneFlush) {
     panel->BeginAssistantStreamingMessage();
-    QLabel* text = panel->StreamingMessageText();
+    TranscriptTextBlock* text = panel->StreamingMessageText();
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text(), Q("Thinking\u2026"));
     panel->QueueAssistantStreamUpdate({AssistantStreamUpdateKind::Status, Q("first"), {}, {}});
@@ -520,6 +545,188 @@ TEST_F(AssistantTurnTest, EnterSendsAndShiftEnterAddsALine) {
     EXPECT_EQ(TranscriptTexts(), (QStringList{Q("one\ntwo"), Q("Model: test-model"), Q("Hi.")}))
         << TranscriptTexts().join(Q("#")).toStdString();
     EXPECT_TRUE(box->toPlainText().isEmpty());
+}
+
+// The tool results the model received, in order (parsed from the last request).
+QStringList ToolResults(const std::vector<Assistant::Testing::RecordedRequest>& requests) {
+    QStringList results;
+    if (requests.empty()) return results;
+    const QJsonArray messages = QJsonDocument::fromJson(requests.back().Body).object().value(Q("messages")).toArray();
+    for (const QJsonValue& message : messages)
+        if (message.toObject().value(Q("role")).toString() == Q("tool"))
+            results << message.toObject().value(Q("content")).toString();
+    return results;
+}
+
+TEST_F(AssistantTurnTest, ToolPathsOutsideTheWorkspaceAreToolErrors) {
+    QTemporaryDir outside;
+    const QString away = QFileInfo(outside.path()).canonicalFilePath();
+    WriteBytes(away + Q("/secret.txt"), "secret\n");
+    ASSERT_TRUE(QFile::link(away, Path("link")));
+    WriteBytes(Path("main.zb"), "Print 1\n");
+    Open(Path("main.zb"));
+    const QString escaped = QFileInfo(root).path() + Q("/escaped.txt");
+    const struct {
+        const char* tool;
+        QByteArray arguments;
+        QString path;
+    } calls[] = {
+        {"read_file", R"({"path":"/etc/hostname"})", Q("/etc/hostname")},
+        {"read_file", R"({"path":"../../../../etc/hostname"})", Q("../../../../etc/hostname")},
+        {"read_file", R"({"path":"link/secret.txt"})", Q("link/secret.txt")},
+        {"create_file", R"({"path":"../escaped.txt","content":"x"})", Q("../escaped.txt")},
+        {"create_file", R"({"path":")" + away.toUtf8() + R"(/new.txt","content":"x"})", away + Q("/new.txt")},
+        {"replace_in_file", R"({"path":"link/secret.txt","old_text":"secret","new_text":"x"})", Q("link/secret.txt")},
+        {"open_file", R"({"path":"/etc/hostname"})", Q("/etc/hostname")},
+        {"set_main_file", R"({"path":"../x.zb"})", Q("../x.zb")},
+    };
+    for (const auto& call : calls) server.EnqueueJson(ToolCallReply(call.tool, call.arguments));
+    server.EnqueueJson(ToolCallReply("read_file", (Q("{\"path\":\"") + Path("main.zb") + Q("\"}")).toUtf8()));
+    server.EnqueueJson(TextReply("Done."));
+    Send(Q("Look around"));
+    ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+    QStringList expected;
+    for (const auto& call : calls)
+        expected << Q("Tool error: Path '") + call.path + Q("' is outside the workspace '") + root + Q("'.");
+    expected << Q("Print 1\n");  // an absolute path inside still works
+    EXPECT_EQ(ToolResults(server.Requests()), expected);
+    EXPECT_FALSE(QFileInfo::exists(escaped));
+    EXPECT_FALSE(QFileInfo::exists(away + Q("/new.txt")));
+    EXPECT_EQ(ReadBytes(away + Q("/secret.txt")), QByteArray("secret\n"));
+    EXPECT_TRUE(panel->AgentUndoEntries().isEmpty());
+}
+
+TEST_F(AssistantTurnTest, TheRootTakenAtSendHoldsForTheWholeTurn) {
+    WriteBytes(Path("main.zb"), "Print 1\n");
+    WriteBytes(Path("prog.zb"), "Print 2\n");
+    Open(Path("main.zb"));
+    server.EnqueueJson(ToolCallReply("create_file", R"({"path":"sub/new.zb","content":"Print 3\n"})"));
+    server.EnqueueJson(ToolCallReply("read_file", R"({"path":"prog.zb"})"));
+    server.EnqueueJson(ToolCallReply("run_command", R"({"command":"pwd"})"));
+    server.EnqueueJson(ToolCallReply("search_workspace", R"({"include_pattern":"prog.zb","query":"print"})"));
+    server.EnqueueJson(TextReply("Done."));
+    Send(Q("Make a file"));
+    ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+    EXPECT_EQ(ToolResults(server.Requests()), (QStringList{Q("Created and opened new.zb in the editor."),
+                                                           Q("Print 2\n"), root, Q("prog.zb:1: Print 2")}));
+    // The new tab is selected: outside a turn, the root follows it again.
+    EXPECT_EQ(window->Documents().Tabs()->currentWidget(), window->FindDocumentByPath(Path("sub/new.zb"))->Tab);
+    EXPECT_EQ(OffUi([&] { return operations->ReadFile(Q("new.zb")); }), Q("Print 3\n"));
+}
+
+TEST_F(AssistantTurnTest, ShellCommandsSeeNoKeyAndLeaveNothingWhenTheWindowCloses) {
+    WriteBytes(Path("main.zb"), "Print 1\n");
+    Open(Path("main.zb"));
+    server.EnqueueJson(
+        ToolCallReply("run_command", R"({"command":"env | grep -E 'ASSISTANT_API|test-key'; echo HOME=$HOME"})"));
+    server.EnqueueJson(TextReply("Seen."));
+    Send(Q("Show the environment"));
+    ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+    EXPECT_EQ(ToolResults(server.Requests()), QStringList{Q("HOME=") + QDir::homePath()})
+        << ToolResults(server.Requests()).join(Q("#")).toStdString();
+
+    // Three children that would outlive their command: ignoring SIGTERM, nohup, setsid.
+    server.EnqueueJson(ToolCallReply(
+        "run_command",
+        R"({"command":"sh -c 'trap \"\" TERM; echo $$ > a.pid; exec sleep 1000' & nohup sh -c 'echo $$ > b.pid; exec sleep 1000' >/dev/null 2>&1 & setsid sh -c 'echo $$ > c.pid; exec sleep 1000' & sleep 1000"})"));
+    Send(Q("Start them"));
+    QList<pid_t> children;
+    ASSERT_TRUE(WaitUntil([&] {
+        children.clear();
+        for (const char* name : {"a.pid", "b.pid", "c.pid"})
+            if (const auto id = ReadBytes(Path(name)).trimmed().toLongLong(); id > 0) children << pid_t(id);
+        return children.size() == 3;
+    }));
+    for (pid_t child : children) ASSERT_EQ(::kill(child, 0), 0);
+    window.reset();
+    for (pid_t child : children) {
+        EXPECT_TRUE(WaitUntil(
+            [child] {
+                QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+                return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+            },
+            30000))
+            << child;
+    }
+}
+
+// ---------------------------------------------------------------- what the transcript shows
+
+TEST_F(AssistantPanelTest, ModelTextIsShownAsItsCharacters) {
+    ShowTranscript();
+    QTemporaryDir images;
+    QImage(3000, 20, QImage::Format_RGB32).save(images.filePath(Q("big.png")));
+    const QString label =
+        Q("<b>bold</b><font color=red>red</font><img src=\"") + images.filePath(Q("big.png")) + Q("\" width=3000>");
+    panel->AppendAssistantMessage(Q("Assistant"), Q("```") + label + Q("\nx = 1\n```\n- <img src=\"") +
+                                                      images.filePath(Q("big.png")) + Q("\"> **<i>b</i>**"));
+    panel->AppendAssistantMessage(Q("You"), Q("<b>mine</b>"));
+    WaitUntil([] { return false; }, 50);
+    auto* language = window->findChild<QLabel*>(Q("AssistantCodeLanguage"));
+    ASSERT_TRUE(language);
+    EXPECT_EQ(language->textFormat(), Qt::PlainText);
+    EXPECT_EQ(language->text().remove(QChar(0x200B)), label);  // with places to wrap
+    // Every other label either shows plain text or holds only markup the transcript wrote.
+    for (QLabel* shown : window->findChild<QWidget*>(Q("AssistantTranscriptPanel"))->findChildren<QLabel*>()) {
+        if (shown->textFormat() == Qt::PlainText) continue;
+        EXPECT_FALSE(shown->text().contains(Q("<img"))) << shown->text().toStdString();
+        EXPECT_FALSE(shown->text().contains(Q("<i>"))) << shown->text().toStdString();
+    }
+    EXPECT_EQ(TranscriptTexts().last(), Q("<b>mine</b>"));
+    // Nothing the size of the image came into the transcript.
+    EXPECT_LT(window->findChild<QWidget*>(Q("AssistantTranscriptPanel"))->width(), 3000);
+}
+
+TEST_F(AssistantPanelTest, WideRepliesWrapAndTheirCodeScrollsInsideItsBox) {
+    ShowTranscript();
+    const QString word(400, u'w');
+    const QString wideLine = Q("{\"key\": \"") + QString(300, u'v') + Q("\"}");
+    panel->AppendAssistantMessage(Q("You"), word);
+    panel->AppendAssistantMessage(Q("Assistant"), Q("Paragraph ") + word + Q("\n```json\n") + wideLine +
+                                                      Q("\n```\n```zb\nPrint \"") + QString(300, u'z') +
+                                                      Q("\"\n```\n```") + QString(200, u'l') + Q("\nx\n```"));
+    auto* scroll = window->findChild<QScrollArea*>(Q("AssistantTranscriptScrollViewer"));
+    auto* transcript = window->findChild<QWidget*>(Q("AssistantTranscriptPanel"));
+    ASSERT_TRUE(WaitUntil([&] { return transcript->width() > 0 && scroll->viewport()->width() > 0; }));
+    WaitUntil([] { return false; }, 100);
+    EXPECT_LE(transcript->width(), scroll->viewport()->width());
+    const int lineHeight = transcript->fontMetrics().lineSpacing();
+    auto* mine = transcript->findChild<TranscriptTextBlock*>(Q("AssistantMessageText"));
+    ASSERT_TRUE(mine);
+    EXPECT_GT(mine->height(), 3 * lineHeight);  // the long word wrapped onto several lines
+    EXPECT_LE(mine->width(), scroll->viewport()->width());
+    auto* codeBox = transcript->findChild<QScrollArea*>(Q("AssistantCodeBlockScroll"));
+    ASSERT_TRUE(codeBox);
+    EXPECT_GT(codeBox->horizontalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(codeBox->horizontalScrollBar()->isVisible());
+    EXPECT_GE(codeBox->height(), codeBox->widget()->height() + codeBox->horizontalScrollBar()->height());
+    auto* editor = transcript->findChild<CodeEditor*>(Q("AssistantCodeBlockEditor"));
+    ASSERT_TRUE(editor);
+    EXPECT_GT(editor->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(editor->width(), scroll->viewport()->width());
+}
+
+TEST_F(AssistantPanelTest, TheViewFollowsTheNewestMessageUnlessScrolledUp) {
+    ShowTranscript();
+    QScrollBar* bar = window->findChild<QScrollArea*>(Q("AssistantTranscriptScrollViewer"))->verticalScrollBar();
+    for (int i = 0; i < 20; ++i)
+        panel->AppendAssistantMessage(Q("Assistant"), Q("# Heading %1\n\n").arg(i) + QString(40, u'x').repeated(8));
+    ASSERT_TRUE(WaitUntil([&] { return bar->maximum() > 0; }));
+    WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    // A long last reply still shows its end, not only its heading.
+    panel->AppendAssistantMessage(Q("Assistant"), Q("# Last\n\n") + Q("word ").repeated(400) + Q("\n\nThe end."));
+    WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    bar->setValue(0);  // the user scrolls up to read
+    panel->AppendAssistantMessage(Q("Assistant"), Q("More"));
+    WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(bar->value(), 0);
+    bar->setValue(bar->maximum());  // and back down: following again
+    panel->AppendAssistantMessage(Q("Assistant"), Q("Again"));
+    WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 }  // namespace

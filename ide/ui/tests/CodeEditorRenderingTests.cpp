@@ -288,7 +288,7 @@ TEST_F(CodeEditorRenderingTest, ALostRoutineRecoloursShownLinesAtOnceAndTheRestS
     editor->verticalScrollBar()->setValue(0);
     // The document's own analysis of the new text first, so that it does not come between.
     ASSERT_TRUE(QTest::qWaitFor([&] { return document->Analysis.SemanticModel != earlier; }, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !services.SyntaxColorizer->IsRecolouring(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !services.SyntaxColorizer->HasWaitingLines(); }, 20000));
     const EditorAnalysis analysis = EditorAnalysisBuilder::Analyze(text, QString(), QString(), nullptr);
     ASSERT_FALSE(analysis.Routines().empty());
     const auto lastCallColoured = [&] {
@@ -302,10 +302,48 @@ TEST_F(CodeEditorRenderingTest, ALostRoutineRecoloursShownLinesAtOnceAndTheRestS
     for (const bool known : {false, true, false}) {
         services.UpdateAnalysis(known ? analysis : EditorAnalysis::Empty(), QStringLiteral("<editor>"));
         EXPECT_EQ(CallIsColouredAsRoutine(editor), known);
-        EXPECT_TRUE(services.SyntaxColorizer->IsRecolouring());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !services.SyntaxColorizer->IsRecolouring(); }, 20000));
+        EXPECT_TRUE(services.SyntaxColorizer->HasWaitingLines());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !services.SyntaxColorizer->HasWaitingLines(); }, 20000));
         EXPECT_EQ(lastCallColoured(), known);
     }
+}
+
+// In a long document the lines far from the view wait for their colours: they get them
+// before they are shown (a scroll there) and, a batch at a time, when the window is idle. An
+// analysis recolours the lines near the view at once.
+TEST_F(CodeEditorRenderingTest, LinesFarFromTheViewAreColouredWhenShownOrWhenIdle) {
+    QString text = Program;
+    for (int i = 0; i < 2000; ++i) text += QStringLiteral("x = Twice(%1)\n").arg(i);
+    const auto longDocument = window->CreateDocumentTab(QStringLiteral("long.zb"), QString(), text);
+    CodeEditor* view = longDocument->Editor;
+    ZavikBasicSyntaxColorizer* colorizer = longDocument->Services.SyntaxColorizer;
+    const auto routineAt = [view](int line) {
+        for (const QTextLayout::FormatRange& range : view->document()->findBlockByNumber(line).layout()->formats())
+            if (range.start == 4 &&
+                range.format.foreground().color() == ZavikBasicSyntaxColorizer::GetBrush(SyntaxKind::UserRoutine))
+                return true;
+        return false;
+    };
+    const auto coloured = [view](int line) {
+        return !view->document()->findBlockByNumber(line).layout()->formats().isEmpty();
+    };
+    colorizer->rehighlight();
+    EXPECT_TRUE(coloured(12));
+    EXPECT_FALSE(coloured(1900));
+    EXPECT_TRUE(colorizer->HasWaitingLines());
+
+    longDocument->Services.UpdateAnalysis(EditorAnalysisBuilder::Analyze(text, QString(), QString(), nullptr),
+                                          QStringLiteral("<editor>"));
+    EXPECT_TRUE(routineAt(12));
+    EXPECT_FALSE(routineAt(1900));
+
+    view->verticalScrollBar()->setValue(1895);  // shown from line 1896 (0-based 1895) on
+    EXPECT_TRUE(routineAt(1900));
+    EXPECT_TRUE(routineAt(1895 + view->ShownLineCapacity() - 1));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !colorizer->HasWaitingLines(); }, 20000));
+    EXPECT_TRUE(routineAt(1000));
+    EXPECT_TRUE(routineAt(view->document()->blockCount() - 2));
 }
 
 TEST_F(CodeEditorRenderingTest, AnAnalysisRecoloursWithoutAskingForAnother) {

@@ -6,6 +6,7 @@
 #include "ide/ui/MainWindow.h"
 #include "ide/ui/ZavikBasicSyntaxColorizer.h"
 #include "UiTestSupport.h"
+#include "ide/assistant/tests/WorkspaceFileBytes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <thread>
 
 using namespace ZavikBasic::Ide;
 using namespace ZavikBasic::Ide::Testing;
@@ -91,6 +93,14 @@ private:
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
+
+// Writes a file of the folder; its full path.
+QString WriteFile(const QTemporaryDir& folder, const char* name, const char* text) {
+    QFile file(folder.filePath(QString::fromUtf8(name)));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return QDir::cleanPath(file.fileName());
+}
 
 QString AnalysedText(const DocumentTab& document) {
     return document.Analysis.Diagnostics->empty() ? QString() : document.Analysis.Diagnostics->front().Message;
@@ -187,6 +197,26 @@ TEST_F(EditorAnalysisWindowTest, TextsOverSixteenThousandCharactersWaitLonger) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return analyzer.Texts().size() == 3; }, Patience));
     EXPECT_EQ(analyzer.Texts().back().size(), 16383);
     EXPECT_GE(analyzer.LastElapsed(), 120);
+}
+
+// Opening is not typing: a file's first analysis starts while its tab is made, without
+// waiting for the UI thread's timers (which this test never lets run once the tab exists).
+TEST_F(EditorAnalysisWindowTest, AnOpenedFileIsAnalysedWithoutThePauseForTyping) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(Q("main.zb"));
+    ZavikBasic::Ide::Assistant::Testing::WriteBytes(path, "Print 1\n");
+    RecordingAnalyzer analyzer;
+    Window().SetDocumentAnalyzer(analyzer.Analyzer());
+    Window().show();
+    Window().OpenFilesAsync({path});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Window().GetCurrentDocument() && Window().GetCurrentDocument()->FilePath == path; }, Patience));
+
+    QElapsedTimer waited;
+    waited.start();
+    while (analyzer.Texts().isEmpty() && waited.elapsed() < Patience)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(analyzer.Texts(), QStringList{Q("Print 1\n")});
 }
 
 TEST_F(EditorAnalysisWindowTest, AStaleAnalysisIsNeverAppliedOverANewerOne) {
@@ -348,3 +378,50 @@ TEST_F(EditorAnalysisWindowTest, ModifierClickJumpsToTheDeclarationInAnotherFile
 }
 
 }  // namespace
+
+// A save that gives a document its path or creates the file that another open document
+// imports, and the opening of such a file, are followed by fresh analyses: no import stays
+// "not found" until the next edit.
+TEST_F(EditorAnalysisWindowTest, AnalysesFollowASaveThatGivesAPathOrCreatesAnImportedFile) {
+    QTemporaryDir folder;
+    WriteFile(folder, "mathutil.zb", "Function Half%(n%)\n    Return n% / 2\nEnd Function\n");
+    const auto notFound = [](const DocumentTab& document) {
+        for (const EditorDiagnostic& diagnostic : *document.Analysis.Diagnostics)
+            if (diagnostic.Message.contains(Q("was not found"))) return true;
+        return false;
+    };
+    const auto hasRoutine = [](const DocumentTab& document, const char* name) {
+        for (const auto& routine : document.Analysis.Routines())
+            if (routine.Name.compare(Q(name), Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    const auto save = [this](const std::shared_ptr<DocumentTab>& document, const QString& path) {
+        QFuture<bool> saved = Window().SaveToPathAsync(document, path);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saved.isFinished(); }, Patience));
+        ASSERT_TRUE(saved.result());
+    };
+
+    // Untitled, its import is looked for nowhere; saved beside the file, it is found.
+    const auto main = NewDocument(Q("Import \"mathutil.zb\"\nDim x%\nx% = Half%(8)\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notFound(*main); }, Patience));
+    save(main, folder.filePath(Q("main.zb")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notFound(*main) && hasRoutine(*main, "Half%"); }, Patience));
+
+    // A saved document imports a file that does not exist yet; saving another document
+    // under that name makes the import resolve.
+    const auto game = NewDocument(Q("Import \"tools.zb\"\nDim y%\ny% = Twice%(8)\n"));
+    save(game, folder.filePath(Q("game.zb")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notFound(*game); }, Patience));
+    const auto tools = NewDocument(Q("Function Twice%(n%)\n    Return n% * 2\nEnd Function\n"));
+    save(tools, folder.filePath(Q("tools.zb")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notFound(*game) && hasRoutine(*game, "Twice%"); }, Patience));
+
+    // A file made outside the IDE (by the assistant, say) and then opened, by hand-over too.
+    const auto late = NewDocument(Q("Import \"late.zb\"\nDim z%\nz% = Thrice%(8)\n"));
+    save(late, folder.filePath(Q("uses-late.zb")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notFound(*late); }, Patience));
+    const QString made = WriteFile(folder, "late.zb", "Function Thrice%(n%)\n    Return n% * 3\nEnd Function\n");
+    QFuture<void> opened = Window().OpenFilesAsync({made});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.isFinished(); }, Patience));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notFound(*late) && hasRoutine(*late, "Thrice%"); }, Patience));
+}

@@ -294,3 +294,131 @@ TEST_F(EditorKeysTest, HintsShowTheOverloadsWithTheCurrentParameterInBold) {
 }
 
 }  // namespace
+
+// Undo and redo of the edit commands put the caret back at the edit, with that line in
+// view, as they do for typing; the user had gone to the top meanwhile.
+TEST_F(EditorKeysTest, UndoAndRedoOfEditCommandsReturnToTheEdit) {
+    QString text;
+    for (int i = 1; i <= 80; ++i) text += Q("Print %1\n").arg(i);
+    text += Q("If x Then\nPrint y\nEnd If\n");
+    const auto caretInView = [](CodeEditor* editor) {
+        return editor->viewport()->rect().contains(editor->cursorRect().center());
+    };
+    const auto goToTop = [](CodeEditor* editor) {
+        editor->SetCaretOffset(0);
+        editor->ensureCursorVisible();
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CodeEditor*)> edit;
+    };
+    const Case cases[] = {
+        {"line move", [](CodeEditor* e) { QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier); }},
+        {"line paste",
+         [](CodeEditor* e) {
+             QTest::keyClick(e, Qt::Key_C, Qt::ControlModifier);
+             QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"format", [this](CodeEditor*) { m_window->FormatCode_Click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CodeEditor* editor = Open("")->Editor;
+        editor->SetText(text);
+        editor->SetCaretLocation(82, 3);
+        c.edit(editor);
+        const QString edited = editor->Text();
+        ASSERT_NE(edited, text);
+
+        // Undo returns to where the caret was when the edit was made, redo to the end of
+        // the lines the edit changed.
+        const auto returns = [&](const std::function<void()>& step, const QString& wanted, int first, int last) {
+            goToTop(editor);
+            step();
+            EXPECT_EQ(editor->Text(), wanted);
+            EXPECT_GE(editor->CaretLine(), first);
+            EXPECT_LE(editor->CaretLine(), last);
+            EXPECT_TRUE(caretInView(editor));
+        };
+        returns([this] { m_window->Undo_Click(); }, text, 82, 82);
+        EXPECT_EQ(editor->CaretColumn(), 3);
+        returns([editor] { editor->redo(); }, edited, 82, 84);
+    }
+}
+
+// A double-click selects a whole name, its type suffix included, wherever in it the click
+// lands; other words keep the editor's own selection.
+TEST_F(EditorKeysTest, DoubleClickSelectsANameWithItsSuffix) {
+    const struct {
+        const char* text;
+        int column;  // 1-based, of the clicked character
+        const char* selected;
+    } cases[] = {
+        {"score% = 1", 2, "score%"}, {"score% = 1", 6, "score%"}, {"x = name$ + \"a\"", 6, "name$"},
+        {"f! = 2", 1, "f!"},         {"d# = 2", 1, "d#"},         {"a$b = 1", 1, "a$b"},
+        {"Print 12", 2, "Print"},    {"x = (y)", 6, "y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CodeEditor* editor = Open(c.text)->Editor;
+        QTextCursor at(editor->document());
+        at.setPosition(c.column - 1);
+        const QRect caret = editor->cursorRect(at);
+        const QPoint point(caret.left() + editor->fontMetrics().horizontalAdvance(u'm') / 2, caret.center().y());
+        QTest::mouseDClick(editor->viewport(), Qt::LeftButton, {}, point);
+        EXPECT_EQ(editor->textCursor().selectedText(), Q(c.selected));
+    }
+}
+
+// The list opens under the caret whenever the window has room below it, also over the
+// messages pane under the editor, and above the caret only when it does not fit below.
+// Its description row has a band of its own.
+TEST_F(EditorKeysTest, CompletionOpensUnderTheCaretWhenTheWindowHasRoom) {
+    const auto document = Open("");
+    CodeEditor* editor = document->Editor;
+    const auto open = [&](int line) {
+        editor->SetCaretLocation(line, 7);
+        editor->ensureCursorVisible();
+        QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+        CompletionPopup* popup = document->CompletionWindow;
+        const QRect caret(editor->viewport()->mapToGlobal(editor->cursorRect().topLeft()), editor->cursorRect().size());
+        return std::pair{popup, caret};
+    };
+    const auto popupRect = [](const QWidget* popup) { return QRect(popup->mapToGlobal(QPoint()), popup->size()); };
+    const QRect window(m_window->mapToGlobal(QPoint()), m_window->size());
+
+    // A line at the foot of the editor: below there is room in the window, not in the editor.
+    editor->SetText(Q("x = sc\n").repeated(60));
+    const std::vector<VisualRow> rows = editor->VisibleRows();
+    ASSERT_GT(rows.size(), 3u);
+    auto [popup, caret] = open(rows[rows.size() - 3].LineNumber);
+    ASSERT_NE(popup, nullptr);
+    const QRect editorRect(editor->mapToGlobal(QPoint()), editor->size());
+    ASSERT_GT(caret.bottom() + popup->height(), editorRect.bottom());
+    ASSERT_LE(caret.bottom() + popup->height() + 4, window.bottom());
+    EXPECT_GT(popupRect(popup).top(), caret.bottom());
+    EXPECT_TRUE(window.contains(popupRect(popup)));
+
+    // The description row is drawn apart from the entries.
+    const auto* list = popup->findChild<QListWidget*>(Q("CompletionList"));
+    const auto* description = popup->findChild<QLabel*>(Q("CompletionDescription"));
+    ASSERT_TRUE(list && description);
+    const QColor entries = PaintedColorAt(popup, list->geometry().bottomRight() - QPoint(4, 4));
+    const QColor footer = PaintedColorAt(popup, description->geometry().bottomRight() - QPoint(4, 4));
+    EXPECT_NE(entries, footer);
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    // At the foot of the editor a full list does not fit above the window's bottom: it goes
+    // above the caret.
+    editor->SetText(Q("x = \n").repeated(60));
+    editor->SetCaretOffset(0);
+    editor->ensureCursorVisible();
+    QCoreApplication::processEvents();
+    editor->SetCaretLocation(editor->VisibleRows().back().LineNumber - 1, 5);
+    QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+    popup = document->CompletionWindow;
+    ASSERT_NE(popup, nullptr);
+    caret = QRect(editor->viewport()->mapToGlobal(editor->cursorRect().topLeft()), editor->cursorRect().size());
+    ASSERT_GT(caret.bottom() + popup->height(), window.bottom());
+    EXPECT_LT(popupRect(popup).bottom(), caret.top());
+}

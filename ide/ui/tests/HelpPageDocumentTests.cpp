@@ -4,6 +4,8 @@
 #include "ide/ui/HelpPageDocument.h"
 #include "UiTestSupport.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -76,4 +78,51 @@ TEST(HelpPageDocumentTest, ListItemsCarryTheirMarkersAndTablesTheirCells) {
     EXPECT_EQ(table->columns(), 2);
     EXPECT_EQ(table->cellAt(0, 1).firstCursorPosition().block().text(), QStringLiteral("B"));
     EXPECT_EQ(table->cellAt(1, 1).firstCursorPosition().block().text(), QString());
+}
+
+// Every column but the last is as wide as its content; the last takes the rest of the width.
+// Text, links and code examples in cells are measured from their fonts.
+TEST(HelpPageDocumentTest, TableColumnsFitTheirContentAndTheLastTakesTheRest) {
+    QObject owner;
+    const HelpPageDocument page = Build(
+        "<table><tr><th>Level</th><th>Operators</th></tr>"
+        "<tr><td>a longer first cell</td><td><b>bold</b> <a href='long.html'>a link</a></td><td>short</td></tr>"
+        "</table>"
+        "<table><tr><td><code>Dim scores%(9)</code></td><td>the rest</td></tr></table>",
+        &owner);
+    page.Document->setTextWidth(900);
+    std::vector<QTextTable*> tables;
+    for (QTextFrame* frame : page.Document->rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame)) tables.push_back(table);
+    ASSERT_EQ(tables.size(), 2u);
+    QAbstractTextDocumentLayout* layout = page.Document->documentLayout();
+    const auto left = [&](QTextTable* table, int column) {
+        return layout->blockBoundingRect(table->cellAt(0, column).firstCursorPosition().block()).left();
+    };
+    // The widest line of a cell, which must not wrap.
+    const auto widestLine = [&](QTextTable* table, int row, int column) {
+        const QTextTableCell cell = table->cellAt(row, column);
+        double widest = 0;
+        for (QTextBlock block = cell.firstCursorPosition().block();
+             block.isValid() && block.position() <= cell.lastCursorPosition().position(); block = block.next()) {
+            layout->blockBoundingRect(block);  // lays it out
+            EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+            widest = std::max(widest, block.layout()->lineAt(0).naturalTextWidth());
+        }
+        return widest;
+    };
+    for (int column = 0; column < 2; ++column) {
+        SCOPED_TRACE(column);
+        const double widest = std::max(widestLine(tables[0], 0, column), widestLine(tables[0], 1, column));
+        // The widest text, the padding of 8 on either side and the border.
+        EXPECT_NEAR(left(tables[0], column + 1) - left(tables[0], column), widest + 17, 2);
+    }
+    widestLine(tables[1], 0, 0);
+    for (QTextTable* table : tables) {
+        const QRectF frame = layout->frameBoundingRect(table);
+        EXPECT_NEAR(frame.width(), 900 - 40, 2) << "the table spans the page";
+        const int last = table->columns() - 1;
+        EXPECT_GT(frame.right() - left(table, last), 860 - (left(table, last) - left(table, 0)) - 20)
+            << "the last column takes the rest";
+    }
 }

@@ -2,6 +2,7 @@
 // the links of a page, in a real main window (offscreen).
 #include "common/Errors.h"
 #include "ide/ui/HelpPageControl.h"
+#include "ide/ui/MaterialIcon.h"
 #include "ide/ui/MainWindow.h"
 #include "UiTestSupport.h"
 #include "ide/shell/CatppuccinThemeFlavor.h"
@@ -320,6 +321,36 @@ TEST_F(HelpViewerTest, APageTakesTheColoursOfANewTheme) {
     EXPECT_EQ(keywordColour(), mocha);
 }
 
+// Every open viewer (a tab, the dock, the detached window) paints its page on the new
+// theme's background in the new theme's text colour, from light to dark and back.
+TEST_F(HelpViewerTest, EveryOpenPageRedrawsInTheColoursOfANewTheme) {
+    window->DockHelpViewerLeft(Q("help://second"));
+    window->DetachHelpViewerAsync(Q("help://long"));
+    Settle();
+    ASSERT_TRUE(window->DockedHelpSurface());
+    ASSERT_TRUE(window->DetachedHelp());
+    const std::vector<std::pair<const char*, QWidget*>> viewers{
+        {"tab", Tab()->TabItem},
+        {"dock", window->findChild<QWidget*>(Q("HelpDockBorder"))},
+        {"detached", window->DetachedHelp()->Window}};
+    for (const auto flavor :
+         {CatppuccinThemeFlavor::Latte, CatppuccinThemeFlavor::Mocha, CatppuccinThemeFlavor::Latte}) {
+        TestApp().ApplyThemeFlavor(flavor, true);
+        Settle();
+        const QColor background = MainWindow::GetThemeBrush(Q("WindowBackgroundBrush"), Qt::magenta);
+        const QColor text = MainWindow::GetThemeBrush(Q("WindowForegroundBrush"), Qt::magenta);
+        for (const auto& [name, viewer] : viewers) {
+            SCOPED_TRACE(std::string(name) + " in " + ThemeFlavorName(flavor).toStdString());
+            QTextBrowser* view = Page(viewer)->TextView();
+            // The page's margin, left of and above its first line.
+            EXPECT_EQ(PaintedColorAt(view->viewport(), QPoint(4, 4)), background);
+            EXPECT_EQ(view->viewport()->palette().color(QPalette::Text), text);
+            EXPECT_EQ(view->document()->firstBlock().charFormat().foreground().style(), Qt::NoBrush)
+                << "body text takes the page's text colour";
+        }
+    }
+}
+
 TEST_F(HelpViewerTest, ClosingAHelpTabReportsIt) {
     auto* close = Tabs()->tabBar()->tabButton(0, QTabBar::LeftSide)->findChild<QAbstractButton*>(Q("TabCloseButton"));
     ASSERT_NE(close, nullptr);
@@ -328,4 +359,19 @@ TEST_F(HelpViewerTest, ClosingAHelpTabReportsIt) {
     EXPECT_TRUE(window->HelpTabs().empty());
     EXPECT_TRUE(Output().endsWith(Q("Closed Welcome.")));
     EXPECT_EQ(Status(), Q("Tab closed."));
+}
+
+// The welcome tab and every other help tab show the help mark before their title.
+TEST_F(HelpViewerTest, EveryHelpTabHeaderHasTheHelpIcon) {
+    window->OpenHelpPage(Q("help://second"));
+    ASSERT_EQ(window->HelpTabs().size(), 2u);
+    for (const auto& tab : window->HelpTabs()) {
+        SCOPED_TRACE(tab->Title.toStdString());
+        QWidget* header = Tabs()->tabBar()->tabButton(Tabs()->indexOf(tab->TabItem), QTabBar::LeftSide);
+        ASSERT_NE(header, nullptr);
+        const auto* icon = static_cast<MaterialIcon*>(header->findChild<QWidget*>(Q("HelpTabIcon")));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->Kind(), Q("HelpCircleOutline"));
+        EXPECT_LT(icon->x(), header->findChild<QLabel*>(Q("HelpTabTitle"))->x());
+    }
 }

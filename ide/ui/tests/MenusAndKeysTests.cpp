@@ -5,11 +5,13 @@
 #include "ide/ui/WindowKeyTable.h"
 #include "UiTestSupport.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
 
@@ -245,3 +247,52 @@ TEST_F(MenusAndKeysTest, UndoAndCutWithoutADocumentOnlySetTheStatus) {
 }
 
 }  // namespace
+
+// The keys go to the editor of the document just opened or created, and back to the
+// current editor when a menu closes without a command; nothing had the focus before.
+TEST_F(MenusAndKeysTest, TheKeyboardFocusGoesToTheCurrentEditor) {
+    MainWindow window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("opened.zb"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Print 1\n");
+    file.close();
+
+    // The window's focus child takes the keys whenever the window is active.
+    const auto focused = [&window] {
+        const auto document = window.GetCurrentDocument();
+        return document && window.focusWidget() == document->Editor;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> action;
+    } cases[] = {
+        {"open (command line, hand-over)",
+         [&] {
+             QFuture<void> opened = window.OpenFilesAsync({path});
+             ASSERT_TRUE(QTest::qWaitFor([&] { return opened.isFinished(); }));
+         }},
+        {"new document", [&] { window.NewFile_Click(); }},
+        {"menu closed with Escape",
+         [&] {
+             QMenu* edit = nullptr;
+             for (QAction* top : window.menuBar()->actions())
+                 if (top->text() == QStringLiteral("&Edit")) edit = top->menu();
+             ASSERT_NE(edit, nullptr);
+             window.menuBar()->setActiveAction(edit->menuAction());
+             ASSERT_TRUE(QTest::qWaitFor([&] { return edit->isVisible(); }));
+             QTest::keyClick(edit, Qt::Key_Escape);
+             QTest::qWait(20);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QWidget* focus = window.focusWidget()) focus->clearFocus();
+        c.action();
+        EXPECT_TRUE(QTest::qWaitFor(focused, 1000));
+    }
+}

@@ -30,10 +30,9 @@ using Throttle = NavigationRefreshThrottle;
 
 QString Fixture(const char* name) {
     // Clean, as the analysis gives the paths.
-    return QDir::cleanPath(
-        QFileInfo(QStringLiteral(__FILE__))
-            .dir()
-            .filePath(QStringLiteral("../../editor/tests/fixtures/navigation/") + QString::fromUtf8(name)));
+    // From the source folder: __FILE__ may be relative to the build folder (compiler caches).
+    return QDir::cleanPath(QStringLiteral(ZB_SOURCE_DIR "/ide/editor/tests/fixtures/navigation/") +
+                           QString::fromUtf8(name));
 }
 
 QString ReadFile(const QString& path) {

@@ -119,12 +119,11 @@ TEST_F(WindowClosedWithWorkInFlightTest, ASaveStillWritesItsFileAndReportsNothin
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     auto writing = std::make_shared<std::atomic<bool>>(false);
-    window->Documents().SetFileWriter(
-        [writing, released](const QString& to, const QString& text, LineEndingStyle style) {
-            *writing = true;
-            released.wait();
-            WriteDocumentFile(to, text, style);
-        });
+    window->Documents().SetFileWriter([writing, released](const QString& to, const TextWithLineEndings& text) {
+        *writing = true;
+        released.wait();
+        WriteDocumentFile(to, text);
+    });
     const auto document = window->CreateDocumentTab(QStringLiteral("kept.zb"), path, QStringLiteral("Print 1\n"));
     QFuture<bool> saved = window->SaveDocumentAsync(document);
     ASSERT_TRUE(QTest::qWaitFor([&] { return writing->load(); }, Patience));

@@ -100,6 +100,29 @@ TEST(PreferencesValuesTest, FontChoicesOfferInstalledPreferredFamiliesAndTheCurr
     EXPECT_EQ(choices.Families.size(), 12);
 }
 
+// A blank family is "Menlo" where it is installed; elsewhere the system's fixed-width
+// family, which the editor uses then, is shown in its place. A family that is set stays.
+TEST(PreferencesValuesTest, TheDefaultFamilyShownIsOneTheSystemHas) {
+    const struct {
+        QStringList installed;
+        std::optional<QString> family;
+        const char* current;
+        bool isSystemDefault;
+    } cases[] = {
+        {{Q("Sans"), Q("DejaVu Sans Mono")}, std::nullopt, "DejaVu Sans Mono", true},
+        {{Q("Sans"), Q("Liberation Mono")}, Q("  "), "Liberation Mono", true},
+        {{Q("menlo"), Q("Liberation Mono")}, std::nullopt, "Menlo", false},
+        {{Q("Sans"), Q("Liberation Mono")}, Q("Menlo"), "Menlo", false},  // set in the file: kept
+    };
+    for (const auto& c : cases) {
+        const QString system = c.installed.back();
+        const EditorFontChoices choices = BuildEditorFontChoices(c.installed, c.family, system);
+        EXPECT_EQ(choices.Current, Q(c.current)) << system.toStdString();
+        EXPECT_EQ(choices.IsSystemDefault, c.isSystemDefault) << system.toStdString();
+        EXPECT_TRUE(choices.Families.contains(choices.Current, Qt::CaseInsensitive));
+    }
+}
+
 // Runs the Preferences command; `edit` changes the dialog, then OK or Cancel is clicked.
 void RunPreferences(MainWindow& window, std::function<void(QDialog&)> edit, const char* button) {
     QTimer::singleShot(0, [edit, button] {
@@ -184,6 +207,32 @@ TEST_F(PreferencesWindowTest, OkAppliesTheEditorSettingsToOpenDocuments) {
         "OkButton");
     EXPECT_FALSE(document->Editor->ShowLineNumbers());
     EXPECT_EQ(QFontInfo(document->Editor->font()).pixelSize(), 21);
+}
+
+// Without a family in the preferences the dialog shows the font the editors use; OK
+// without choosing another keeps the stored default.
+TEST_F(PreferencesWindowTest, TheDefaultFontShownIsTheOneTheEditorsUse) {
+    if (PreferencesWindow::InstalledFontFamilies().contains(Q("Menlo"), Qt::CaseInsensitive))
+        GTEST_SKIP() << "Menlo is installed here";
+    UserPreferences preferences;
+    preferences.EditorFontFamily = std::nullopt;
+    TestApp().UpdatePreferences(preferences);
+    MainWindow window;
+    const auto document = window.CreateDocumentTab(Q("a.zb"), QString(), Q("Print 1\n"));
+    QString shown;
+    RunPreferences(
+        window,
+        [&shown](QDialog& d) {
+            shown = Child<QComboBox>(d, "EditorFontFamilyComboBox")->currentText();
+            Child<QLineEdit>(d, "EditorFontSizeTextBox")->setText(Q("17"));
+        },
+        "OkButton");
+    EXPECT_NE(shown, Q("Menlo"));
+    EXPECT_TRUE(PreferencesWindow::InstalledFontFamilies().contains(shown, Qt::CaseInsensitive)) << shown.toStdString();
+    EXPECT_EQ(QFontInfo(document->Editor->font()).family(), shown);
+    EXPECT_EQ(TestApp().Preferences().EditorFontFamily, std::nullopt);
+    EXPECT_EQ(TestApp().Preferences().EditorFontSize, 17.0);
+    EXPECT_EQ(MainWindow::GetConfiguredEditorFontFamily(), Q("Menlo"));
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 //   event      an exception escapes an event handler (the process then ends)
 //   terminate  an exception escapes a thread (the process then ends)
 //   task       a background task fails (the process goes on and exits 0)
+//   signal N   the process receives signal N (SIGSEGV by a real invalid write)
 // The crash log goes to $XDG_DATA_HOME as in the IDE.
 #include "ide/shell/App.h"
 #include "ide/shell/BackgroundTask.h"
 
 #include <QThreadPool>
+#include <csignal>
 #include <QTimer>
 #include <sys/resource.h>
 #include <stdexcept>
@@ -33,6 +35,12 @@ int main(int argc, char** argv) {
         BackgroundTask::Run([] { throw std::runtime_error("thrown from a background task"); });
         QThreadPool::globalInstance()->waitForDone();
         return 0;
+    }
+    if (mode == "signal" && argc > 2) {
+        const int signalNumber = std::atoi(argv[2]);
+        if (signalNumber == SIGSEGV) *static_cast<volatile int*>(nullptr) = 1;
+        std::raise(signalNumber);
+        return 3;  // not ended by the signal
     }
     return 2;
 }

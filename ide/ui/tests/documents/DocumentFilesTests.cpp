@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QThread>
 #include <QTest>
+#include <functional>
+#include <unistd.h>
 
 using namespace ZavikBasic;
 using namespace ZavikBasic::Ide;
@@ -26,6 +28,7 @@ TEST_F(DocumentFilesTest, EditedFilesAreSavedWithTheirOwnLineEndingsByteForByte)
     const std::pair<QByteArray, QByteArray> cases[] = {
         {"Print 1\r\nPrint 2\r\n", "Print 1\r\nPrint 2\r\nEnd"},
         {"Print 1\nPrint 2\n", "Print 1\nPrint 2\nEnd"},
+        {"one\r\ntwo\nthree\rfour\n", "one\r\ntwo\nthree\rfour\nEnd"},  // mixed: each line keeps its own
     };
     for (const auto& [original, expected] : cases) {
         const auto document = OpenWith(QStringLiteral("game.zb"), original);
@@ -104,16 +107,107 @@ TEST_F(DocumentFilesTest, SavingThroughASymbolicLinkWritesItsTargetAndKeepsTheLi
 
 TEST_F(DocumentFilesTest, UnreadableFilesReportTheReasonAndOpenNothing) {
     QDir().mkdir(PathOf(QStringLiteral("folder.zb")));
-    for (const QString& name : {QStringLiteral("missing.zb"), QStringLiteral("folder.zb")}) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("missing.zb"), QStringLiteral("Open failed: Could not find file '") +
+                                           PathOf(QStringLiteral("missing.zb")) + QStringLiteral("'.")},
+        {QStringLiteral("folder.zb"), QStringLiteral("Open failed: folder.zb is a folder.")},
+    };
+    for (const auto& [name, message] : cases) {
         Output.clear();
         EXPECT_EQ(Await(m_workspace->OpenDocumentByPathAsync(PathOf(name))), nullptr);
-        ASSERT_EQ(Output.size(), 1);
-        EXPECT_TRUE(Output[0].startsWith(QStringLiteral("Open failed: "))) << Output[0].toStdString();
-        EXPECT_TRUE(Output[0].contains(PathOf(name)));
+        EXPECT_EQ(Output, QStringList{message});
         EXPECT_EQ(Status, QStringLiteral("Open failed."));
     }
     EXPECT_EQ(m_tabs->count(), 0);
-    EXPECT_EQ(Output.size(), 1);  // nothing else was said
+}
+
+TEST_F(DocumentFilesTest, AFileChangedByAnotherProgramIsOverwrittenOnlyAfterAsking) {
+    const QString path = PathOf(QStringLiteral("game.zb"));
+    const auto document = OpenWith(QStringLiteral("game.zb"), "Print 1\n");
+    WriteBytes(path, "Print 1\nPrint \"from elsewhere\"\n");
+    TypeAtEnd(document->Editor, QStringLiteral("x"));
+
+    m_dialogs.ConfirmAnswers = {false};
+    EXPECT_FALSE(Await(m_workspace->SaveDocumentAsync(document)));
+    ASSERT_EQ(m_dialogs.ConfirmQuestions.size(), 1u);
+    EXPECT_EQ(m_dialogs.ConfirmQuestions[0].Text,
+              QStringLiteral("'game.zb' was changed by another program since it was opened. Overwrite it?"));
+    EXPECT_EQ(m_dialogs.ConfirmQuestions[0].AcceptText, QStringLiteral("Overwrite"));
+    EXPECT_EQ(ReadBytes(path), QByteArray("Print 1\nPrint \"from elsewhere\"\n"));
+    EXPECT_TRUE(document->IsDirty);
+    EXPECT_EQ(Status, QStringLiteral("Save canceled."));
+
+    m_dialogs.ConfirmAnswers = {true};
+    EXPECT_TRUE(Await(m_workspace->SaveDocumentAsync(document)));
+    EXPECT_EQ(ReadBytes(path), QByteArray("Print 1\nx"));
+    EXPECT_FALSE(document->IsDirty);
+    TypeAtEnd(document->Editor, QStringLiteral("y"));  // its own last save is no change by another program
+    EXPECT_TRUE(Await(m_workspace->SaveDocumentAsync(document)));
+    EXPECT_EQ(m_dialogs.ConfirmQuestions.size(), 2u);
+}
+
+// Only a change of the bytes counts, and one that writing would not lose anyway.
+TEST_F(DocumentFilesTest, OnlyChangedBytesOnDiskMakeTheSaveAsk) {
+    struct Case {
+        const char* Why;
+        std::function<void(const QString&)> Elsewhere;
+        bool Asks;
+    };
+    const Case cases[] = {
+        {"same size, other bytes", [](const QString& p) { WriteBytes(p, "Print 9\n"); }, true},
+        {"touched only", [](const QString& p) { WriteBytes(p, "Print 1\n"); }, false},
+        {"removed", [](const QString& p) { QFile::remove(p); }, false},
+        {"already what is saved", [](const QString& p) { WriteBytes(p, "Print 1\nx"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Why);
+        const auto document = OpenWith(QStringLiteral("game.zb"), "Print 1\n");
+        c.Elsewhere(PathOf(QStringLiteral("game.zb")));
+        TypeAtEnd(document->Editor, QStringLiteral("x"));
+        m_dialogs.ConfirmQuestions.clear();
+        if (c.Asks) m_dialogs.ConfirmAnswers = {true};
+        EXPECT_TRUE(Await(m_workspace->SaveDocumentAsync(document)));
+        EXPECT_EQ(m_dialogs.ConfirmQuestions.size(), c.Asks ? 1u : 0u);
+        EXPECT_EQ(ReadBytes(PathOf(QStringLiteral("game.zb"))), QByteArray("Print 1\nx"));
+        EXPECT_TRUE(Await(m_workspace->CloseDocumentAsync(document)));
+    }
+}
+
+TEST_F(DocumentFilesTest, AFileThatIsNotUtf8SaysSoAndItsFirstSaveAsks) {
+    const QString path = PathOf(QStringLiteral("latin1.zb"));
+    const QByteArray latin1 =
+        "Print \"Gr\xFC\xDF"
+        "e\"\n";
+    const auto document = OpenWith(QStringLiteral("latin1.zb"), latin1);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(Output, (QStringList{QStringLiteral("Opened latin1.zb."),
+                                   QStringLiteral("latin1.zb is not valid UTF-8; saving it would replace 2 bytes.")}));
+    TypeAtEnd(document->Editor, QStringLiteral("End"));
+
+    m_dialogs.ConfirmAnswers = {false, true};
+    EXPECT_FALSE(Await(m_workspace->SaveDocumentAsync(document)));
+    EXPECT_EQ(ReadBytes(path), latin1);
+    EXPECT_TRUE(document->IsDirty);
+    ASSERT_EQ(m_dialogs.ConfirmQuestions.size(), 1u);
+    EXPECT_EQ(m_dialogs.ConfirmQuestions[0].Text,
+              QStringLiteral("latin1.zb is not valid UTF-8; saving it would replace 2 bytes. Save anyway?"));
+    EXPECT_EQ(m_dialogs.ConfirmQuestions[0].AcceptText, QStringLiteral("Save anyway"));
+    EXPECT_TRUE(Await(m_workspace->SaveDocumentAsync(document)));
+    EXPECT_EQ(ReadBytes(path), QStringLiteral("Print \"Gr\uFFFD\uFFFDe\"\nEnd").toUtf8());
+    TypeAtEnd(document->Editor, QStringLiteral("x"));
+    EXPECT_TRUE(Await(m_workspace->SaveDocumentAsync(document)));  // asked once only
+    EXPECT_EQ(m_dialogs.ConfirmQuestions.size(), 2u);
+}
+
+TEST_F(DocumentFilesTest, ABinaryFileIsRefusedAtOpen) {
+    QByteArray elf(
+        "\x7F"
+        "ELF\x02\x01\x01\x00",
+        8);
+    elf += QByteArray(4000, '\0');
+    EXPECT_EQ(OpenWith(QStringLiteral("game"), elf), nullptr);
+    EXPECT_EQ(Output, QStringList{QStringLiteral("Open failed: game is not a text file.")});
+    EXPECT_EQ(m_tabs->count(), 0);
 }
 
 // A file over 64 MB (refused before it is read) or with a line over a million characters
@@ -163,10 +257,10 @@ TEST_F(DocumentFilesTest, AFailedSaveReportsAndLeavesTheDocumentAsItWas) {
 TEST_F(DocumentFilesTest, AWriteThatFailsHalfWayLeavesTheOldFileWholeAndTheDocumentDirty) {
     const QByteArray old = "Print \"old\"\nPrint \"still old\"\n";
     const auto document = OpenWith(QStringLiteral("game.zb"), old);
-    m_workspace->SetFileWriter([](const QString& path, const QString& text, LineEndingStyle) {
+    m_workspace->SetFileWriter([](const QString& path, const TextWithLineEndings& text) {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly)) throw IOException(QStringLiteral("cannot open"));
-        const QByteArray bytes = text.toUtf8();
+        const QByteArray bytes = DocumentFileBytes(text);
         file.write(bytes.left(bytes.size() / 2));
         throw IOException(QStringLiteral("No space left on device"));  // never committed
     });
@@ -183,10 +277,10 @@ TEST_F(DocumentFilesTest, TheWriteRunsOffTheUiThreadAndTheDocumentChangesOnlyAft
         m_workspace->CreateDocumentTab(QStringLiteral("untitled1.zb"), QString(), QStringLiteral("x"));
     QThread* writerThread = nullptr;
     bool renamedBeforeWrite = false;
-    m_workspace->SetFileWriter([&](const QString& path, const QString& text, LineEndingStyle style) {
+    m_workspace->SetFileWriter([&](const QString& path, const TextWithLineEndings& text) {
         writerThread = QThread::currentThread();
         renamedBeforeWrite = document->DisplayName != QStringLiteral("untitled1.zb");
-        WriteDocumentFile(path, text, style);
+        WriteDocumentFile(path, text);
     });
     EXPECT_TRUE(Await(m_workspace->SaveToPathAsync(document, PathOf(QStringLiteral("game.zb")))));
     EXPECT_NE(writerThread, nullptr);
@@ -258,6 +352,38 @@ TEST_F(DocumentFilesTest, OpeningAnOpenFileSelectsItWithoutReadingIt) {
     EXPECT_EQ(m_workspace->Documents().size(), 2u);
 }
 
+// A link to an open file, symbolic or hard, is the same document: a second tab would
+// let one save undo the other.
+TEST_F(DocumentFilesTest, TheSameFileByAnotherNameSelectsItsTab) {
+    const auto real = OpenWith(QStringLiteral("real.zb"), "Print 1\n");
+    ASSERT_TRUE(QFile::link(PathOf(QStringLiteral("real.zb")), PathOf(QStringLiteral("symbolic.zb"))));
+    ASSERT_TRUE(QDir().mkdir(PathOf(QStringLiteral("sub"))));
+    ASSERT_TRUE(QFile::link(m_dir.path(), PathOf(QStringLiteral("sub/folder"))));
+    ASSERT_EQ(::link(QFile::encodeName(PathOf(QStringLiteral("real.zb"))).constData(),
+                     QFile::encodeName(PathOf(QStringLiteral("hard.zb"))).constData()),
+              0);
+    const auto other = OpenWith(QStringLiteral("other.zb"), "Print 2\n");
+    for (const QString& name :
+         {QStringLiteral("symbolic.zb"), QStringLiteral("hard.zb"), QStringLiteral("sub/folder/real.zb")}) {
+        SCOPED_TRACE(name.toStdString());
+        m_tabs->setCurrentWidget(other->Tab);
+        Output.clear();
+        Await(m_workspace->OpenFilesAsync({PathOf(name)}));
+        EXPECT_EQ(m_workspace->GetCurrentDocument(), real);
+        EXPECT_TRUE(Output.isEmpty());
+    }
+    m_dialogs.OpenAnswers.push_back({PickedFile{QStringLiteral("hard.zb"), PathOf(QStringLiteral("hard.zb")), {}}});
+    Await(m_workspace->OpenFileCommandAsync());
+    EXPECT_EQ(m_workspace->GetCurrentDocument(), real);
+    EXPECT_EQ(m_workspace->Documents().size(), 2u);
+
+    TypeAtEnd(real->Editor, QStringLiteral("x"));  // the hard link still shares the saved text
+    EXPECT_TRUE(Await(m_workspace->SaveDocumentAsync(real)));
+    EXPECT_EQ(ReadBytes(PathOf(QStringLiteral("hard.zb"))), QByteArray("Print 1\nx"));
+    Await(m_workspace->OpenFilesAsync({PathOf(QStringLiteral("hard.zb"))}));
+    EXPECT_EQ(m_workspace->Documents().size(), 2u);
+}
+
 TEST_F(DocumentFilesTest, PathsDifferingInCaseAreDifferentDocuments) {
     const auto lower = OpenWith(QStringLiteral("a.zb"), "lower\n");
     EXPECT_EQ(m_workspace->FindDocumentByPath(PathOf(QStringLiteral("A.zb"))), nullptr);
@@ -290,7 +416,7 @@ TEST_F(DocumentFilesTest, OpenCommandOpensPickedFilesInOrderAndCountsTheOpenOnes
     const auto remote = m_workspace->GetCurrentDocument();
     EXPECT_EQ(remote->DisplayName, QStringLiteral("remote.zb"));
     EXPECT_TRUE(remote->IsDirty);  // no path: saved only through Save As
-    EXPECT_EQ(remote->LineEnding, LineEndingStyle::CrLf);
+    EXPECT_EQ(remote->FileText.Endings, std::vector{LineEndingStyle::CrLf});
 
     m_dialogs.OpenAnswers.push_back({});
     Await(m_workspace->OpenFileCommandAsync());

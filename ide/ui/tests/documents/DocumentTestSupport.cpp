@@ -60,6 +60,15 @@ SaveChangesDialogResult FakeDocumentDialogProvider::ShowSaveChangesDialog(QWidge
     return answer;
 }
 
+bool FakeDocumentDialogProvider::ConfirmSave(QWidget*, const SaveQuestion& question) {
+    ConfirmQuestions.push_back(question);
+    EXPECT_FALSE(ConfirmAnswers.empty()) << "unexpected question: " << question.Text.toStdString();
+    if (ConfirmAnswers.empty()) return false;
+    const bool answer = ConfirmAnswers.front();
+    ConfirmAnswers.pop_front();
+    return answer;
+}
+
 void DocumentTest::SetUp() {
     EnsureApplication();
     ASSERT_TRUE(m_dir.isValid());
@@ -74,7 +83,8 @@ void DocumentTest::SetUp() {
 }
 
 void DocumentTest::TearDown() {
-    EXPECT_TRUE(m_dialogs.OpenAnswers.empty() && m_dialogs.SaveAnswers.empty() && m_dialogs.SaveChangesAnswers.empty())
+    EXPECT_TRUE(m_dialogs.OpenAnswers.empty() && m_dialogs.SaveAnswers.empty() &&
+                m_dialogs.SaveChangesAnswers.empty() && m_dialogs.ConfirmAnswers.empty())
         << "a scripted dialog was never shown";
     m_workspace.reset();
     m_tabs.reset();

@@ -35,6 +35,7 @@ public:
     std::vector<PickedFile> ShowOpenFileDialog(QWidget*, const OpenFileDialogRequest& request) override;
     std::optional<PickedFile> ShowSaveFileDialog(QWidget*, const SaveFileDialogRequest& request) override;
     SaveChangesDialogResult ShowSaveChangesDialog(QWidget*, const QString& displayName) override;
+    bool ConfirmSave(QWidget*, const SaveQuestion& question) override;
 
     bool Available = true;
     std::deque<std::vector<PickedFile>> OpenAnswers;
@@ -43,6 +44,8 @@ public:
     std::vector<OpenFileDialogRequest> OpenRequests;
     std::vector<SaveFileDialogRequest> SaveRequests;
     QStringList SaveChangesQuestions;
+    std::deque<bool> ConfirmAnswers;
+    std::vector<SaveQuestion> ConfirmQuestions;
 };
 
 // A workspace over a fresh tab control, reporting into Output and Status, working in a

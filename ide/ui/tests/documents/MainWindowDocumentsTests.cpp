@@ -3,6 +3,7 @@
 
 #include "ide/ui/CodeEditor.h"
 #include "ide/ui/MainWindow.h"
+#include "ide/ui/MainWindowStartUp.h"
 #include "ide/ui/ZavikBasicSyntaxColorizer.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 using namespace ZavikBasic::Ide;
 using namespace ZavikBasic::Ide::Testing;
@@ -135,6 +137,62 @@ TEST_F(MainWindowDocumentsTest, QuitAsksAboutUnsavedDocumentsFirst) {
     quit->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_window->isVisible(); }, 20000));
     EXPECT_EQ(m_dialogs->SaveChangesQuestions.size(), 2);
+}
+
+// The close question's Save goes through the same check as every save.
+TEST_F(MainWindowDocumentsTest, SavingFromTheCloseQuestionAsksAboutAFileChangedOnDisk) {
+    const QString path = m_dir.filePath(QStringLiteral("game.zb"));
+    WriteBytes(path, "Print 1\n");
+    Await(m_window->OpenFilesAsync({path}));
+    const auto document = m_window->GetCurrentDocument();
+    document->Editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(document->Editor, QStringLiteral("Print 2"));
+    WriteBytes(path, "Print \"from elsewhere\"\n");
+    m_dialogs->SaveChangesAnswers = {SaveChangesDialogResult::Save};
+    m_dialogs->ConfirmAnswers = {false};
+    m_window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_dialogs->ConfirmQuestions.size() == 1; }, 20000));
+    QTest::qWait(50);
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_TRUE(document->IsDirty);
+    EXPECT_EQ(ReadBytes(path), QByteArray("Print \"from elsewhere\"\n"));
+}
+
+// A request to end the process takes the window's close path from the event loop: the
+// save question comes first, and its answer decides.
+TEST_F(MainWindowDocumentsTest, RequestsToEndTheProcessAskAboutUnsavedDocuments) {
+    struct Case {
+        int Signal;
+        SaveChangesDialogResult Answer;
+        bool Closes;
+        QByteArray OnDisk;
+    };
+    const Case cases[] = {
+        {SIGTERM, SaveChangesDialogResult::Save, true, "Print 1\nPrint 2"},
+        {SIGHUP, SaveChangesDialogResult::Cancel, false, "Print 1\n"},
+        {SIGINT, SaveChangesDialogResult::Discard, true, "Print 1\n"},
+    };
+    const QString path = m_dir.filePath(QStringLiteral("game.zb"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Signal);
+        auto window = std::make_unique<MainWindow>();
+        auto owned = std::make_unique<FakeDocumentDialogProvider>();
+        FakeDocumentDialogProvider* dialogs = owned.get();
+        window->SetDocumentDialogProvider(std::move(owned));
+        window->show();
+        CloseOnTerminationSignals(window.get());
+        WriteBytes(path, "Print 1\n");
+        Await(window->OpenFilesAsync({path}));
+        const auto document = window->GetCurrentDocument();
+        document->Editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(document->Editor, QStringLiteral("Print 2"));
+        dialogs->SaveChangesAnswers = {c.Answer};
+
+        ASSERT_EQ(std::raise(c.Signal), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs->SaveChangesQuestions.size() == 1; }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible() != c.Closes; }, 20000));
+        EXPECT_EQ(ReadBytes(path), c.OnDisk);
+    }
 }
 
 TEST_F(MainWindowDocumentsTest, OpenAndSaveAsWithoutFileDialogsSayWhy) {

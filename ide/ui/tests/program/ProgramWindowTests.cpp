@@ -6,8 +6,11 @@
 
 #include "compiler/codegen/tests/BuilderTestSupport.h"
 #include "ide/debug/NativeDebugSession.h"
+#include "ide/debug/ProgramOutput.h"
 #include "ide/debug/ProgramProcess.h"
+#include "ide/debug/tests/DebugTestSupport.h"
 #include "ide/ui/CodeEditor.h"
+#include "ide/ui/CompletionPopup.h"
 #include "ide/ui/DocumentDialogProvider.h"
 #include "ide/ui/DocumentWorkspace.h"
 #include "ide/ui/EditorDebugLineRenderer.h"
@@ -15,10 +18,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLockFile>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -72,8 +78,14 @@ public:
     SaveChangesDialogResult ShowSaveChangesDialog(QWidget*, const QString&) override {
         return SaveChangesDialogResult::Discard;
     }
+    bool ConfirmSave(QWidget*, const SaveQuestion& question) override {
+        Confirmations << question.Text;
+        return ConfirmAnswer;
+    }
     std::deque<std::optional<PickedFile>> SaveAnswers;
     int SaveQuestions = 0;
+    QStringList Confirmations;
+    bool ConfirmAnswer = false;
 };
 
 bool ProcessIsGone(qint64 pid) {
@@ -185,6 +197,19 @@ protected:
         return text;
     }
 
+    // Opens the program, sets the breakpoints, debugs it and waits for the first stop.
+    std::shared_ptr<DocumentTab> DebugUntil(const QString& path, std::initializer_list<qint32> breakpoints,
+                                            const QString& pausedLine,
+                                            const std::function<void(CodeEditor*)>& before = {}) {
+        const auto document = Open(path);
+        if (!document) return nullptr;
+        if (before) before(document->Editor);
+        for (const qint32 line : breakpoints) m_window->EditorIndicatorBar_BreakpointToggled(document->Editor, line);
+        m_window->DebugProgram_Click();
+        WaitForLine(pausedLine);
+        return document;
+    }
+
     // Sends a step or continue and waits for the stop line it leads to.
     void StepTo(void (MainWindow::*command)(), const QString& pausedLine) {
         (m_window.get()->*command)();
@@ -240,6 +265,33 @@ TEST_F(ProgramWindowTest, ARuntimeErrorShowsItsMessageAndPositionAsAnErrorLine) 
     });
     EXPECT_NE(error, lines.end()) << Output().toStdString();
     EXPECT_EQ(lines.last(), QStringLiteral("crash exited."));
+}
+
+// More lines than the pane keeps, then one very long line: the pane holds a note, the
+// newest lines and the long line cut, then the exit.
+TEST_F(ProgramWindowTest, AFloodOfOutputLeavesABoundedPaneWithTheLongLineCut) {
+    const QString path = Write(QStringLiteral("flood.zb"),
+                               "For i% = 1 To 25000\n"
+                               "    DebugPrint \"line \" + Str(i%)\n"
+                               "Next\n"
+                               "For j% = 1 To 3000\n"
+                               "    s$ = s$ + \"0123456789\"\n"
+                               "Next\n"
+                               "DebugPrint s$\n");
+    ASSERT_TRUE(Open(path));
+    m_window->RunProgram_Click();
+    // The exit line takes its turn behind the lines that wait for the pane.
+    WaitForLine(QStringLiteral("flood exited."));
+    const QStringList lines = OutputLines();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_LE(lines.size(), ProgramOutputLimits::MaxLines + 1);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("… (")) &&
+                lines.first().endsWith(QStringLiteral(" earlier lines dropped)")))
+        << lines.first().toStdString();
+    EXPECT_EQ(lines[lines.size() - 3], QStringLiteral("line 25000"));
+    EXPECT_EQ(lines[lines.size() - 2],
+              QStringLiteral("0123456789").repeated(1000) + QStringLiteral("… (20000 more characters)"));
+    EXPECT_EQ(lines.last(), QStringLiteral("flood exited."));
 }
 
 TEST_F(ProgramWindowTest, ABuildErrorInAnImportedFileOpensItAtTheErrorsPlace) {
@@ -338,6 +390,67 @@ TEST_F(ProgramWindowTest, DebugStopsStepsAcrossRoutinesAndFilesShowsValuesAndCon
     EXPECT_EQ(HoverText(main, 4, 2), QString());
 }
 
+// The runtime writes an error's reason before it reports the stop: the pane shows it above
+// the stop's line at once, not only when the program has ended.
+TEST_F(ProgramWindowTest, AnErrorStopShowsItsReasonAboveThePausedLine) {
+    const QString path = Write(QStringLiteral("oops.zb"),
+                               "Dim items%(2)\n"         // 1
+                               "DebugPrint \"start\"\n"  // 2
+                               "For i% = 0 To 3\n"       // 3
+                               "    items%[i%] = i%\n"   // 4
+                               "Next\n");                // 5
+    ASSERT_TRUE(Open(path));
+    m_window->DebugProgram_Click();
+    WaitForLine(QStringLiteral("Paused at oops.zb(4,5) [Error]."));
+    const QStringList lines = LinesFromLaunch();
+    const qsizetype paused = lines.indexOf(QStringLiteral("Paused at oops.zb(4,5) [Error]."));
+    ASSERT_GE(paused, 2) << Output().toStdString();
+    EXPECT_EQ(lines[paused - 2], QStringLiteral("start"));
+    EXPECT_TRUE(lines[paused - 1].startsWith(QStringLiteral("stderr: ")) &&
+                lines[paused - 1].contains(QStringLiteral("oops.zb:4:5: runtime error: index 2 is out of range")))
+        << Output().toStdString();
+}
+
+// A program that reports thousands of stops: the window shows the latest at most once a
+// frame, not each; one that then sends what is no message breaks the pipe: the window says
+// so and goes on as for a program running without a debugger.
+TEST_F(ProgramWindowTest, AStopFloodShowsTheLatestStopAndABrokenPipeIsReported) {
+    const QString source = Write(QStringLiteral("flood.zb"), "DebugPrint 1\n");
+    ASSERT_TRUE(Open(source));
+    const QString program = Write(QStringLiteral("sleeper"), "#!/bin/sh\nsleep 60\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_window->LaunchProgram(program, true);
+    ASSERT_TRUE(m_window->DebugSession() && m_window->RunningProcess());
+    Testing::RawPeer peer(m_window->DebugSession()->PipeName());
+    peer.Send(QByteArray(1, char(0x40)));
+    WaitForLine(QStringLiteral("Debugger ready."));
+
+    QByteArray flood;
+    for (int line = 1; line <= 5000; ++line) flood += Testing::StopMessage(1, line, 1, 1, source.toUtf8());
+    peer.Send(flood);
+    WaitForLine(QStringLiteral("Paused at flood.zb(5000,1) [Breakpoint]."));
+    const auto pausedLines = [&] { return OutputLines().filter(QStringLiteral("Paused at ")).size(); };
+    const qsizetype shown = pausedLines();
+    EXPECT_LT(shown, 100) << "stops shown one by one";
+    ASSERT_TRUE(Wait([&] { return Status() == QStringLiteral("Debugger paused."); }));
+    // The same stop again, with no command since, is nothing new.
+    peer.Send(Testing::StopMessage(1, 5000, 1, 1, source.toUtf8()));
+    QTest::qWait(100);
+    EXPECT_EQ(pausedLines(), shown);
+
+    peer.Send(QByteArray(1, char(0x13)));
+    WaitForLine(QStringLiteral("Debugger disconnected: the program sent an unknown message (0x13)."));
+    // The session is disposed of, as when the program ends.
+    ASSERT_TRUE(Wait([&] { return !m_window->DebugSession() && AllEditorsReadOnly(false); }));
+    EXPECT_EQ(Status(), QStringLiteral("Debugger disconnected."));
+    EXPECT_TRUE(m_window->RunningProcess());
+    EXPECT_FALSE(IsEnabled("ContinueMenuItem"));
+    EXPECT_FALSE(IsEnabled("StepOverButton"));
+    EXPECT_TRUE(IsEnabled("StopProgramMenuItem"));
+    EXPECT_FALSE(IsEnabled("RunProgramMenuItem"));
+    EXPECT_TRUE(ExecutionLines().isEmpty());
+}
+
 TEST_F(ProgramWindowTest, StopEndsARunningAndAPausedProgramAndLeavesNoProcess) {
     const QString path = Write(QStringLiteral("loop.zb"),
                                "n% = 0\n"
@@ -418,6 +531,32 @@ TEST_F(ProgramWindowTest, WithoutADocumentOrASavedFileNothingIsBuilt) {
     EXPECT_FALSE(m_window->IsBuilding());
 }
 
+// The save before a build asks like any save when another program changed the file: a
+// Cancel keeps the file and builds nothing.
+TEST_F(ProgramWindowTest, RunAndDebugAskBeforeOverwritingAFileChangedOnDisk) {
+    const QString path = Write(QStringLiteral("hello.zb"), "DebugPrint \"mine\"\n");
+    const auto document = Open(path);
+    ASSERT_TRUE(document);
+    document->Editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(document->Editor, QStringLiteral("End"));
+    Write(QStringLiteral("hello.zb"), "DebugPrint \"theirs\"\n");
+    for (const auto& [run, command] : {std::pair{true, QStringLiteral("Run")}, {false, QStringLiteral("Debug")}}) {
+        if (run)
+            m_window->RunProgram_Click();
+        else
+            m_window->DebugProgram_Click();
+        ASSERT_TRUE(Wait([&] { return Status() == command + QStringLiteral(" canceled."); })) << Output().toStdString();
+    }
+    EXPECT_EQ(
+        m_dialogs->Confirmations,
+        QStringList(2, QStringLiteral("'hello.zb' was changed by another program since it was opened. Overwrite it?")));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("DebugPrint \"theirs\"\n"));
+    EXPECT_FALSE(m_window->IsBuilding());
+    EXPECT_TRUE(document->IsDirty);
+}
+
 TEST_F(ProgramWindowTest, BreakpointsFollowEditsAndSaveAsAndAreSentByFullPath) {
     m_window->NewFile_Click();
     const auto document = m_window->GetCurrentDocument();
@@ -449,6 +588,146 @@ TEST_F(ProgramWindowTest, BreakpointsFollowEditsAndSaveAsAndAreSentByFullPath) {
     const auto reopened = Open(path);
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->Breakpoints, (std::set<qint32>{5}));
+}
+
+// While a debug session lives no path edits the text: not typing, the line keys, the line
+// clipboard, the Edit commands, the typing aids, completion, undo or a drop. The text, its
+// saved state, the breakpoints and the paused line stay; the text-changing Edit commands
+// are disabled until the session ends.
+TEST_F(ProgramWindowTest, WhilePausedNoEditPathChangesTheText) {
+    const QString path = Write(QStringLiteral("paused.zb"),
+                               "Dim total%\n"           // 1
+                               "total% = 4\n"           // 2
+                               "If total% > 1 Then\n"   // 3
+                               "total% = 5\n"           // 4: not indented, so Format Code would edit
+                               "End If\n"               // 5
+                               "dim x%\n"               // 6: casing would edit
+                               "DebugPrint \"done\"\n"  // 7
+    );
+    const auto document =
+        DebugUntil(path, {2, 7}, QStringLiteral("Paused at paused.zb(2,1) [Breakpoint]."), [](CodeEditor* editor) {
+            editor->SetCaretOffset(qint32(editor->Text().size()));
+            QTest::keyClicks(editor, QStringLiteral("' note"));  // something to undo; the run saves it
+        });
+    ASSERT_TRUE(document);
+    CodeEditor* editor = document->Editor;
+    const QString text = editor->Text();
+    ASSERT_FALSE(document->IsDirty);
+
+    const auto lineStart = [&](int line) { return editor->document()->findBlockByNumber(line - 1).position(); };
+    const auto drop = [&] {
+        QMimeData data;
+        data.setText(QStringLiteral("dropped"));
+        const QPointF at = editor->cursorRect().center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->viewport(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->viewport(), &dropped);
+    };
+    struct EditPath {
+        const char* name;
+        int caretLine;
+        std::function<void()> edit;
+    };
+    const EditPath paths[] = {
+        {"typing", 2,
+         [&] {
+             QTest::keyClicks(editor, QStringLiteral("x"));
+             QTest::keyClick(editor, Qt::Key_Return);
+         }},
+        {"Alt+Down", 2, [&] { QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier); }},
+        {"Alt+Up", 4, [&] { QTest::keyClick(editor, Qt::Key_Up, Qt::AltModifier); }},
+        {"whole-line paste", 2,
+         [&] {
+             QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+             QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+             m_window->Paste_Click();
+         }},
+        {"paste", 2,
+         [&] {
+             QApplication::clipboard()->setText(QStringLiteral("pasted"));
+             m_window->Paste_Click();
+         }},
+        {"cut", 2,
+         [&] {
+             editor->selectAll();
+             m_window->Cut_Click();
+             QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+         }},
+        {"Format Code", 4, [&] { m_window->FormatCode_Click(); }},
+        {"completion", 6,
+         [&] {
+             QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+             EXPECT_EQ(document->CompletionWindow, nullptr);
+             auto* popup = new CompletionPopup(editor, lineStart(6), {CompletionItem{QStringLiteral("Dim")}});
+             popup->Commit();
+         }},
+        {"casing", 6,
+         [&] {
+             editor->SetCaretOffset(lineStart(6) + 4);  // after "dim "
+             m_window->Editor_TextEntered(editor, QStringLiteral(" "));
+         }},
+        {"auto-indent", 4, [&] { m_window->Editor_TextEntered(editor, QStringLiteral("\n")); }},
+        {"undo", 7,
+         [&] {
+             m_window->Undo_Click();
+             QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+             editor->Undo();
+         }},
+        {"redo", 7, [&] { editor->Redo(); }},
+        {"drop", 7, drop},
+    };
+    for (const EditPath& edit : paths) {
+        SCOPED_TRACE(edit.name);
+        editor->SetCaretLocation(edit.caretLine, 1);
+        edit.edit();
+        EXPECT_EQ(editor->Text(), text);
+        EXPECT_FALSE(document->IsDirty);
+        EXPECT_EQ(document->Breakpoints, (std::set<qint32>{2, 7}));
+        EXPECT_EQ(document->ActiveExecutionLine, 2);
+    }
+
+    // The Edit commands that change text are disabled, in the window's menu bar too.
+    QStringList disabled;
+    for (QAction* menu : m_window->menuBar()->actions()) {
+        if (menu->text() != QStringLiteral("&Edit")) continue;
+        for (QAction* item : menu->menu()->actions())
+            if (!item->isSeparator() && !item->isEnabled()) disabled << item->text();
+    }
+    EXPECT_EQ(disabled, (QStringList{QStringLiteral("&Undo"), QStringLiteral("Cu&t"), QStringLiteral("&Paste"),
+                                     QStringLiteral("&Format Code")}));
+    for (const char* name : {"UndoMenuItem", "CutMenuItem", "PasteMenuItem", "FormatCodeMenuItem"})
+        EXPECT_FALSE(IsEnabled(name)) << name;
+    EXPECT_TRUE(IsEnabled("CopyMenuItem"));
+
+    // When the program has ended, the same commands edit again.
+    StepTo(&MainWindow::Continue_Click, QStringLiteral("Paused at paused.zb(7,1) [Breakpoint]."));
+    m_window->Continue_Click();
+    ASSERT_TRUE(Wait([&] { return Status() == QStringLiteral("Program exited."); })) << Output().toStdString();
+    ASSERT_TRUE(Wait([&] { return editor->AcceptsEdits(); }));
+    EXPECT_TRUE(IsEnabled("FormatCodeMenuItem"));
+    m_window->FormatCode_Click();
+    EXPECT_TRUE(editor->Text().contains(QStringLiteral("    total% = 5\n")));
+}
+
+// A line move carries its breakpoints to the program as a toggle does. Moves are refused
+// while debugging, so the test lets the editor take edits to see what the program is sent.
+TEST_F(ProgramWindowTest, ALineMoveSendsTheMovedBreakpointsToTheProgram) {
+    const QString path = Write(QStringLiteral("moved.zb"),
+                               "a% = 1\n"    // 1
+                               "b% = 2\n"    // 2
+                               "c% = 3\n"    // 3
+                               "d% = 4\n"    // 4
+                               "e% = 5\n");  // 5
+    const auto document = DebugUntil(path, {1, 3}, QStringLiteral("Paused at moved.zb(1,1) [Breakpoint]."));
+    ASSERT_TRUE(document);
+
+    document->Editor->SetReadOnly(false);
+    document->Editor->SetCaretLocation(3, 1);
+    QTest::keyClick(document->Editor, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(document->Breakpoints, (std::set<qint32>{1, 4}));
+    StepTo(&MainWindow::Continue_Click, QStringLiteral("Paused at moved.zb(4,1) [Breakpoint]."));
+    EXPECT_FALSE(OutputLines().contains(QStringLiteral("Paused at moved.zb(3,1) [Breakpoint].")));
 }
 
 }  // namespace
