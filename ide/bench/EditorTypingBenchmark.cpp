@@ -1,16 +1,22 @@
 // Key to repaint and page scrolling in the code editor with a 20,000-line document,
 // offscreen, with every painter of a document editor on (colours, guides, separators,
 // squiggles, tints, indicator bar); keys while the document is analysed on a pool thread,
-// and the cost of applying an analysis result.
+// the cost of applying an analysis result, and keys typed into code: the key that breaks
+// the program (every routine name then changes colour), the key after its analysis arrived,
+// and the key that mends it again.
 //
 //   ide_editor_typing_bench [keys]   prints median, 95th percentile and worst per action
 //
 // One sample is the time from sending the key (or the page scroll) through its event pass
-// to the end of a synchronous repaint of the document's page. Preferences go to a fresh temporary folder.
+// to the end of a synchronous repaint of the document's page. Work that an analysis result
+// leaves behind (colours of lines out of view, the navigation lists) is measured pass by
+// pass of the event loop: "longest UI pass" is the longest time the window could not answer. Preferences go to a fresh
+// temporary folder.
 #include "ide/editor/EditorAnalysisBuilder.h"
 #include "ide/shell/App.h"
 #include "ide/ui/CodeEditor.h"
 #include "ide/ui/MainWindow.h"
+#include "UiPassTiming.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -20,10 +26,12 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
 using namespace ZavikBasic::Ide;
+using namespace ZavikBasic::Ide::Bench;
 
 namespace {
 
@@ -58,8 +66,6 @@ QString TwentyThousandLines() {
 }
 
 std::vector<double> g_cpu;  // CPU milliseconds of every sample, in order
-
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 void Report(const char* name, std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
@@ -168,12 +174,44 @@ int main(int argc, char** argv) {
     renamed.replace(QStringLiteral("= Step5("), QStringLiteral("= Stepped5("));
     const EditorAnalysis other = EditorAnalysisBuilder::Analyze(renamed, QString(), QString(), nullptr);
     const size_t applyFrom = g_cpu.size();
-    std::vector<double> applying;
+    std::vector<double> applying, applyOnly;
     for (int i = 0; i < std::max(10, keys / 10); ++i) {
         applying.push_back(Time([&] {
+            const auto start = std::chrono::steady_clock::now();
             window.ApplyDocumentAnalysis(document, i % 2 ? other : plain, document->AnalysisRequests.BeginImmediate());
+            applyOnly.push_back(Ms(std::chrono::steady_clock::now() - start));
         }));
     }
+    // Typing into code. Each round: a key inside a routine's statement, then "(" that
+    // breaks the program, the key after the broken program's analysis was applied, the
+    // Backspace that mends it, and the key after the mended analysis. Each analysis is
+    // started at once (not after the typing pause) and awaited pass by pass.
+    editor->SetText(text);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    const auto analyseAndWait = [&] {
+        QFuture<EditorAnalysis> analysed = window.RefreshDocumentAnalysisImmediatelyAsync(document);
+        return LongestPassUntil([&] { return analysed.isFinished(); });
+    };
+    analyseAndWait();
+    std::vector<double> codeKeys, breaking, afterBreak, mending, afterMend, brokenApplied, mendedApplied;
+    size_t brokenRoutines = 0;
+    const int rounds = std::max(5, keys / 30);
+    for (int round = 0; round < rounds; ++round) {
+        editor->SetCaretLocation(10009 + 23 * (round % 8), 100);  // end of "    total = 0"
+        codeKeys.push_back(Time([&] { key(Qt::Key_1, QStringLiteral("1")); }));
+        analyseAndWait();
+        breaking.push_back(Time([&] { key(Qt::Key_ParenLeft, QStringLiteral("(")); }));
+        brokenApplied.push_back(analyseAndWait());
+        brokenRoutines = document->Analysis.Routines().size();
+        afterBreak.push_back(Time([&] { key(Qt::Key_2, QStringLiteral("2")); }));
+        key(Qt::Key_Backspace, QString());
+        mending.push_back(Time([&] { key(Qt::Key_Backspace, QString()); }));
+        mendedApplied.push_back(analyseAndWait());
+        afterMend.push_back(Time([&] { key(Qt::Key_3, QStringLiteral("3")); }));
+        analyseAndWait();
+    }
+    std::printf("typing into code: %d rounds; the broken program has %zu routines\n", rounds, brokenRoutines);
+
     Report("key to repaint", typing, 0);
     Report("enter to repaint", enter, enterFrom);
     Report("scroll one page", scrolling, scrollFrom);
@@ -183,5 +221,13 @@ int main(int argc, char** argv) {
                 plain.Diagnostics->empty() ? "none" : qPrintable(plain.Diagnostics->front().Message));
     Report("key during analysis", during, duringFrom);
     Report("analysis result applied", applying, applyFrom);
+    Report("  of which the apply call", applyOnly);
+    Report("key in code", codeKeys);
+    Report("key that breaks", breaking);
+    Report("key after broken analysis", afterBreak);
+    Report("key that mends", mending);
+    Report("key after mended analysis", afterMend);
+    Report("broken result, longest UI pass", brokenApplied);
+    Report("mended result, longest UI pass", mendedApplied);
     return 0;
 }

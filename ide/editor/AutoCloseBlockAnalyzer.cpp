@@ -100,6 +100,12 @@ bool AutoCloseBlockAnalyzer::TryGetUnclosedBlockCloser(const QString& text, std:
     if (text.isEmpty() || lineNumber < 1) return false;
     const QStringList lines = SplitEditorLines(text);
     if (lineNumber > lines.size()) return false;
+    // Most lines open no block: then no later line needs reading (a whole long document
+    // would be tokenized per Enter otherwise).
+    const QString caretLine = lines[lineNumber - 1].trimmed();
+    const std::optional<std::vector<Token>> caretTokens =
+        TryTokenizeLine(caretLine, QStringLiteral("<autoclose>"), lineNumber);
+    if (!caretTokens || !TryGetOpeningBlock(*caretTokens, lineNumber)) return false;
 
     std::vector<BlockEntry> stack;
     bool inBlockComment = false;

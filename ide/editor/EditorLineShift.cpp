@@ -22,6 +22,11 @@ EditorLineEdit EditorLineEdit::FromChange(const QString& textAfter, qsizetype of
     offset = std::clamp<qsizetype>(offset, 0, textAfter.size());
     const std::int32_t line = CountLineBreaks(textAfter.left(offset)) + 1;
     const bool atLineStart = offset == 0 || textAfter[offset - 1] == u'\n' || textAfter[offset - 1] == u'\r';
+    return FromLineChange(line, atLineStart, removedLineBreaks, insertedLineBreaks);
+}
+
+EditorLineEdit EditorLineEdit::FromLineChange(std::int32_t line, bool atLineStart, std::int32_t removedLineBreaks,
+                                              std::int32_t insertedLineBreaks) {
     return EditorLineEdit{atLineStart ? line : line + 1, std::max(removedLineBreaks, 0),
                           std::max(insertedLineBreaks, 0)};
 }

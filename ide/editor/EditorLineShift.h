@@ -24,6 +24,9 @@ struct EditorLineEdit {
     // starts inside a line leaves that line where it is: the moved lines start below it.
     static EditorLineEdit FromChange(const QString& textAfter, qsizetype offset, std::int32_t removedLineBreaks,
                                      std::int32_t insertedLineBreaks);
+    // The same from the 1-based line of offset and whether offset starts that line.
+    static EditorLineEdit FromLineChange(std::int32_t line, bool atLineStart, std::int32_t removedLineBreaks,
+                                         std::int32_t insertedLineBreaks);
     // The same from the removed and inserted texts.
     static EditorLineEdit FromChange(const QString& textAfter, qsizetype offset, const QString& removedText,
                                      const QString& insertedText);

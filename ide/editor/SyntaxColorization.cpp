@@ -200,18 +200,20 @@ std::vector<QString> GetChangedNames(const EditorAnalysisNames& before, const Ed
     return {changed.begin(), changed.end()};
 }
 
-bool MentionsAnyName(QStringView text, const std::unordered_set<QString, NameHash, NameEqual>& names) {
+bool MentionsAnyName(QStringView line, const EditorNameSet& names) {
     if (names.empty()) return false;
-    const auto isWordCharacter = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
     qsizetype i = 0;
-    while (i < text.size()) {
-        if (!isWordCharacter(text[i])) {
+    while (i < line.size()) {
+        if (!IsEditorIdentifierCharacter(line[i])) {
             ++i;
             continue;
         }
-        const qsizetype start = i;
-        while (i < text.size() && isWordCharacter(text[i])) ++i;
-        if (names.find(text.mid(start, i - start)) != names.end()) return true;
+        qsizetype start = i;
+        while (i < line.size() && IsEditorIdentifierCharacter(line[i])) ++i;
+        qsizetype end = i;
+        while (start < end && Tokenizer::IsDecimalDigit(line[start].unicode())) ++start;
+        while (end > start && QStringView(u"!#$%").contains(line[end - 1])) --end;
+        if (end > start && names.find(line.mid(start, end - start)) != names.end()) return true;
     }
     return false;
 }

@@ -54,9 +54,11 @@ struct EditorAnalysisNames {
 // kind changed), without their type suffixes: only lines that mention one need colouring anew.
 std::vector<QString> GetChangedNames(const EditorAnalysisNames& before, const EditorAnalysisNames& after);
 
-// Whether a word of the line (a run of letters, digits and underscores) is one of the names,
-// ignoring case: one pass over the line, however many names there are.
-bool MentionsAnyName(QStringView text, const std::unordered_set<QString, NameHash, NameEqual>& names);
+using EditorNameSet = std::unordered_set<QString, NameHash, NameEqual>;
+// Whether a word of the line (a run of identifier characters, type suffixes and leading
+// digits dropped) is one of the names. Words in strings and comments count too: a line
+// that only might need new colours is coloured anew, one that needs them is never missed.
+bool MentionsAnyName(QStringView line, const EditorNameSet& names);
 
 LineColorizationState CreateLineColorizationState(QStringView text, std::int32_t offset,
                                                   bool previousLineEndsInBlockComment,

@@ -1,6 +1,8 @@
 #include "CodeEditor.h"
 
+#include "BackgroundPriority.h"
 #include "ide/editor/EditorText.h"
+#include "ide/editor/LargeDocument.h"
 #include "ide/editor/MemberExpressionText.h"
 #include "ide/shell/DocumentTextFile.h"
 
@@ -10,6 +12,7 @@
 #include <QMouseEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -52,14 +55,19 @@ void CodeEditor::Document_ContentsChange(int offset, int removed, int added) {
     // Re-colouring a line reports a change too, but only edits move the revision on.
     if (document()->revision() == m_revision) return;
     m_revision = document()->revision();
+    if (IsLoading()) return;  // slices of the text being set, not edits
     EditorTextChange change{offset, removed, added, {}};
     const qint32 oldCount = m_lineCount;
     m_lineCount = LineCount();
     if (m_lineCount != oldCount) {
-        const QString text = Text();
-        const qsizetype at = std::clamp<qsizetype>(offset, 0, text.size());
-        const qsizetype chars = std::clamp<qsizetype>(added, 0, text.size() - at);
-        change.Lines = EditorLineEdit::FromInsertedRange(text, at, chars, m_lineCount - oldCount);
+        // The lines are read off the document's blocks: copying a long text per Enter costs.
+        const int last = document()->characterCount() - 1;
+        const int at = std::clamp(offset, 0, last);
+        const QTextBlock first = document()->findBlock(at);
+        const int inserted =
+            document()->findBlock(std::clamp(at + added, at, last)).blockNumber() - first.blockNumber();
+        change.Lines = EditorLineEdit::FromLineChange(first.blockNumber() + 1, at == first.position(),
+                                                      inserted - (m_lineCount - oldCount), inserted);
     }
     for (const auto& handler : m_textEditedHandlers) handler(change);
 }
@@ -224,7 +232,15 @@ void CodeEditor::UpdateLineNumberMargin() {
 }
 
 void CodeEditor::resizeEvent(QResizeEvent* event) {
-    QPlainTextEdit::resizeEvent(event);
+    if (m_isLargeDocument && lineWrapMode() == NoWrap && event->oldSize().width() != event->size().width()) {
+        // The widget lays every line out again when its width changes, which lines that
+        // never wrap do not need: for a million lines that is seconds and a layout object
+        // per line. The same event with the old width only adjusts the scroll bars.
+        QResizeEvent sameWidth(event->size(), QSize(event->size().width(), event->oldSize().height()));
+        QPlainTextEdit::resizeEvent(&sameWidth);
+    } else {
+        QPlainTextEdit::resizeEvent(event);
+    }
     UpdateLineNumberMargin();
 }
 
@@ -248,6 +264,7 @@ void CodeEditor::PaintLineNumbers(QPaintEvent* event) {
 }
 
 QString CodeEditor::Text() const {
+    if (IsLoading()) return m_loadingText;
     // toPlainText would turn no-break spaces into blanks; the raw text keeps them and only
     // its block separators need to become LF.
     QString text = document()->toRawText();
@@ -258,15 +275,61 @@ QString CodeEditor::Text() const {
 }
 
 void CodeEditor::SetText(const QString& text) {
-    setPlainText(ToEditorText(text));
+    const bool readOnly = IsReadOnly();
+    m_loadingText = QString();
+    const QString editorText = ToEditorText(text);
+    m_isLargeDocument = Ide::IsLargeDocument(editorText);
+    m_sliceEnds = m_isLargeDocument ? SliceEndsAtLineBreaks(editorText, LoadSliceLines)
+                                    : std::vector<qsizetype>{editorText.size()};
+    if (m_sliceEnds.size() > 1) {
+        // A million lines take seconds to put in: the window shows the first slice at once.
+        m_loadingText = editorText;
+        m_readOnlyAfterLoading = readOnly;
+        setReadOnly(true);
+        document()->setUndoRedoEnabled(false);
+    }
+    setPlainText(editorText.left(m_sliceEnds.front()));
+    m_sliceEnds.erase(m_sliceEnds.begin());
     document()->clearUndoRedoStacks();
     document()->setModified(false);
     // Setting the text is not reported as an edit; the next edit's line delta counts from here.
     m_revision = document()->revision();
     m_lineCount = LineCount();
+    if (IsLoading()) PostAtBackgroundPriority(this, [this] { LoadNextSlice(); });
+}
+
+void CodeEditor::LoadNextSlice() {
+    if (!IsLoading()) return;
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    const qsizetype from = document()->characterCount() - 1;
+    end.insertText(m_loadingText.mid(from, m_sliceEnds.front() - from));
+    m_sliceEnds.erase(m_sliceEnds.begin());
+    if (!m_sliceEnds.empty()) {
+        PostAtBackgroundPriority(this, [this] { LoadNextSlice(); });
+        return;
+    }
+    m_loadingText = QString();
+    document()->setUndoRedoEnabled(true);
+    document()->setModified(false);
+    setReadOnly(m_readOnlyAfterLoading);
+    m_revision = document()->revision();
+    m_lineCount = LineCount();
+}
+
+void CodeEditor::FinishLoading() {
+    while (IsLoading()) LoadNextSlice();
+}
+
+void CodeEditor::SetReadOnly(bool on) {
+    if (IsLoading())
+        m_readOnlyAfterLoading = on;
+    else
+        setReadOnly(on);
 }
 
 void CodeEditor::ReplaceText(const QString& text) {
+    FinishLoading();
     const qint32 offset = CaretOffset();
     QTextCursor cursor(document());
     cursor.beginEditBlock();
@@ -278,7 +341,7 @@ void CodeEditor::ReplaceText(const QString& text) {
 
 void CodeEditor::MarkSaved() { document()->setModified(false); }
 
-bool CodeEditor::IsModified() const { return document()->isModified(); }
+bool CodeEditor::IsModified() const { return !IsLoading() && document()->isModified(); }
 
 qint32 CodeEditor::LineCount() const { return std::max(1, document()->blockCount()); }
 

@@ -45,8 +45,14 @@ public:
 
     // The text with LF line endings (no-break spaces and other characters kept as typed).
     QString Text() const;
-    // Starts a new history: nothing to undo, not modified. CR LF and CR become LF.
+    // Starts a new history: nothing to undo, not modified. CR LF and CR become LF. A large
+    // text goes in by slices of lines, the first now and the rest at background priority:
+    // meanwhile the editor takes no input, reports no edits, is not modified, and Text()
+    // is the whole text already. Edits made through this class finish the loading first.
     void SetText(const QString& text);
+    bool IsLoading() const { return !m_loadingText.isNull(); }
+    // Puts the rest of a loading text in at once.
+    void FinishLoading();
     // Replaces the whole text as one undo step; the caret keeps its offset, clamped.
     void ReplaceText(const QString& text);
 
@@ -66,12 +72,12 @@ public:
 
     bool IsOverwriteMode() const { return overwriteMode(); }
     void SetOverwriteMode(bool on) { setOverwriteMode(on); }
-    bool IsReadOnly() const { return isReadOnly(); }
-    void SetReadOnly(bool on) { setReadOnly(on); }
+    bool IsReadOnly() const { return IsLoading() ? m_readOnlyAfterLoading : isReadOnly(); }
+    void SetReadOnly(bool on);
     // The one check of every edit that is not typed: commands, typing aids, completion,
-    // undo and redo, pastes and drops. A read-only editor (while a program is debugged)
-    // takes none of them.
-    bool AcceptsEdits() const { return !isReadOnly(); }
+    // undo and redo, pastes and drops. A read-only editor (while a program is debugged) or
+    // one still taking in a large text takes none of them.
+    bool AcceptsEdits() const { return !IsLoading() && !isReadOnly(); }
     // The editor's own undo and redo, refused while the editor takes no edits.
     void Undo();
     void Redo();
@@ -79,6 +85,8 @@ public:
     // The line-number margin left of the text.
     bool ShowLineNumbers() const { return m_showLineNumbers; }
     void SetShowLineNumbers(bool show);
+    // Set from the text given to SetText (see ide/editor/LargeDocument.h).
+    bool IsLargeDocument() const { return m_isLargeDocument; }
     void SetLineNumberColor(const QColor& color);
     int LineNumberMarginWidth() const;
     // Width from the font size for the digits of the line count (at least two), plus extra.
@@ -139,6 +147,7 @@ private:
     void UpdateLineNumberMargin();
     void PaintLineNumbers(QPaintEvent* event);
     void Document_ContentsChange(int offset, int removed, int added);
+    void LoadNextSlice();
     void RaiseTextEntered(const QString& text);
 
     QWidget* m_lineNumberMargin;
@@ -155,6 +164,10 @@ private:
     std::vector<std::function<void(QKeyEvent*)>> m_keyUpHandlers;
     int m_revision = 0;
     qint32 m_lineCount = 1;
+    QString m_loadingText;               // the whole text while it loads, else null
+    std::vector<qsizetype> m_sliceEnds;  // where the slices still to load end
+    bool m_readOnlyAfterLoading = false;
+    bool m_isLargeDocument = false;
 };
 
 }  // namespace ZavikBasic::Ide

@@ -46,7 +46,9 @@ void CodeEditor::RaiseTextEntered(const QString& text) {
 }
 
 void CodeEditor::keyPressEvent(QKeyEvent* event) {
-    for (const auto& handler : m_keyDownHandlers) {
+    // While a large text loads only the widget's own keys run: they move and select, the
+    // editor being read-only, and the handlers' edits would wait for the whole text.
+    for (const auto& handler : IsLoading() ? decltype(m_keyDownHandlers)() : m_keyDownHandlers) {
         if (handler(event)) {
             event->accept();
             return;
@@ -86,6 +88,7 @@ void CodeEditor::Redo() {
 }
 
 bool CodeEditor::ApplyEdit(qint32 offset, qint32 length, const QString& text, qint32 caretOffset) {
+    FinishLoading();  // the edit applies to the whole text
     if (!AcceptsEdits()) return false;
     const qint32 size = document()->characterCount() - 1;
     const qint32 from = std::clamp(offset, 0, size);
@@ -103,6 +106,7 @@ bool CodeEditor::ApplyEdit(qint32 offset, qint32 length, const QString& text, qi
 }
 
 bool CodeEditor::ReplaceChangedText(const QString& text) {
+    FinishLoading();
     const QString old = Text();
     const QString wanted = ToEditorText(text);
     const qsizetype shorter = std::min(old.size(), wanted.size());

@@ -7,17 +7,21 @@
 #include "OwnedContinuation.h"
 
 #include "common/Paths.h"
+#include "ide/editor/LargeDocument.h"
 
 #include <QBoxLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QTabBar>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTextDocument>
 
 namespace ZavikBasic::Ide {
 
 namespace {
+
+constexpr int LargeTextCopyDelayMs = 300;
 
 bool IsBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
@@ -96,7 +100,7 @@ void DocumentWorkspace::RegisterDocumentTab(QWidget* tab, CodeEditor* editor, co
     document->Editor = editor;
     document->DisplayName = displayName;
     document->FilePath = filePath;
-    document->Text = editor->Text();
+    document->Text = editor->Text();  // the whole text, also while a large one loads
     if (!filePath.isEmpty()) document->SavedText = document->Text;
     document->LineCount = editor->LineCount();
     document->IsDirty = filePath.isEmpty();
@@ -111,16 +115,30 @@ void DocumentWorkspace::RegisterDocumentTab(QWidget* tab, CodeEditor* editor, co
     connect(editor->document(), &QTextDocument::modificationChanged, this, [this, weak] {
         if (const DocumentPtr d = weak.lock()) UpdateDirtyState(d);
     });
-    connect(editor, &QPlainTextEdit::textChanged, this, [this, weak] {
+    const auto takeText = [this, weak] {
         const DocumentPtr d = weak.lock();
-        if (!d || !d->Editor) return;
+        if (!d || !d->Editor || d->Editor->IsLoading()) return;
         // Colouring lines reports a change of the document too, with the text as it was.
         QString text = d->Editor->Text();
         if (text == d->Text) return;
         d->Text = std::move(text);
         d->LineCount = d->Editor->LineCount();
         if (m_host.DocumentTextChanged) m_host.DocumentTextChanged(d);
+    };
+    // Copying a large document's text takes tens of milliseconds: it is taken once typing
+    // pauses rather than per key (nothing analyses it meanwhile; saving reads the editor).
+    auto* largeTextCopy = new QTimer(editor);
+    largeTextCopy->setSingleShot(true);
+    largeTextCopy->setInterval(LargeTextCopyDelayMs);
+    connect(largeTextCopy, &QTimer::timeout, this, takeText);
+    connect(editor, &QPlainTextEdit::textChanged, this, [editor, largeTextCopy, takeText] {
+        if (editor->IsLoading()) return;
+        if (editor->IsLargeDocument())
+            largeTextCopy->start();
+        else
+            takeText();
     });
+    if (editor->IsLargeDocument()) AppendOutput(LargeDocumentNotice(displayName));
     ApplyPersistedBreakpoints(document);
     UpdateDocumentTabHeader(document);
 }

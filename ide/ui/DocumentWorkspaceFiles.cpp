@@ -7,7 +7,10 @@
 #include "OwnedContinuation.h"
 
 #include "common/Paths.h"
+#include "ide/shell/DocumentSizeLimit.h"
 #include "ide/shell/TrailingWhitespace.h"
+
+#include <QFileInfo>
 
 #include <QTabWidget>
 
@@ -31,6 +34,14 @@ void RunInTurn(QObject* context, std::size_t count, std::function<QFuture<void>(
         step(index).then(UiThread(), WhileAlive(context, [next, index] { (*next)(index + 1); }));
     };
     (*next)(0);
+}
+
+// A file too large to edit is refused before it is read when its size tells, else after.
+DocumentFileText ReadEditableDocumentFile(const QString& path) {
+    CheckFileSizeForEditing(path);
+    DocumentFileText read = ReadDocumentFile(path);
+    CheckTextForEditing(QFileInfo(path).fileName(), QFileInfo(path).size(), read.Text);
+    return read;
 }
 
 }  // namespace
@@ -66,7 +77,7 @@ void DocumentWorkspace::RefreshAfterOpen(const DocumentPtr& last) {
 
 QFuture<DocumentWorkspace::DocumentPtr> DocumentWorkspace::OpenDocumentByPathAsync(const QString& path) {
     if (const DocumentPtr open = FindDocumentByPath(path)) return QtFuture::makeReadyFuture(open);
-    return RunOnWorker<DocumentFileText>([path] { return ReadDocumentFile(path); })
+    return RunOnWorker<DocumentFileText>([path] { return ReadEditableDocumentFile(path); })
         .then(UiThread(), WhileAlive(this, [this, path](WorkerResult<DocumentFileText> read) -> DocumentPtr {
                   // Another open of the same file may have finished while this one read.
                   if (const DocumentPtr open = FindDocumentByPath(path)) return open;
@@ -126,13 +137,16 @@ QFuture<void> DocumentWorkspace::OpenFilesAsync(const QStringList& filePaths) {
 QFuture<WorkerResult<DocumentFileText>> DocumentWorkspace::ReadAllTextAsync(const PickedFile& file) {
     if (!IsBlank(file.LocalPath)) {
         const QString path = file.LocalPath;
-        return RunOnWorker<DocumentFileText>([path] { return ReadDocumentFile(path); });
+        return RunOnWorker<DocumentFileText>([path] { return ReadEditableDocumentFile(path); });
     }
     const auto readAll = file.ReadAll;
     const QString name = file.Name;
     return RunOnWorker<DocumentFileText>([readAll, name] {
         if (!readAll) throw IOException(QStringLiteral("The selected location cannot be read."));
-        return DocumentTextFromBytes(readAll(), name);
+        const QByteArray bytes = readAll();
+        DocumentFileText read = DocumentTextFromBytes(bytes, name);
+        CheckTextForEditing(name, bytes.size(), read.Text);
+        return read;
     });
 }
 

@@ -38,7 +38,7 @@ EditorScopeGuideRenderer::EditorScopeGuideRenderer(CodeEditor* editor, std::func
     editor->AddTextEditedHandler([this](const EditorTextChange&) {
         if (m_getShowScopeGuides()) QueueRefreshGuides(false);
     });
-    QueueRefreshGuides(true);
+    if (m_getShowScopeGuides()) QueueRefreshGuides(true);
 }
 
 EditorScopeGuideRenderer::~EditorScopeGuideRenderer() = default;

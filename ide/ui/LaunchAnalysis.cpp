@@ -2,6 +2,8 @@
 
 #include "ide/editor/EditorAnalysisBuilder.h"
 #include "ide/editor/EditorAnalysisRoot.h"
+#include "ide/editor/LargeDocument.h"
+#include "ide/shell/DocumentSizeLimit.h"
 #include "ide/shell/DocumentTextFile.h"
 
 namespace ZavikBasic::Ide {
@@ -13,7 +15,10 @@ std::shared_ptr<LaunchAnalysis> LaunchAnalysis::Start(const QString& path) {
     launch->m_result = std::async(std::launch::async, [path] {
                            Result result;
                            try {
+                               CheckFileSizeForEditing(path);
                                result.Text = ReadDocumentFile(path).Text;
+                               // Opened as plain text, which the window never analyses.
+                               if (IsLargeDocument(result.Text)) return Result{};
                                result.Overrides = BuildSourceOverrides({{path, result.Text}});
                                result.Analysis =
                                    EditorAnalysisBuilder::Analyze(result.Text, path, path, &result.Overrides);

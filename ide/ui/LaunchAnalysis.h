@@ -17,7 +17,8 @@ namespace ZavikBasic::Ide {
 class LaunchAnalysis {
 public:
     // Reads and analyses PATH on a thread of its own, as the window would once it opened it
-    // alone: the file its own main program, its text the only open document.
+    // alone: the file its own main program, its text the only open document. A file too
+    // large to edit or large enough to open as plain text is not analysed.
     static std::shared_ptr<LaunchAnalysis> Start(const QString& path);
 
     const QString& Path() const { return m_path; }

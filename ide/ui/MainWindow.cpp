@@ -7,6 +7,7 @@
 #include "DocumentWorkspace.h"
 #include "GridSplitter.h"
 #include "OutputPaneFeed.h"
+#include "ide/editor/LargeDocument.h"
 #include "ide/shell/App.h"
 
 #include <QApplication>
@@ -102,7 +103,9 @@ void MainWindow::RefreshDocumentState() {
         sources.FirstDocumentName = DisplayDocumentName(documents.front()->DisplayName, documents.front()->IsDirty);
     }
     const DocumentStateTexts texts = ComputeDocumentState(sources);
-    m_documentStateTextBlock->setText(texts.DocumentState);
+    const auto current = FindDocumentByTab(selected);
+    const bool plain = current && current->Editor && current->Editor->IsLargeDocument();
+    m_documentStateTextBlock->setText(plain ? texts.DocumentState + LargeDocumentStatusMark() : texts.DocumentState);
     setWindowTitle(texts.WindowTitle);
 }
 

@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -472,6 +473,11 @@ private:
     std::optional<QString> m_lastWholeLineCopy;
 
     NavigationRefreshThrottle m_navigationThrottle;
+    std::map<const QListWidget*, std::vector<NavigationListItem>> m_shownNavigationItems;  // what each list shows
+    // The analysis that m_navigationLists were built from.
+    mutable std::weak_ptr<const Compiler::SemanticModel> m_navigationListsModel;
+    mutable std::weak_ptr<const std::vector<EditorDiagnostic>> m_navigationListsDiagnostics;
+    mutable NavigationLists m_navigationLists;
     QTimer* m_navigationListsRefreshTimer = nullptr;
     std::function<NavigationRefreshThrottle::Clock::time_point()> m_navigationNow =
         &NavigationRefreshThrottle::Clock::now;

@@ -14,6 +14,7 @@
 #include "ide/editor/EditorAnalysisBuilder.h"
 
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace ZavikBasic::Ide {
@@ -56,10 +57,17 @@ EditorAnalysis RunAnalyzer(const MainWindow::DocumentAnalyzer& analyzer, const Q
                     : EditorAnalysisBuilder::Analyze(text, fileName, rootPath, overrides);
 }
 
+// Freeing the last reference to a whole program's model takes milliseconds: a pool thread
+// does it, not the window.
+void ReleaseOnWorker(EditorAnalysis analysis) {
+    QThreadPool::globalInstance()->start([analysis = std::move(analysis)]() mutable { analysis = {}; });
+}
+
 }  // namespace
 
 void MainWindow::QueueDocumentAnalysis(const std::shared_ptr<DocumentTab>& document, AnalysisStart start) {
     if (!document || !IsCodeDocument(*document)) return;
+    if (document->Editor && document->Editor->IsLargeDocument()) return;  // checked on request only
     const AnalysisTicket ticket = document->AnalysisRequests.QueueDebounced();
     const DocumentAnalysisInput input = TakeAnalysisInput(*document);
     const std::weak_ptr<DocumentTab> weak = document;
@@ -123,7 +131,7 @@ QFuture<EditorAnalysis> MainWindow::RefreshDocumentAnalysisImmediatelyAsync(
 void MainWindow::ApplyDocumentAnalysis(const std::shared_ptr<DocumentTab>& document, const EditorAnalysis& analysis,
                                        const AnalysisTicket& ticket) {
     if (!document->AnalysisRequests.IsCurrent(ticket)) return;
-    document->Analysis = analysis;
+    ReleaseOnWorker(std::exchange(document->Analysis, analysis));
     if (!document->Editor) return;  // closed: its services are gone
     document->Services.UpdateAnalysis(analysis, GetAnalysisFileName(*document));
     QueueParameterHintUpdate(document->Editor, true);  // signatures of the program's routines may have changed

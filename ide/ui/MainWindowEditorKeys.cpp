@@ -94,7 +94,9 @@ void MainWindow::Editor_TextEntered(CodeEditor* editor, const QString& text) {
     if (text.isEmpty()) return;
     if (text.contains(u'\n')) {
         const auto document = m_documentWorkspace ? m_documentWorkspace->FindDocumentByEditor(editor) : nullptr;
-        const bool autoClose = document && document->PlainEnterPressed && GetConfiguredAutoCloseControlBlocks();
+        // A large document is plain text: closing a block would read every line per Enter.
+        const bool autoClose = document && document->PlainEnterPressed && GetConfiguredAutoCloseControlBlocks() &&
+                               !editor->IsLargeDocument();
         if (document) document->PlainEnterPressed = false;
         ApplyAutoIndent(editor);
         if (autoClose) TryAutoCloseControlBlock(editor);

@@ -48,14 +48,18 @@ EditorServices MainWindow::ConfigureEditor(CodeEditor* editor) {
     });
     ConfigureEditorKeys(editor);
 
+    // A large document is plain text: no colours, guides or separators (each a pass over
+    // every line per change); it gets no analysis either (QueueDocumentAnalysis).
+    const bool plain = editor->IsLargeDocument();
     EditorServices services;
     services.SyntaxColorizer = new ZavikBasicSyntaxColorizer(editor);
+    if (plain) services.SyntaxColorizer->setDocument(nullptr);
     auto diagnostics = std::make_unique<EditorDiagnosticRenderer>(editor);
     auto debugLines = std::make_unique<EditorDebugLineRenderer>(editor);
-    auto scopeGuides =
-        std::make_unique<EditorScopeGuideRenderer>(editor, [] { return GetConfiguredShowScopeGuides(); });
-    auto separators =
-        std::make_unique<EditorRoutineSeparatorRenderer>(editor, [] { return GetConfiguredShowRoutineSeparators(); });
+    auto scopeGuides = std::make_unique<EditorScopeGuideRenderer>(
+        editor, [plain] { return !plain && GetConfiguredShowScopeGuides(); });
+    auto separators = std::make_unique<EditorRoutineSeparatorRenderer>(
+        editor, [plain] { return !plain && GetConfiguredShowRoutineSeparators(); });
     auto navigation = std::make_unique<EditorNavigationLinkRenderer>(editor);
     services.IndicatorBar = new EditorIndicatorBar(editor, editor->parentWidget());
     services.IndicatorBar->BreakpointToggled = [this, editor](qint32 line) {

@@ -36,14 +36,25 @@ EditorAnalysis MainWindow::DocumentAnalysis(const DocumentTab& document) const {
 NavigationLists MainWindow::CurrentNavigationLists() const {
     const auto document = GetCurrentDocument();
     if (!document || !IsCodeDocument(*document)) return {};
-    return BuildNavigationLists(DocumentAnalysis(*document));
+    // The lists of one analysis never change; every debugger stop asks for them again.
+    // Held weakly, so that an analysis that was replaced is still freed where it is released.
+    const EditorAnalysis analysis = DocumentAnalysis(*document);
+    if (m_navigationListsModel.lock() != analysis.SemanticModel ||
+        m_navigationListsDiagnostics.lock() != analysis.Diagnostics) {
+        m_navigationLists = BuildNavigationLists(analysis);
+        m_navigationListsModel = analysis.SemanticModel;
+        m_navigationListsDiagnostics = analysis.Diagnostics;
+    }
+    return m_navigationLists;
 }
 
 void MainWindow::RefreshNavigationLists() {
-    RefreshFuncsList();
-    RefreshVarsList();
-    RefreshTypesList();
-    RefreshLabelsList();
+    // One build for the four lists: a program with thousands of routines takes milliseconds.
+    const NavigationLists lists = CurrentNavigationLists();
+    FillNavigationList(m_funcsListBox, lists.Funcs);
+    FillNavigationList(m_varsListBox, lists.Vars);
+    FillNavigationList(m_typesListBox, lists.Types);
+    FillNavigationList(m_labelsListBox, lists.Labels);
 }
 
 void MainWindow::RefreshFuncsList() { FillNavigationList(m_funcsListBox, CurrentNavigationLists().Funcs); }
@@ -52,8 +63,13 @@ void MainWindow::RefreshTypesList() { FillNavigationList(m_typesListBox, Current
 void MainWindow::RefreshLabelsList() { FillNavigationList(m_labelsListBox, CurrentNavigationLists().Labels); }
 
 void MainWindow::FillNavigationList(QListWidget* list, const std::vector<NavigationListItem>& items) {
+    // The same entries keep their rows (and the selection and scroll position): every
+    // debugger stop and every analysis that changed no declaration refreshes the lists.
+    std::vector<NavigationListItem>& shown = m_shownNavigationItems[list];
+    if (shown == items && list->count() == int(items.size())) return;
     list->clear();
     for (const NavigationListItem& item : items) list->addItem(CreateNavigationListRow(item));
+    shown = items;
 }
 
 void MainWindow::ScheduleNavigationListsRefresh() {

@@ -32,6 +32,8 @@ QString ParameterHintHtml(const std::vector<ParameterHintSignature>& signatures,
 void MainWindow::QueueParameterHintUpdate(CodeEditor* editor, bool atOnce) {
     const auto document = m_documentWorkspace ? m_documentWorkspace->FindDocumentByEditor(editor) : nullptr;
     if (!document) return;
+    // A hint reads the whole text before the caret: a large document (plain text) has none.
+    if (editor->IsLargeDocument()) return;
     const qint32 generation = ++document->ParameterHintGeneration;
     const qint32 caret = editor->CaretOffset();
     std::weak_ptr<DocumentTab> weak = document;

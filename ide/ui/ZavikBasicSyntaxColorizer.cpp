@@ -1,9 +1,10 @@
 #include "ZavikBasicSyntaxColorizer.h"
 
-#include "CodeEditor.h"
 #include "BackgroundPriority.h"
+#include "CodeEditor.h"
 #include "EditorThemeColor.h"
 
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -40,8 +41,8 @@ constexpr int InsideBlockComment = 1;
 // Lines this far above or below the view are coloured at once, so that a short scroll
 // finds them ready.
 constexpr int NearViewLines = 200;
-// Waiting lines coloured in one batch: a few milliseconds of the UI thread.
-constexpr int WaitingBatchLines = 400;
+// One slice of the sweep: short enough that a key pressed meanwhile is not kept waiting.
+constexpr qint64 SweepSliceNanoseconds = 2'000'000;
 
 // A line whose colours are still to come; the document owns and deletes it.
 class WaitingForColours final : public QTextBlockUserData {};
@@ -68,60 +69,86 @@ bool ZavikBasicSyntaxColorizer::IsNearView(int blockNumber) const {
 
 void ZavikBasicSyntaxColorizer::MarkWaiting(QTextBlock block) {
     if (!IsWaiting(block)) block.setUserData(new WaitingForColours);
-    ScheduleWaitingBatch();
+    ScheduleSweep();
 }
 
-void ZavikBasicSyntaxColorizer::ScheduleWaitingBatch() {
-    if (m_batchScheduled) return;
-    m_batchScheduled = true;
+bool ZavikBasicSyntaxColorizer::IsWaitingForColours(const QTextBlock& block) const {
+    return IsWaiting(block) ||
+           (!m_staleNames.empty() && block.blockNumber() >= m_sweepLine && MentionsAnyName(block.text(), m_staleNames));
+}
+
+void ZavikBasicSyntaxColorizer::ScheduleSweep() {
+    if (m_sweepScheduled) return;
+    m_sweepScheduled = true;
     // Below input and painting: typing and scrolling stay first.
     PostAtBackgroundPriority(this, [this] {
-        m_batchScheduled = false;
-        const int start = m_nextWaitingLine;
-        m_nextWaitingLine = ColourWaitingLinesFrom(start, WaitingBatchLines);
-        if (m_nextWaitingLine >= document()->blockCount()) m_nextWaitingLine = 0;
-        if (HasWaitingLines()) ScheduleWaitingBatch();
+        m_sweepScheduled = false;
+        ContinueSweep();
     });
 }
 
-int ZavikBasicSyntaxColorizer::ColourWaitingLinesFrom(int blockNumber, int limit) {
-    QTextBlock block = document()->findBlockByNumber(std::max(0, blockNumber));
-    if (!block.isValid()) return document()->blockCount();
-    // One batch, so the document reports one change of colours.
+void ZavikBasicSyntaxColorizer::ContinueSweep() {
+    if (!document()) return;  // a large document, shown as plain text
+    QElapsedTimer slice;
+    slice.start();
+    // One batch, so the document reports one change of colours rather than one per line.
     QTextCursor batch(document());
     batch.beginEditBlock();
     m_colourEveryLine = true;
-    int coloured = 0;
-    for (; block.isValid() && coloured < limit; block = block.next()) {
-        if (!IsWaiting(block)) continue;
-        rehighlightBlock(block);
-        ++coloured;
+    QTextBlock block = document()->findBlockByNumber(m_sweepLine);
+    for (; block.isValid(); block = block.next(), ++m_sweepLine) {
+        if (IsWaitingForColours(block)) rehighlightBlock(block);
+        if ((m_sweepLine & 63) == 63 && slice.nsecsElapsed() > SweepSliceNanoseconds) break;
     }
     m_colourEveryLine = false;
     batch.endEditBlock();
-    return block.isValid() ? block.blockNumber() : document()->blockCount();
+    if (block.isValid()) {
+        ++m_sweepLine;
+        ScheduleSweep();
+        return;
+    }
+    // Every line was checked for the changed names; lines marked behind the sweep meanwhile
+    // are found by another pass from the top.
+    m_staleNames.clear();
+    m_sweepLine = 0;
+    if (HasWaitingLines()) ScheduleSweep();
+}
+
+void ZavikBasicSyntaxColorizer::ColourWaitingLinesBetween(int first, int last) {
+    // Not while colouring: the end of a batch asks for a repaint, which lands here again.
+    if (!document() || m_colourEveryLine) return;
+    QTextBlock block = document()->findBlockByNumber(std::max(0, first));
+    while (block.isValid() && block.blockNumber() <= last && !IsWaitingForColours(block)) block = block.next();
+    if (!block.isValid() || block.blockNumber() > last) return;  // no batch, so no repaint
+    QTextCursor batch(document());
+    batch.beginEditBlock();
+    m_colourEveryLine = true;
+    for (; block.isValid() && block.blockNumber() <= last; block = block.next())
+        if (IsWaitingForColours(block)) rehighlightBlock(block);
+    m_colourEveryLine = false;
+    batch.endEditBlock();
 }
 
 void ZavikBasicSyntaxColorizer::ColourWaitingLinesNearView() {
     const int first = m_editor->FirstShownLineIndex();
     const int shown = m_editor->ShownLineCapacity();
-    const int from = std::max(0, first - NearViewLines);
-    const int to = first + shown + NearViewLines;
-    bool waiting = false;
-    for (QTextBlock block = document()->findBlockByNumber(from); block.isValid() && block.blockNumber() <= to;
-         block = block.next())
-        waiting = waiting || IsWaiting(block);
-    if (waiting) ColourWaitingLinesFrom(from, to - from + 1);
+    ColourWaitingLinesBetween(first - NearViewLines, first + shown + NearViewLines);
 }
 
 bool ZavikBasicSyntaxColorizer::HasWaitingLines() const {
+    if (!document()) return false;
+    if (!m_staleNames.empty()) return true;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         if (IsWaiting(block)) return true;
     return false;
 }
 
 void ZavikBasicSyntaxColorizer::ColourWaitingLines() {
-    while (HasWaitingLines()) ColourWaitingLinesFrom(0, document()->blockCount());
+    if (!document()) return;
+    ColourWaitingLinesBetween(0, document()->blockCount());
+    m_staleNames.clear();
+    m_sweepLine = 0;
+    while (HasWaitingLines()) ColourWaitingLinesBetween(0, document()->blockCount());
 }
 
 void ZavikBasicSyntaxColorizer::RefreshThemeResources() {
@@ -141,24 +168,14 @@ QColor ZavikBasicSyntaxColorizer::GetBrush(SyntaxKind kind) {
 void ZavikBasicSyntaxColorizer::UpdateAnalysis(const EditorAnalysis& analysis) {
     EditorAnalysisNames names = EditorAnalysisNames::FromRoutines(analysis.Routines());
     if (names == m_names) return;
-    const std::vector<QString> changedList = GetChangedNames(m_names, names);
-    const std::unordered_set<QString, NameHash, NameEqual> changed(changedList.begin(), changedList.end());
+    for (QString& name : GetChangedNames(m_names, names)) m_staleNames.insert(std::move(name));
     m_names = std::move(names);
     // Colours only: the text and its revision stay, so no edit handler (and no new
-    // analysis) runs. Only the lines that mention a changed name are coloured again, so a
-    // long document does not stall typing when one name comes or goes.
-    // One batch, so the document reports one change of colours rather than one per line.
-    QTextCursor batch(document());
-    batch.beginEditBlock();
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (!MentionsAnyName(block.text(), changed)) continue;
-        // A line far from the view keeps its colours until its turn comes.
-        if (IsNearView(block.blockNumber()))
-            rehighlightBlock(block);
-        else
-            MarkWaiting(block);
-    }
-    batch.endEditBlock();
+    // analysis) runs. The lines near the view that mention a changed name are coloured now;
+    // the sweep looks for the others from the top, in slices, so typing never waits for it.
+    m_sweepLine = 0;
+    ColourWaitingLinesNearView();
+    ScheduleSweep();
 }
 
 QTextCharFormat ZavikBasicSyntaxColorizer::SyntaxFormat(SyntaxKind kind) const {

@@ -189,22 +189,45 @@ TEST(LineColorizationCache, OnlyAnAnalysisThatChangesTheNamesClearsIt) {
     EXPECT_TRUE(cache.UpdateAnalysis(changed));
 }
 
+namespace {
+
+// Each line against the names: whether MentionsAnyName finds one in it.
+void ExpectMentions(const EditorNameSet& names, std::initializer_list<std::pair<const char*, bool>> lines) {
+    for (const auto& [line, mentions] : lines)
+        EXPECT_EQ(MentionsAnyName(QString::fromUtf8(line), names), mentions) << line;
+}
+
+}  // namespace
+
+TEST(LineColorization, ALineMentionsANameAsAWholeWordWithoutSuffixOrCase) {
+    ExpectMentions({Q("Step5"), Q("count")}, {
+                                                 {"x = Step5(1)", true},
+                                                 {"x = STEP5 (1)", true},
+                                                 {"total = count% + 1", true},
+                                                 {"Print \"count\"", true},
+                                                 {"' calls step5", true},
+                                                 {"x = Step50(1)", false},
+                                                 {"x = MyStep5(1)", false},
+                                                 {"x = 1Step5", true},
+                                                 {"counter = 1", false},
+                                                 {"obj.count# = 2", true},
+                                                 {"", false},
+                                                 {"Step", false},
+                                             });
+    EXPECT_FALSE(MentionsAnyName(Q("Step5 count"), EditorNameSet{}));
+}
+
 // Lines to colour anew after an analysis: a whole word names a changed name, in any case and
 // next to any punctuation or type suffix; a name inside a longer word does not count.
 TEST(ChangedNameMentions, AWholeWordOfTheLineIsOneOfTheNames) {
-    const std::unordered_set<QString, ZavikBasic::NameHash, ZavikBasic::NameEqual> names{Q("Update0"), Q("speed")};
-    const struct {
-        const char* line;
-        bool mentions;
-    } cases[] = {
-        {"Update0(e, dt#)", true},
-        {"    x = UPDATE0", true},
-        {"r# = Speed# * 2", true},
-        {"e.speed = 1", true},
-        {"Update01 e", false},
-        {"speedy = my_speed", false},
-        {"", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(MentionsAnyName(QString::fromUtf8(c.line), names), c.mentions) << c.line;
+    ExpectMentions({Q("Update0"), Q("speed")}, {
+                                                   {"Update0(e, dt#)", true},
+                                                   {"    x = UPDATE0", true},
+                                                   {"r# = Speed# * 2", true},
+                                                   {"e.speed = 1", true},
+                                                   {"Update01 e", false},
+                                                   {"speedy = my_speed", false},
+                                                   {"", false},
+                                               });
     EXPECT_FALSE(MentionsAnyName(Q("speed"), {}));
 }

@@ -278,6 +278,36 @@ TEST_F(CodeEditorRenderingTest, ARoutineThatComesOrGoesRecoloursTheLinesThatName
     EXPECT_EQ(changed, (std::vector<QString>{QStringLiteral("Twice"), QStringLiteral("count")}));
 }
 
+// A program that stops parsing loses every routine at once. The lines shown change colour
+// with the result; the lines out of view follow in short slices, without another edit.
+TEST_F(CodeEditorRenderingTest, ALostRoutineRecoloursShownLinesAtOnceAndTheRestSoonAfter) {
+    QString text = Program;
+    for (int i = 0; i < 4000; ++i) text += QStringLiteral("y = Twice(%1)\n").arg(i);
+    const auto earlier = document->Analysis.SemanticModel;
+    editor->SetText(text);
+    editor->verticalScrollBar()->setValue(0);
+    // The document's own analysis of the new text first, so that it does not come between.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return document->Analysis.SemanticModel != earlier; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !services.SyntaxColorizer->HasWaitingLines(); }, 20000));
+    const EditorAnalysis analysis = EditorAnalysisBuilder::Analyze(text, QString(), QString(), nullptr);
+    ASSERT_FALSE(analysis.Routines().empty());
+    const auto lastCallColoured = [&] {
+        const QTextBlock call = editor->document()->findBlockByNumber(editor->LineCount() - 2);
+        for (const QTextLayout::FormatRange& range : call.layout()->formats())
+            if (range.start == 4 &&
+                range.format.foreground().color() == ZavikBasicSyntaxColorizer::GetBrush(SyntaxKind::UserRoutine))
+                return true;
+        return false;
+    };
+    for (const bool known : {false, true, false}) {
+        services.UpdateAnalysis(known ? analysis : EditorAnalysis::Empty(), QStringLiteral("<editor>"));
+        EXPECT_EQ(CallIsColouredAsRoutine(editor), known);
+        EXPECT_TRUE(services.SyntaxColorizer->HasWaitingLines());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !services.SyntaxColorizer->HasWaitingLines(); }, 20000));
+        EXPECT_EQ(lastCallColoured(), known);
+    }
+}
+
 // In a long document the lines far from the view wait for their colours: they get them
 // before they are shown (a scroll there) and, a batch at a time, when the window is idle. An
 // analysis recolours the lines near the view at once.

@@ -1,6 +1,7 @@
 // The analysis of the file named at launch, made before the window: given only for the input
 // it was made from.
 #include "ide/editor/EditorAnalysisRoot.h"
+#include "ide/editor/LargeDocument.h"
 #include "ide/assistant/tests/WorkspaceFileBytes.h"
 #include "ide/ui/LaunchAnalysis.h"
 
@@ -37,6 +38,19 @@ TEST(LaunchAnalysis, AFileThatCannotBeReadGivesNothing) {
     const QString path = folder.filePath(QStringLiteral("missing.zb"));
     EXPECT_FALSE(
         LaunchAnalysis::Start(path)->TakeFor(QString(), path, path, BuildSourceOverrides({{path, QString()}})));
+}
+
+// A file that opens as a large document gets no analysis in the window, so none is made for
+// it at launch either (it would hold the window's memory for nothing).
+TEST(LaunchAnalysis, ALargeDocumentIsNotAnalysed) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("large.zb"));
+    QByteArray bytes;
+    for (int i = 0; i <= LargeDocumentLines; ++i) bytes += "x = 1\n";
+    ZavikBasic::Ide::Assistant::Testing::WriteBytes(path, bytes);
+    const QString text = QString::fromUtf8(bytes);
+    ASSERT_TRUE(IsLargeDocument(text));
+    EXPECT_FALSE(LaunchAnalysis::Start(path)->TakeFor(text, path, path, BuildSourceOverrides({{path, text}})));
 }
 
 }  // namespace

@@ -69,6 +69,14 @@ class NavigationListsTest : public UiTest {
 protected:
     QListWidget* List(MainWindow& w, const char* name) { return w.findChild<QListWidget*>(QString::fromLatin1(name)); }
     QTabWidget* Tabs(MainWindow& w) { return w.findChild<QTabWidget*>(QStringLiteral("EditorTabControl")); }
+    // A new untitled document holding the text, current in the shown window.
+    std::shared_ptr<DocumentTab> NewDocument(MainWindow& w, const QString& text) {
+        w.show();
+        w.NewFile_Click();
+        const auto document = w.GetCurrentDocument();
+        document->Editor->setPlainText(text);
+        return document;
+    }
 };
 
 TEST_F(NavigationListsTest, ListsFollowTheCurrentDocumentAndJumpOnDoubleClick) {
@@ -108,10 +116,7 @@ TEST_F(NavigationListsTest, ListsFollowTheCurrentDocumentAndJumpOnDoubleClick) {
 
 TEST_F(NavigationListsTest, AnUntitledDocumentsEntriesMoveItsOwnCaret) {
     MainWindow window;
-    window.show();
-    window.NewFile_Click();
-    const auto document = window.GetCurrentDocument();
-    document->Editor->setPlainText(QStringLiteral("Dim a%\n\nSub Go()\nhere:\nEnd Sub\n"));
+    const auto document = NewDocument(window, QStringLiteral("Dim a%\n\nSub Go()\nhere:\nEnd Sub\n"));
     QListWidget* labels = List(window, "LabelsListBox");
     QTRY_COMPARE_WITH_TIMEOUT(labels->count(), 1, 20000);
     EXPECT_EQ(labels->item(0)->text(), QStringLiteral("here:"));
@@ -152,6 +157,28 @@ TEST_F(NavigationListsTest, TypingRefreshesTheListsAtMostEveryFiveSeconds) {
     now += 3s;
     QTRY_COMPARE_WITH_TIMEOUT(funcs->count(), 3, 20000);
     EXPECT_FALSE(window.NavigationListsRefreshTimer()->isActive());
+}
+
+}  // namespace
+
+namespace {
+
+// A refresh with the same entries (every debugger stop refreshes the lists) keeps the rows,
+// with the selection; one with other entries rebuilds them.
+TEST_F(NavigationListsTest, ARefreshWithTheSameEntriesKeepsTheRowsAndTheSelection) {
+    MainWindow window;
+    const auto document = NewDocument(window, QStringLiteral("Sub One()\nEnd Sub\nSub Two()\nEnd Sub\n"));
+    QListWidget* funcs = List(window, "FuncsListBox");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return funcs->count() == 2; }, 20000)) << funcs->count();
+    QListWidgetItem* two = funcs->item(1);
+    funcs->setCurrentItem(two);
+    window.RefreshNavigationLists();
+    EXPECT_EQ(funcs->item(1), two);
+    EXPECT_EQ(funcs->currentItem(), two);
+
+    document->Editor->ReplaceText(document->Editor->Text() + QStringLiteral("Sub Three()\nEnd Sub\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return funcs->count() == 3; }, 20000)) << funcs->count();
+    EXPECT_EQ(Texts(funcs), L({"One()", "Three()", "Two()"}));
 }
 
 }  // namespace

@@ -113,4 +113,49 @@ TEST_F(CodeEditorTest, LineNumberMarginWidensWithTheDigitsAndCanBeHidden) {
     EXPECT_EQ(editor.viewport()->geometry().left(), editor.contentsRect().left());
 }
 
+// A large text goes in by slices: meanwhile the editor holds the whole text for readers,
+// takes no typing, reports no edits and is not modified; afterwards it is an ordinary
+// editor with nothing to undo. Its own edits put the rest in first.
+TEST_F(CodeEditorTest, ALargeTextLoadsInSlicesAndIsAnOrdinaryTextAfterwards) {
+    QString text;
+    for (int i = 0; i < 120'000; ++i) text += QStringLiteral("x%1\r\n").arg(i % 10);
+    const QString editorText = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    int edits = 0;
+    editor.AddTextEditedHandler([&](const EditorTextChange&) { ++edits; });
+    editor.SetText(text);
+    ASSERT_TRUE(editor.IsLoading());
+    EXPECT_TRUE(editor.IsLargeDocument());
+    EXPECT_LT(editor.LineCount(), 120'001);
+    EXPECT_EQ(editor.Text(), editorText);
+    editor.SetReadOnly(true);  // as a debug session starting meanwhile would
+    EXPECT_TRUE(editor.IsReadOnly());
+    editor.SetReadOnly(false);
+    QTest::keyClicks(&editor, QStringLiteral("ab"));
+    EXPECT_FALSE(editor.IsModified());
+    EXPECT_EQ(edits, 0);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.IsLoading(); }, 20000));
+    EXPECT_EQ(editor.LineCount(), 120'001);
+    EXPECT_EQ(editor.Text(), editorText);
+    EXPECT_FALSE(editor.IsModified());
+    EXPECT_FALSE(editor.IsReadOnly());
+    EXPECT_FALSE(editor.document()->isUndoAvailable());
+    EXPECT_EQ(edits, 0);
+    QTest::keyClicks(&editor, QStringLiteral("ab"));
+    EXPECT_TRUE(editor.Text().startsWith(QStringLiteral("abx0\n")));
+    EXPECT_EQ(edits, 2);
+
+    // An edit while loading applies to the whole text.
+    editor.SetText(text);
+    ASSERT_TRUE(editor.IsLoading());
+    editor.ApplyEdit(qint32(editorText.size()) - 3, 3, QStringLiteral("end"), 0);
+    EXPECT_FALSE(editor.IsLoading());
+    EXPECT_EQ(editor.Text(), editorText.left(editorText.size() - 3) + QStringLiteral("end"));
+
+    // A small text is set at once.
+    editor.SetText(QStringLiteral("a\nb"));
+    EXPECT_FALSE(editor.IsLoading());
+    EXPECT_FALSE(editor.IsLargeDocument());
+}
+
 }  // namespace

@@ -210,6 +210,38 @@ TEST_F(DocumentFilesTest, ABinaryFileIsRefusedAtOpen) {
     EXPECT_EQ(m_tabs->count(), 0);
 }
 
+// A file over 64 MB (refused before it is read) or with a line over a million characters
+// is refused with its size; a file just under both limits opens.
+TEST_F(DocumentFilesTest, FilesTooLargeToEditAreRefusedWithTheirSize) {
+    {
+        QFile huge(PathOf(QStringLiteral("huge.zb")));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(70LL * 1024 * 1024));  // sparse
+    }
+    WriteBytes(PathOf(QStringLiteral("line.zb")), "Print 1\n' " + QByteArray(3 * 1024 * 1024, 'x') + "\nPrint 2\n");
+    WriteBytes(PathOf(QStringLiteral("wide.zb")), "' " + QByteArray(1024 * 1024 - 2, 'x') + "\r\nPrint 2\n");
+    const struct {
+        const char* Name;
+        const char* Said;
+    } refused[] = {{"huge.zb", "Open failed: huge.zb is too large to edit here (70 MB)."},
+                   {"line.zb", "Open failed: line.zb is too large to edit here (3 MB)."}};
+    for (const auto& file : refused) {
+        Output.clear();
+        EXPECT_EQ(Await(m_workspace->OpenDocumentByPathAsync(PathOf(QString::fromUtf8(file.Name)))), nullptr);
+        EXPECT_EQ(Output, QStringList{QString::fromUtf8(file.Said)});
+        EXPECT_EQ(Status, QStringLiteral("Open failed."));
+    }
+    EXPECT_EQ(m_tabs->count(), 0);
+    EXPECT_NE(Await(m_workspace->OpenDocumentByPathAsync(PathOf(QStringLiteral("wide.zb")))), nullptr);
+
+    // Bytes that come without a local file are held to the same limits.
+    Output.clear();
+    m_dialogs.OpenAnswers.push_back(
+        {PickedFile{QStringLiteral("remote.zb"), QString(), [] { return QByteArray(2 * 1024 * 1024, 'y'); }}});
+    Await(m_workspace->OpenFileCommandAsync());
+    EXPECT_EQ(Output, QStringList{QStringLiteral("Open failed: remote.zb is too large to edit here (2 MB).")});
+    EXPECT_EQ(m_tabs->count(), 1);
+}
+
 TEST_F(DocumentFilesTest, AFailedSaveReportsAndLeavesTheDocumentAsItWas) {
     const auto document = OpenWith(QStringLiteral("game.zb"), "Print 1\n");
     TypeAtEnd(document->Editor, QStringLiteral("x"));

@@ -4,6 +4,7 @@
 #include "ide/ui/CodeEditor.h"
 #include "ide/ui/MainWindow.h"
 #include "ide/ui/MainWindowStartUp.h"
+#include "ide/ui/ZavikBasicSyntaxColorizer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <csignal>
 
 using namespace ZavikBasic::Ide;
@@ -65,6 +67,47 @@ TEST_F(MainWindowDocumentsTest, LaunchPathsOpenAsTabsAndSaveWritesTheEditedText)
     EXPECT_EQ(ReadBytes(m_dir.filePath(QStringLiteral("game.zb"))), QByteArray("Print 1\r\nPrint 2"));
     EXPECT_TRUE(Output().endsWith(QStringLiteral("Saved game.zb.")));
     EXPECT_FALSE(m_window->windowTitle().contains(u'*'));
+}
+
+// A document past the large size opens as plain text and says so; one below it gets
+// colours and analyses as usual.
+TEST_F(MainWindowDocumentsTest, ALargeDocumentOpensAsPlainTextAndSaysSo) {
+    QByteArray large;
+    for (int i = 0; i < 100'001; ++i) large += "Print " + QByteArray::number(i % 7) + "\n";
+    WriteBytes(m_dir.filePath(QStringLiteral("large.zb")), large);
+    WriteBytes(m_dir.filePath(QStringLiteral("small.zb")), "Function F()\nEnd Function\nPrint F()\n");
+    Await(m_window->OpenFilesAsync({QStringLiteral("small.zb"), QStringLiteral("large.zb")}));
+    const auto document = m_window->GetCurrentDocument();
+    ASSERT_TRUE(document && document->Editor->IsLargeDocument());
+    EXPECT_TRUE(
+        Output().contains(QStringLiteral("large.zb has more than 100,000 lines or 4 MB: colours, checks while "
+                                         "typing, guides, parameter hints and navigation lists are off for it.")))
+        << Output().toStdString();
+    const auto stateText = [&] {
+        return m_window->findChild<QLabel*>(QStringLiteral("DocumentStateTextBlock"))->text();
+    };
+    EXPECT_TRUE(stateText().endsWith(QStringLiteral("(large: plain text)"))) << stateText().toStdString();
+    EXPECT_EQ(document->Services.SyntaxColorizer->document(), nullptr);
+
+    const auto small = m_window->FindDocumentByPath(QStringLiteral("small.zb"));
+    EXPECT_FALSE(small->Editor->IsLargeDocument());
+    EXPECT_NE(small->Services.SyntaxColorizer->document(), nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return small->Analysis.SemanticModel || !small->Analysis.Diagnostics->empty(); }, 20000));
+
+    // Typing: no analysis; the document's text follows once typing pauses.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !document->Editor->IsLoading(); }, 20000));
+    document->Editor->setFocus();
+    QTest::keyClicks(document->Editor, QStringLiteral("Rem"));
+    EXPECT_FALSE(document->Text.startsWith(QStringLiteral("Rem")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return document->Text.startsWith(QStringLiteral("RemPrint 0")); }, 20000));
+    QTest::qWait(300);
+    EXPECT_EQ(document->Analysis.SemanticModel, nullptr);
+    EXPECT_TRUE(document->Analysis.Diagnostics->empty());
+    EXPECT_EQ(document->ParameterHintGeneration, 0);  // a hint would read the text before the caret
+
+    m_window->findChild<QTabWidget*>(QStringLiteral("EditorTabControl"))->setCurrentWidget(small->Tab);
+    EXPECT_FALSE(stateText().contains(QStringLiteral("large")));
 }
 
 TEST_F(MainWindowDocumentsTest, ClosingTheWindowWithUnsavedDocumentsAsksFirst) {
