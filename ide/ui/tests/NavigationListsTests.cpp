@@ -89,7 +89,8 @@ TEST_F(NavigationListsTest, ListsFollowTheCurrentDocumentAndJumpOnDoubleClick) {
     Tabs(window)->setCurrentWidget(game->Tab);
 
     QListWidget* funcs = List(window, "FuncsListBox");
-    QTRY_COMPARE_WITH_TIMEOUT(funcs->count(), 5, 20000);  // the analysis runs off the UI thread
+    ASSERT_TRUE(QTest::qWaitFor([&] { return funcs->count() == 5; }, 20000))  // the analysis runs off the UI thread
+        << funcs->count();
     EXPECT_EQ(Texts(funcs).first(), QStringLiteral("Add(a : Integer, b : Integer) : Integer"));
     EXPECT_EQ(Texts(List(window, "TypesListBox")), L({"Empty (0 fields)", "Player (3 fields)", "Point (1 field)"}));
     EXPECT_EQ(List(window, "LabelsListBox")->count(), 4);
@@ -118,7 +119,7 @@ TEST_F(NavigationListsTest, AnUntitledDocumentsEntriesMoveItsOwnCaret) {
     MainWindow window;
     const auto document = NewDocument(window, QStringLiteral("Dim a%\n\nSub Go()\nhere:\nEnd Sub\n"));
     QListWidget* labels = List(window, "LabelsListBox");
-    QTRY_COMPARE_WITH_TIMEOUT(labels->count(), 1, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labels->count() == 1; }, 20000)) << labels->count();
     EXPECT_EQ(labels->item(0)->text(), QStringLiteral("here:"));
     EXPECT_EQ(labels->item(0)->data(Qt::UserRole + 4).toString(), QStringLiteral("<editor>:4"));
 
@@ -139,13 +140,14 @@ TEST_F(NavigationListsTest, TypingRefreshesTheListsAtMostEveryFiveSeconds) {
     // Long after the empty document's refresh: the next analysis refreshes at once.
     now += 10s;
     document->Editor->setPlainText(QStringLiteral("Sub A()\nEnd Sub\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(funcs->count(), 1, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return funcs->count() == 1; }, 20000)) << funcs->count();
 
     // Two more analyses within two seconds: the lists wait for the timer.
     now += 1s;
     document->Editor->setPlainText(QStringLiteral("Sub A()\nEnd Sub\nSub B()\nEnd Sub\n"));
-    QTRY_VERIFY_WITH_TIMEOUT(window.NavigationListsRefreshTimer() && window.NavigationListsRefreshTimer()->isActive(),
-                             20000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.NavigationListsRefreshTimer() && window.NavigationListsRefreshTimer()->isActive(); },
+        20000));
     EXPECT_EQ(window.NavigationListsRefreshTimer()->interval(), 4000);
     now += 1s;
     document->Editor->setPlainText(QStringLiteral("Sub A()\nEnd Sub\nSub B()\nEnd Sub\nSub C()\nEnd Sub\n"));
@@ -155,7 +157,7 @@ TEST_F(NavigationListsTest, TypingRefreshesTheListsAtMostEveryFiveSeconds) {
 
     // The tick brings the latest analysis.
     now += 3s;
-    QTRY_COMPARE_WITH_TIMEOUT(funcs->count(), 3, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return funcs->count() == 3; }, 20000)) << funcs->count();
     EXPECT_FALSE(window.NavigationListsRefreshTimer()->isActive());
 }
 
