@@ -422,7 +422,7 @@ private:
     QFuture<void> DebugSession_Stopped(const DebugStopInfo& stop);
     void DebugSession_Closed();
     QFuture<void> DebugSession_Disconnected(const QString& reason);
-    void ConnectDebugSession(NativeDebugSession* session);
+    void ConnectDebugSession(const std::shared_ptr<NativeDebugSession>& session);
     void OfferDebugStop(const DebugStopInfo& stop);
     void ScheduleDebugStop();
     void ShowLatestDebugStop();

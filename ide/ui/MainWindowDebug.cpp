@@ -75,25 +75,30 @@ void MainWindow::ObserveDebugConnectionAsync(QFuture<void> connectionWait,
                         }));
 }
 
-void MainWindow::ConnectDebugSession(NativeDebugSession* session) {
+void MainWindow::ConnectDebugSession(const std::shared_ptr<NativeDebugSession>& session) {
     // Raised on the session's threads; handled on this window's thread, and only while the
-    // session is still the window's.
+    // session is still the window's. The session is known by its owner, not its address: a
+    // later session may take the address of a freed one while an event of the old one (a
+    // broken pipe's report, after its grace) is still on its way.
     m_latestDebugStop.Reset();
-    connect(session, &NativeDebugSession::Ready, this, [this, session] {
-        if (m_debugSession.get() == session) RunUiGuardedAsync([this] { DebugSession_Ready(); });
+    NativeDebugSession* const raw = session.get();
+    const std::weak_ptr<NativeDebugSession> weak = session;
+    const auto current = [this, weak] { return m_debugSession && m_debugSession == weak.lock(); };
+    connect(raw, &NativeDebugSession::Ready, this, [this, current] {
+        if (current()) RunUiGuardedAsync([this] { DebugSession_Ready(); });
     });
-    connect(session, &NativeDebugSession::Stopped, this, [this, session](const DebugStopInfo& stop) {
-        if (m_debugSession.get() == session) OfferDebugStop(stop);
+    connect(raw, &NativeDebugSession::Stopped, this, [this, current](const DebugStopInfo& stop) {
+        if (current()) OfferDebugStop(stop);
     });
-    connect(session, &NativeDebugSession::Disconnected, this, [this, session](const QString& reason) {
-        QTimer::singleShot(DisconnectGrace, this, [this, session, reason] {
-            if (m_debugSession.get() != session || !m_runningProcess || m_runningProcess->HasExited()) return;
+    connect(raw, &NativeDebugSession::Disconnected, this, [this, current](const QString& reason) {
+        QTimer::singleShot(DisconnectGrace, this, [this, current, reason] {
+            if (!current() || !m_runningProcess || m_runningProcess->HasExited()) return;
             RunUiGuardedAsync(
                 std::function<QFuture<void>()>([this, reason] { return DebugSession_Disconnected(reason); }));
         });
     });
-    connect(session, &NativeDebugSession::Closed, this, [this, session] {
-        if (m_debugSession.get() == session) RunUiGuardedAsync([this] { DebugSession_Closed(); });
+    connect(raw, &NativeDebugSession::Closed, this, [this, current] {
+        if (current()) RunUiGuardedAsync([this] { DebugSession_Closed(); });
     });
 }
 

@@ -227,7 +227,7 @@ void MainWindow::LaunchProgram(const QString& executablePath, bool debug) {
             ClearDebugState();
             auto session = std::make_shared<NativeDebugSession>(CreateDebugPipeName());
             m_debugSession = session;
-            ConnectDebugSession(session.get());
+            ConnectDebugSession(session);
             environment.insert(QStringLiteral("ZAVIKBASIC_DEBUG_PIPE"), session->PipeName());
             connectionWait = session->WaitForConnectionAsync();
             UpdateEditorReadOnlyState();

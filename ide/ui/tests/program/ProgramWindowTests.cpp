@@ -454,6 +454,36 @@ TEST_F(ProgramWindowTest, AStopFloodShowsTheLatestStopAndABrokenPipeIsReported) 
     EXPECT_TRUE(ExecutionLines().isEmpty());
 }
 
+// A stopped program's pipe breaks as it is stopped; the break is looked at a moment later,
+// and by then the next Debug command may have its own session, often where the freed one
+// lay in memory: that late look must leave the new session alone.
+TEST_F(ProgramWindowTest, TheBrokenPipeOfAStoppedSessionLeavesTheNextSessionAlone) {
+    const QString source = Write(QStringLiteral("again.zb"), "DebugPrint 1\n");
+    ASSERT_TRUE(Open(source));
+    const QString program = Write(QStringLiteral("sleeper"), "#!/bin/sh\nsleep 60\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE(run);
+        m_window->LaunchProgram(program, true);
+        ASSERT_TRUE(m_window->DebugSession() && m_window->RunningProcess());
+        const NativeDebugSession* session = m_window->DebugSession().get();
+        {
+            Testing::RawPeer peer(session->PipeName());
+            peer.Send(QByteArray(1, char(0x40)));
+            ASSERT_TRUE(Wait([&] { return Status() == QStringLiteral("Debugger ready."); }));
+        }  // the pipe breaks, as when Stop kills the program
+        QTest::qWait(20);
+        m_window->StopProgram_Click();
+        ASSERT_TRUE(Wait([&] { return !m_window->RunningProcess() && !m_window->DebugSession(); }));
+    }
+    m_window->LaunchProgram(program, true);
+    const auto last = m_window->DebugSession();
+    ASSERT_TRUE(last);
+    QTest::qWait(400);  // past the time the window gives a broken pipe before it reports it
+    EXPECT_EQ(m_window->DebugSession(), last) << Output().toStdString();
+    EXPECT_FALSE(Output().contains(QStringLiteral("Debugger disconnected"))) << Output().toStdString();
+}
+
 TEST_F(ProgramWindowTest, StopEndsARunningAndAPausedProgramAndLeavesNoProcess) {
     const QString path = Write(QStringLiteral("loop.zb"),
                                "n% = 0\n"
