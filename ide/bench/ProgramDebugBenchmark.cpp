@@ -96,7 +96,11 @@ std::optional<std::vector<double>> DebugCommandsToFirstStop(MainWindow& window, 
         if (!QTest::qWaitFor([&] { return document->ActiveExecutionLine == stopLine; }, 120000)) return std::nullopt;
         times.push_back(timer.nsecsElapsed() / 1e6);
         window.StopProgram_Click();
-        QTest::qWaitFor([&] { return !window.RunningProcess() && !window.DebugSession(); }, 20000);
+        // The stopped session lets go of its execution line only once it is disposed of, after
+        // the window has dropped it: until then the next command would find its stop shown.
+        QTest::qWaitFor(
+            [&] { return !window.RunningProcess() && !window.DebugSession() && !document->ActiveExecutionLine; },
+            20000);
     }
     return times;
 }
